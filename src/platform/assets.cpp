@@ -1,0 +1,10 @@
+#include "platform/assets.h"
+
+namespace sm {
+
+Assets::Store& Assets::store() {
+    static Store s;
+    return s;
+}
+
+} // namespace sm

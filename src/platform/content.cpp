@@ -1,0 +1,499 @@
+#include "platform/content.h"
+
+#include "platform/engine.h"
+#include "platform/layers.h"
+#include "platform/log.h"
+#include "platform/scene_object.h"
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace sm {
+
+// ---------------------------------------------------------------- layers
+
+namespace {
+std::vector<std::string>& layerNames() {
+    static std::vector<std::string> names = {"Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI"};
+    return names;
+}
+} // namespace
+
+int Layers::index(const std::string& name) {
+    const auto& n = layerNames();
+    for (size_t i = 0; i < n.size(); ++i)
+        if (!name.empty() && n[i] == name) return static_cast<int>(i);
+    return -1;
+}
+std::string Layers::name(int index) {
+    const auto& n = layerNames();
+    return index >= 0 && index < static_cast<int>(n.size()) ? n[static_cast<size_t>(index)] : std::string();
+}
+unsigned Layers::mask(const std::vector<std::string>& names) {
+    unsigned m = 0;
+    for (const auto& s : names)
+        if (int i = index(s); i >= 0) m |= 1u << i;
+    return m;
+}
+void Layers::setNames(const std::vector<std::string>& names) { layerNames() = names; }
+const std::vector<std::string>& Layers::names() { return layerNames(); }
+
+// ---------------------------------------------------------------- content state
+
+namespace {
+
+struct ContentError {
+    std::string message;
+};
+
+struct State {
+    std::string dir;
+    bool open = false;
+    std::vector<std::string> buildFiles;
+    std::vector<std::string> sceneNames;
+    std::vector<Json> scenes;
+    std::map<std::string, Ref<SceneObject>> templates;
+    std::set<std::string> building;
+    bool warnings = true;
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+std::string readFile(const std::string& path, bool& ok) {
+    std::ifstream in(path, std::ios::binary);
+    ok = static_cast<bool>(in);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// Parses JSON text; a syntax error names the file, line and column.
+Json parseText(const std::string& text, const std::string& source) {
+    try {
+        return Json::parse(text);
+    } catch (const Json::parse_error& e) {
+        size_t line = 1, col = 1;
+        const size_t end = std::min(text.size(), e.byte > 0 ? e.byte - 1 : 0);
+        for (size_t i = 0; i < end; ++i) {
+            if (text[i] == '\n') {
+                ++line;
+                col = 1;
+            } else {
+                ++col;
+            }
+        }
+        std::string what = e.what();
+        if (auto p = what.find("syntax error"); p != std::string::npos) what = what.substr(p);
+        throw ContentError{source + ":" + std::to_string(line) + ":" + std::to_string(col) + ": " + what};
+    }
+}
+
+Json parseFile(const std::string& path) {
+    bool ok;
+    const std::string text = readFile(path, ok);
+    if (!ok) throw ContentError{path + ": cannot be read"};
+    return parseText(text, path);
+}
+
+std::string templatePath(const std::string& name) { return state().dir + "/templates/" + name + ".json"; }
+
+SceneObject* loadTemplate(const std::string& name);
+
+// Builds one file's object trees. Objects are made first, fields read afterwards, so references may
+// point forward in the file.
+class Builder final : public LoadContext {
+public:
+    Builder(std::string source, bool asTemplate) : m_source(std::move(source)), m_asTemplate(asTemplate) {}
+
+    SceneObject* build(const Json& spec, Transform* parent, const std::string& pointer, const std::string& pathPrefix) {
+        if (!spec.is_object()) fail(pointer, "expected an object description");
+        SceneObject* o = nullptr;
+        Engine& engine = Engine::get();
+        std::string name;
+        if (auto it = spec.find("name"); it != spec.end()) {
+            if (!it->is_string()) fail(pointer + "/name", "expected a string");
+            name = it->get<std::string>();
+        }
+        if (auto it = spec.find("template"); it != spec.end()) {
+            if (!it->is_string()) fail(pointer + "/template", "expected a template name");
+            SceneObject* proto = loadTemplate(it->get<std::string>());
+            if (!proto) fail(pointer + "/template", "no template named '" + it->get<std::string>() + "'");
+            o = engine.instantiate(*proto, parent, false);
+            if (!name.empty()) o->setName(name);
+        } else {
+            o = engine.createObject(name.empty() ? "Object" : name, nullptr);
+            if (parent) o->transform().setParent(parent, false);
+        }
+        if (!parent) m_roots.push_back(o);
+        const std::string path = pathPrefix.empty() ? o->name() : pathPrefix + "/" + o->name();
+        registerTree(*o, path);
+        if (auto it = spec.find("id"); it != spec.end()) {
+            if (!it->is_string()) fail(pointer + "/id", "expected a string");
+            if (m_ids.count(it->get<std::string>())) fail(pointer + "/id", "the id '" + it->get<std::string>() + "' is used twice");
+            m_ids[it->get<std::string>()] = o;
+        }
+        applyCommon(spec, *o, pointer);
+        if (auto it = spec.find("behaviours"); it != spec.end()) {
+            if (!it->is_array()) fail(pointer + "/behaviours", "expected a list");
+            for (size_t i = 0; i < it->size(); ++i) addBehaviour((*it)[i], *o, pointer + "/behaviours/" + std::to_string(i));
+        }
+        if (auto it = spec.find("override"); it != spec.end()) {
+            if (!it->is_object()) fail(pointer + "/override", "expected an object of \"Type\" or \"path:Type\" keys");
+            for (const auto& [key, fields] : it->items()) override(*o, key, fields, pointer + "/override/" + key);
+        }
+        if (auto it = spec.find("children"); it != spec.end()) {
+            if (!it->is_array()) fail(pointer + "/children", "expected a list");
+            for (size_t i = 0; i < it->size(); ++i)
+                build((*it)[i], &o->transform(), pointer + "/children/" + std::to_string(i), path);
+        }
+        static const std::set<std::string> known = {"name", "id", "tag", "layer", "active", "position", "rotation",
+                                                    "scale", "behaviours", "children", "template", "override"};
+        for (const auto& [key, v] : spec.items())
+            if (!known.count(key)) warnAt(o->name(), "unknown key '" + key + "' at " + pointer);
+        return o;
+    }
+
+    // Reads every behaviour's authored values once all objects exist.
+    void finish() {
+        for (auto& p : m_pending) {
+            Behaviour* b = p.behaviour.get();
+            if (!b) continue;
+            m_currentObject = b->object().name();
+            m_currentType = b->type().name;
+            for (const auto& [key, v] : p.fields->items()) {
+                if (key == "type" || key == "enabled") continue;
+                if (!b->type().hasField(key)) warn(key, "unknown field");
+            }
+            b->type().load(*b, *p.fields, *this);
+        }
+    }
+
+    void discard() {
+        for (auto& r : m_roots)
+            if (r) Engine::get().freeNow(*r);
+        m_roots.clear();
+    }
+
+    std::vector<Ref<SceneObject>>& roots() { return m_roots; }
+
+    SceneObject* resolveObject(const Json& spec, std::string& error) override {
+        if (spec.is_object()) {
+            auto it = spec.find("template");
+            if (it == spec.end() || !it->is_string()) {
+                error = "expected {\"template\": \"name\"}";
+                return nullptr;
+            }
+            SceneObject* t = loadTemplate(it->get<std::string>());
+            if (!t) error = "no template named '" + it->get<std::string>() + "'";
+            return t;
+        }
+        const std::string key = spec.get<std::string>();
+        if (auto it = m_ids.find(key); it != m_ids.end() && it->second) return it->second.get();
+        if (auto it = m_paths.find(key); it != m_paths.end() && it->second) return it->second.get();
+        error = "nothing in " + m_source + " has the id or path '" + key + "'";
+        return nullptr;
+    }
+
+    void warn(const std::string& field, const std::string& message) override {
+        if (!state().warnings) return;
+        log::warn(m_source + ": object '" + m_currentObject + "', " + m_currentType + "." + field + ": " + message +
+                  "; keeping the default");
+    }
+
+    [[noreturn]] void fail(const std::string& pointer, const std::string& message) {
+        throw ContentError{m_source + ": at " + (pointer.empty() ? "/" : pointer) + ": " + message};
+    }
+
+private:
+    struct Pending {
+        Ref<Behaviour> behaviour;
+        const Json* fields;
+    };
+
+    void warnAt(const std::string& object, const std::string& message) {
+        if (state().warnings) log::warn(m_source + ": object '" + object + "': " + message);
+    }
+
+    void registerTree(SceneObject& o, const std::string& path) {
+        if (!m_paths.count(path)) m_paths[path] = &o;
+        for (Transform* c : o.transform().children()) registerTree(c->object(), path + "/" + c->object().name());
+    }
+
+    void applyCommon(const Json& spec, SceneObject& o, const std::string& pointer) {
+        std::string err;
+        float f[3];
+        if (auto it = spec.find("tag"); it != spec.end()) {
+            if (!it->is_string()) fail(pointer + "/tag", "expected a string");
+            o.setTag(it->get<std::string>());
+        }
+        if (auto it = spec.find("layer"); it != spec.end()) {
+            int layer = -1;
+            if (it->is_string()) layer = Layers::index(it->get<std::string>());
+            else if (it->is_number_integer()) layer = it->get<int>();
+            if (layer < 0 || layer > 31) fail(pointer + "/layer", "unknown layer " + it->dump());
+            o.setLayer(layer);
+        }
+        if (auto it = spec.find("position"); it != spec.end()) {
+            if (!loadFloats(*it, f, 3, err)) fail(pointer + "/position", err);
+            o.transform().setLocalPosition(Vec3(f[0], f[1], f[2]));
+        }
+        if (auto it = spec.find("rotation"); it != spec.end()) {
+            if (!loadFloats(*it, f, 3, err)) fail(pointer + "/rotation", err);
+            o.transform().setLocalEulerAngles(Vec3(f[0], f[1], f[2]));
+        }
+        if (auto it = spec.find("scale"); it != spec.end()) {
+            if (it->is_number()) {
+                const float s = it->get<float>();
+                o.transform().setLocalScale(Vec3(s));
+            } else {
+                if (!loadFloats(*it, f, 3, err)) fail(pointer + "/scale", err);
+                o.transform().setLocalScale(Vec3(f[0], f[1], f[2]));
+            }
+        }
+        if (auto it = spec.find("active"); it != spec.end()) {
+            if (!it->is_boolean()) fail(pointer + "/active", "expected true or false");
+            o.setActive(it->get<bool>());
+        }
+    }
+
+    void addBehaviour(const Json& spec, SceneObject& o, const std::string& pointer) {
+        if (!spec.is_object()) fail(pointer, "expected {\"type\": ..., fields}");
+        auto t = spec.find("type");
+        if (t == spec.end() || !t->is_string()) fail(pointer + "/type", "every behaviour needs a \"type\"");
+        const BehaviourType* type = BehaviourTypes::find(t->get<std::string>());
+        if (!type) fail(pointer + "/type", "unknown behaviour type '" + t->get<std::string>() + "'");
+        Behaviour* b = o.attach(type->make(), *type, false);
+        if (auto e = spec.find("enabled"); e != spec.end()) {
+            if (!e->is_boolean()) fail(pointer + "/enabled", "expected true or false");
+            b->setEnabled(e->get<bool>());
+        }
+        m_pending.push_back({b, &spec});
+    }
+
+    void override(SceneObject& root, const std::string& key, const Json& fields, const std::string& pointer) {
+        std::string path, typeName = key;
+        if (auto colon = key.rfind(':'); colon != std::string::npos) {
+            path = key.substr(0, colon);
+            typeName = key.substr(colon + 1);
+        }
+        SceneObject* target = path.empty() ? &root : root.findChild(path);
+        if (!target) fail(pointer, "no child '" + path + "' in the instance");
+        if (!fields.is_object()) fail(pointer, "expected an object of field values");
+        for (const auto& b : target->behaviours()) {
+            if (b->type().name == typeName) {
+                m_pending.push_back({b.get(), &fields});
+                return;
+            }
+        }
+        fail(pointer, "the instance has no behaviour '" + typeName + "' there");
+    }
+
+    std::string m_source;
+    bool m_asTemplate;
+    std::vector<Ref<SceneObject>> m_roots;
+    std::map<std::string, Ref<SceneObject>> m_ids;
+    std::map<std::string, Ref<SceneObject>> m_paths;
+    std::vector<Pending> m_pending;
+    std::string m_currentObject, m_currentType;
+};
+
+SceneObject* buildTemplateFromJson(const Json& spec, const std::string& source) {
+    Engine::HookSuspension quiet;
+    Builder b(source, true);
+    try {
+        SceneObject* root = b.build(spec, nullptr, "", "");
+        Engine::get().makeTemplate(*root);
+        b.finish();
+        return root;
+    } catch (...) {
+        b.discard();
+        throw;
+    }
+}
+
+SceneObject* loadTemplate(const std::string& name) {
+    State& s = state();
+    if (auto it = s.templates.find(name); it != s.templates.end() && it->second) return it->second.get();
+    if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos) return nullptr;
+    const std::string path = templatePath(name);
+    if (!fs::exists(path)) return nullptr;
+    if (s.building.count(name)) throw ContentError{path + ": the template contains itself"};
+    s.building.insert(name);
+    try {
+        const Json spec = parseFile(path);
+        SceneObject* root = buildTemplateFromJson(spec, path);
+        s.building.erase(name);
+        s.templates[name] = root;
+        return root;
+    } catch (...) {
+        s.building.erase(name);
+        throw;
+    }
+}
+
+bool buildSceneJson(const Json& scene, const std::string& source, bool asTemplate, std::vector<SceneObject*>& out,
+                    std::string& error) {
+    Engine::HookSuspension quiet;
+    Builder b(source, asTemplate);
+    try {
+        auto objects = scene.find("objects");
+        if (!scene.is_object() || objects == scene.end() || !objects->is_array())
+            b.fail("/objects", "a scene needs a list \"objects\"");
+        for (size_t i = 0; i < objects->size(); ++i) b.build((*objects)[i], nullptr, "/objects/" + std::to_string(i), "");
+        if (asTemplate)
+            for (auto& r : b.roots()) Engine::get().makeTemplate(*r);
+        b.finish();
+    } catch (const ContentError& e) {
+        b.discard();
+        error = e.message;
+        return false;
+    }
+    for (auto& r : b.roots())
+        if (r) out.push_back(r.get());
+    return true;
+}
+
+} // namespace
+
+bool Content::open(const std::string& dir, std::string& error) {
+    State& s = state();
+    s = State{};
+    s.dir = dir;
+    try {
+        const std::string layersPath = dir + "/layers.json";
+        if (fs::exists(layersPath)) {
+            const Json layers = parseFile(layersPath);
+            auto names = layers.find("layers");
+            if (!layers.is_object() || names == layers.end() || !names->is_array() || names->size() > 32)
+                throw ContentError{layersPath + ": at /layers: expected a list of at most 32 layer names"};
+            std::vector<std::string> list;
+            for (const auto& n : *names) {
+                if (!n.is_string()) throw ContentError{layersPath + ": at /layers: layer names are strings"};
+                list.push_back(n.get<std::string>());
+            }
+            Layers::setNames(list);
+        }
+        const std::string buildPath = dir + "/build.json";
+        const Json build = parseFile(buildPath);
+        auto scenes = build.find("scenes");
+        if (!build.is_object() || scenes == build.end() || !scenes->is_array() || scenes->empty())
+            throw ContentError{buildPath + ": at /scenes: expected a list of scene file names"};
+        for (size_t i = 0; i < scenes->size(); ++i) {
+            const Json& n = (*scenes)[i];
+            if (!n.is_string() || n.get<std::string>().find("..") != std::string::npos)
+                throw ContentError{buildPath + ": at /scenes/" + std::to_string(i) + ": expected a scene file name"};
+            const std::string path = dir + "/scenes/" + n.get<std::string>() + ".json";
+            Json scene = parseFile(path);
+            auto nm = scene.is_object() ? scene.find("name") : scene.end();
+            if (nm == scene.end() || !nm->is_string()) throw ContentError{path + ": at /name: every scene needs a name"};
+            s.buildFiles.push_back(n.get<std::string>());
+            s.sceneNames.push_back(nm->get<std::string>());
+            s.scenes.push_back(std::move(scene));
+        }
+        s.open = true;
+        // Every template and scene is built once now, so a fault shows at launch, before anything is
+        // written to the profile, and not in the middle of play.
+        if (fs::exists(dir + "/templates")) {
+            std::vector<std::string> names;
+            for (const auto& entry : fs::directory_iterator(dir + "/templates"))
+                if (entry.path().extension() == ".json") names.push_back(entry.path().stem().string());
+            std::sort(names.begin(), names.end());
+            for (const auto& n : names) loadTemplate(n);
+        }
+        for (size_t i = 0; i < s.scenes.size(); ++i) {
+            std::vector<SceneObject*> roots;
+            std::string err;
+            if (!buildSceneJson(s.scenes[i], dir + "/scenes/" + s.buildFiles[i] + ".json", true, roots, err))
+                throw ContentError{err};
+            for (SceneObject* r : roots) Engine::get().freeNow(*r);
+        }
+    } catch (const ContentError& e) {
+        error = e.message;
+        s.open = false;
+        return false;
+    }
+    return true;
+}
+
+bool Content::isOpen() { return state().open; }
+const std::string& Content::dir() { return state().dir; }
+const std::vector<std::string>& Content::buildOrder() { return state().buildFiles; }
+int Content::sceneCount() { return static_cast<int>(state().scenes.size()); }
+
+std::string Content::sceneName(int i) {
+    const auto& n = state().sceneNames;
+    return i >= 0 && i < static_cast<int>(n.size()) ? n[static_cast<size_t>(i)] : std::string();
+}
+
+bool Content::buildScene(int buildIndex, std::vector<SceneObject*>& roots, std::string& error) {
+    State& s = state();
+    if (buildIndex < 0 || buildIndex >= sceneCount()) {
+        error = "no scene with build index " + std::to_string(buildIndex);
+        return false;
+    }
+    // Warnings were shown when the content was opened.
+    s.warnings = false;
+    const bool ok = buildSceneJson(s.scenes[static_cast<size_t>(buildIndex)],
+                                   s.dir + "/scenes/" + s.buildFiles[static_cast<size_t>(buildIndex)] + ".json", false,
+                                   roots, error);
+    s.warnings = true;
+    return ok;
+}
+
+SceneObject* Content::getTemplate(const std::string& name, std::string& error) {
+    try {
+        SceneObject* t = loadTemplate(name);
+        if (!t) error = "no template named '" + name + "'";
+        return t;
+    } catch (const ContentError& e) {
+        error = e.message;
+        return nullptr;
+    }
+}
+
+SceneObject* Content::templateNamed(const std::string& name) {
+    std::string error;
+    SceneObject* t = getTemplate(name, error);
+    if (!t) log::warn(error);
+    return t;
+}
+
+SceneObject* Content::buildFromText(const std::string& text, const std::string& sourceName, std::string& error,
+                                    bool asTemplate) {
+    try {
+        const Json spec = parseText(text, sourceName);
+        if (asTemplate) return buildTemplateFromJson(spec, sourceName);
+        SceneObject* root;
+        {
+            Engine::HookSuspension quiet;
+            Builder b(sourceName, false);
+            try {
+                root = b.build(spec, nullptr, "", "");
+                b.finish();
+            } catch (...) {
+                b.discard();
+                throw;
+            }
+        }
+        Engine::get().runCreateHooks(*root);
+        return root;
+    } catch (const ContentError& e) {
+        error = e.message;
+        return nullptr;
+    }
+}
+
+void Content::reset() {
+    State& s = state();
+    s.templates.clear();
+    s.building.clear();
+}
+
+} // namespace sm

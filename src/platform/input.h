@@ -1,0 +1,81 @@
+// Pointer and keyboard input for one frame. Positions are in pixels with y up from the bottom of the
+// screen. Platform backends (the window) and input scripts feed events; the engine applies the
+// queued events at the start of each frame.
+#pragma once
+
+#include "platform/math.h"
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace sm {
+
+struct InputEvent {
+    enum class Kind { Down, Move, Up, Key, Shot };
+    Kind kind = Kind::Move;
+    Vec2 pixel{0};    // Down / Move / Up
+    std::string name; // Key: key name; Shot: file path
+};
+
+// A scripted event at a game time.
+struct ScriptedEvent {
+    double time = 0;
+    InputEvent event;
+    Vec2 canvas{0}; // the position as written, in canvas units
+    int line = 0;
+};
+
+class Input {
+public:
+    // Pointer position in pixels (y up from the bottom).
+    Vec2 pointerPosition() const { return m_position; }
+    // Pressed during this frame / held now / released during this frame.
+    bool pointerDown() const { return m_down; }
+    bool pointerHeld() const { return m_held; }
+    bool pointerUp() const { return m_up; }
+    // Key pressed during this frame, by name ("space", "escape", "a", "left", ...).
+    bool keyDown(const std::string& name) const { return m_keysDown.count(name) != 0; }
+
+    // Screen size in pixels.
+    int screenWidth() const { return m_width; }
+    int screenHeight() const { return m_height; }
+    void setScreenSize(int width, int height);
+
+    // The shared pointer mapping: pixels to the 720 x 1280 canvas (origin at the centre, y up),
+    // and its inverse for scripts.
+    Vec2 pixelToCanvas(Vec2 pixel) const;
+    Vec2 canvasToPixel(Vec2 canvas) const;
+
+    // Queues an event for the next frame (window backends).
+    void feed(InputEvent event) { m_queue.push_back(std::move(event)); }
+
+    // Reads an input script: one event a line, `<seconds> down|move|up <x> <y>`, `<seconds> key
+    // <name>`, `<seconds> shot <file.png>`, times in game seconds since launch, x and y in canvas
+    // units. Blank lines and lines starting with # are skipped. False with `error` naming the line.
+    bool loadScript(const std::string& path, std::string& error);
+    bool parseScript(const std::string& text, const std::string& sourceName, std::string& error);
+    bool hasScript() const { return !m_script.empty(); }
+    // Game time of the last scripted event (0 without a script).
+    double scriptEnd() const { return m_script.empty() ? 0 : m_script.back().time; }
+    // Screenshot requests from scripts go here; without a handler they are logged and skipped.
+    void setShotHandler(std::function<void(const std::string&)> handler) { m_shotHandler = std::move(handler); }
+
+    // Engine: applies scripted events due at `now` and the queued events.
+    void beginFrame(double now);
+
+private:
+    void apply(const InputEvent& e);
+
+    Vec2 m_position{0};
+    bool m_down = false, m_held = false, m_up = false;
+    std::set<std::string> m_keysDown;
+    int m_width = 720, m_height = 1280;
+    std::vector<InputEvent> m_queue;
+    std::vector<ScriptedEvent> m_script;
+    size_t m_scriptNext = 0;
+    std::function<void(const std::string&)> m_shotHandler;
+};
+
+} // namespace sm
