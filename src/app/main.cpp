@@ -1,1 +1,25 @@
-int main() { return 0; }
+#include "app/cli.h"
+#include "app/game_main.h"
+#include "platform/log.h"
+
+#include <iostream>
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    app::Options options;
+    std::string error;
+    if (!app::parseOptions(args, options, error)) {
+        sm::log::error(error);
+        return 2;
+    }
+    switch (options.command) {
+    case app::Options::Command::Help: std::cout << app::helpText(); return 0;
+    case app::Options::Command::Version: std::cout << "sketchmobile " << SKETCHMOBILE_VERSION << '\n'; return 0;
+    case app::Options::Command::ProfileDump:
+    case app::Options::Command::ProfileGet:
+    case app::Options::Command::ProfileSet: return app::runProfileCommand(options);
+    case app::Options::Command::Events: return app::runEvents(options);
+    case app::Options::Command::Play: break;
+    }
+    return app::runGame(options);
+}

@@ -1,0 +1,133 @@
+#include "app/cli.h"
+
+#include <charconv>
+
+namespace app {
+
+namespace {
+bool parseU64(const std::string& s, uint64_t& out) {
+    if (s.empty() || s[0] == '-' || s[0] == '+') return false;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size();
+}
+} // namespace
+
+std::string helpText() {
+    return R"(Usage: sketchmobile [options]
+       sketchmobile profile dump [--profile PATH]
+       sketchmobile profile get KEY [--profile PATH]
+       sketchmobile profile set KEY int|float|string VALUE [--profile PATH]
+       sketchmobile events [--profile PATH]
+
+Draw a vehicle with one finger (the mouse), drag wheels and a driver onto it, press start and drive
+it to the finish.
+
+Options:
+  --headless            run without a window or sound, on a simulated clock of 1/60 s per frame
+  --frames N            stop after N frames (headless default: the input script's end plus 2 s,
+                        or 600 frames without a script)
+  --profile PATH        the profile to play with (default: $XDG_DATA_HOME/sketchmobile/profile.db,
+                        else ~/.local/share/sketchmobile/profile.db); its event log is PATH.events
+  --seed N              seed of the game's random choices (default: from the clock)
+  --offline             the network reads as not reachable
+  --remote-config FILE  JSON object of the values the remote configuration delivers
+  --script FILE         drive the input from a text file, one event a line:
+                          <seconds> down <x> <y> | <seconds> move <x> <y> | <seconds> up <x> <y>
+                          <seconds> key <name> | <seconds> shot <file.png>
+                        times in game seconds since launch; x, y in the 720 x 1280 canvas
+                        (origin at the centre, y up)
+  --screenshot FILE     with --frames N: write the last frame as a PNG
+  --content DIR         the content folder (default: the one built in)
+  --verbose             debug lines on stderr
+  --help                this text
+  --version             the version
+
+Subcommands:
+  profile dump          every key of the profile, one a line: key, kind, value (tab-separated)
+  profile get KEY       one key's value
+  profile set KEY KIND VALUE
+                        write one key (KIND is int, float or string)
+  events                the service event log kept beside the profile, oldest first
+
+Exit status: 0 done, 1 the profile or the content could not be used, 2 a bad command line or file.
+)";
+}
+
+bool parseOptions(const std::vector<std::string>& args, Options& o, std::string& error) {
+    std::vector<std::string> words;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size() || args[i + 1].empty()) {
+                error = a + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--help" || a == "-h") {
+            o.command = Options::Command::Help;
+            return true;
+        } else if (a == "--version") {
+            o.command = Options::Command::Version;
+            return true;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--offline") {
+            o.offline = true;
+        } else if (a == "--verbose") {
+            o.verbose = true;
+        } else if (a == "--frames") {
+            uint64_t n;
+            if (!value(v)) return false;
+            if (!parseU64(v, n)) return error = "--frames takes a whole number of frames, not '" + v + "'", false;
+            o.frames = n;
+        } else if (a == "--seed") {
+            if (!value(v)) return false;
+            if (!parseU64(v, o.seed)) return error = "--seed takes a whole number, not '" + v + "'", false;
+            o.seedGiven = true;
+        } else if (a == "--profile") {
+            if (!value(o.profile)) return false;
+        } else if (a == "--remote-config") {
+            if (!value(o.remoteConfig)) return false;
+        } else if (a == "--script") {
+            if (!value(o.script)) return false;
+        } else if (a == "--screenshot") {
+            if (!value(o.screenshot)) return false;
+        } else if (a == "--content") {
+            if (!value(o.contentDir)) return false;
+        } else if (a.size() > 1 && a[0] == '-') {
+            error = "unknown option '" + a + "' (see --help)";
+            return false;
+        } else {
+            words.push_back(a);
+        }
+    }
+    if (words.empty()) return true;
+    if (words[0] == "events") {
+        if (words.size() != 1) return error = "events takes no words, only --profile PATH", false;
+        o.command = Options::Command::Events;
+        return true;
+    }
+    if (words[0] != "profile") return error = "unknown command '" + words[0] + "' (see --help)", false;
+    if (words.size() < 2) return error = "profile needs dump, get or set", false;
+    if (words[1] == "dump" && words.size() == 2) {
+        o.command = Options::Command::ProfileDump;
+    } else if (words[1] == "get" && words.size() == 3) {
+        o.command = Options::Command::ProfileGet;
+        o.key = words[2];
+    } else if (words[1] == "set" && words.size() == 5) {
+        o.command = Options::Command::ProfileSet;
+        o.key = words[2];
+        o.kind = words[3];
+        o.value = words[4];
+        if (o.kind != "int" && o.kind != "float" && o.kind != "string")
+            return error = "profile set: the kind is int, float or string, not '" + o.kind + "'", false;
+    } else {
+        return error = "usage: profile dump | profile get KEY | profile set KEY int|float|string VALUE", false;
+    }
+    return true;
+}
+
+} // namespace app

@@ -1,0 +1,35 @@
+// The command line: options, subcommands and their checks. Parsing never exits; the caller prints
+// the one error line and exits with status 2.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct Options {
+    enum class Command { Play, Help, Version, ProfileDump, ProfileGet, ProfileSet, Events };
+    Command command = Command::Play;
+    bool headless = false;
+    std::optional<uint64_t> frames;
+    std::string profile;       // empty: the default location
+    uint64_t seed = 0;
+    bool seedGiven = false;
+    bool offline = false;
+    std::string remoteConfig;
+    std::string script;
+    std::string screenshot;
+    std::string contentDir;
+    bool verbose = false;
+    // profile get / set
+    std::string key, kind, value;
+};
+
+// Parses argv (without the program name). False with `error` set on a bad command line.
+bool parseOptions(const std::vector<std::string>& args, Options& out, std::string& error);
+// The --help text.
+std::string helpText();
+
+} // namespace app

@@ -1,0 +1,204 @@
+#include "app/game_main.h"
+
+#include "boot/register_types.h"
+#include "platform/content.h"
+#include "platform/engine.h"
+#include "platform/event_log.h"
+#include "platform/log.h"
+#include "platform/prefs/prefs_store.h"
+#include "platform/render/image.h"
+#include "platform/render/text.h"
+#include "services/services.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <iostream>
+#include <unistd.h>
+
+namespace app {
+
+using namespace sm;
+
+void registerTypes() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    // Until the renderer registers its own, the splash's UI types are known by name here.
+    BehaviourTypes::add<Image>("Image");
+    BehaviourTypes::add<Text>("Text");
+    game::registerBootTypes();
+}
+
+namespace {
+
+std::string profilePath(const Options& o, std::string& error) {
+    if (!o.profile.empty()) return o.profile;
+    std::string p = PrefsStore::defaultPath();
+    if (p.empty()) error = "no place for the profile: set XDG_DATA_HOME or HOME, or pass --profile PATH";
+    return p;
+}
+
+bool openProfile(const Options& o, PrefsStore& store) {
+    std::string error;
+    const std::string path = profilePath(o, error);
+    if (path.empty()) {
+        log::error(error);
+        return false;
+    }
+    const PrefsStore::OpenResult r = store.open(path);
+    for (const auto& note : r.notes) log::info(note);
+    if (!r.ok) {
+        log::error(r.error);
+        return false;
+    }
+    return true;
+}
+
+bool readable(const std::string& path) {
+    std::ifstream in(path);
+    return static_cast<bool>(in);
+}
+
+} // namespace
+
+int runGame(const Options& o) {
+    log::setVerbose(o.verbose);
+    registerTypes();
+
+    if (!o.headless) {
+        log::error("the windowed game is not built yet; use --headless");
+        return 1;
+    }
+    // Everything that can be wrong with the command line's files is checked before the profile is
+    // touched, so bad input never writes to it.
+    if (!o.remoteConfig.empty() && !readable(o.remoteConfig)) {
+        log::error("cannot read the remote configuration " + o.remoteConfig);
+        return 2;
+    }
+    EngineConfig config;
+    config.simulatedClock = o.headless;
+    config.seed = o.seedGiven ? o.seed : static_cast<uint64_t>(std::time(nullptr)) ^ (static_cast<uint64_t>(getpid()) << 32);
+    auto engine = std::make_unique<Engine>(config);
+    if (!o.script.empty()) {
+        std::string error;
+        if (!engine->input().loadScript(o.script, error)) {
+            log::error(error);
+            return 2;
+        }
+    }
+    {
+        std::string error;
+        const std::string dir = o.contentDir.empty() ? SKETCHMOBILE_DEFAULT_CONTENT_DIR : o.contentDir;
+        if (!Content::open(dir, error)) {
+            log::error(error);
+            return 2;
+        }
+    }
+
+    PrefsStore store;
+    if (!openProfile(o, store)) return 1;
+    PrefsStore::setCurrent(&store);
+    {
+        std::string error;
+        if (!EventLog::instance().open(EventLog::pathBeside(store.path()), error)) log::warn(error);
+    }
+
+    services::ServiceConfig sc;
+    sc.offline = o.offline;
+    sc.headless = o.headless;
+    sc.remoteConfigPath = o.remoteConfig;
+    if (const char* key = std::getenv("SKETCHMOBILE_AD_SDK_KEY")) sc.ads.sdkKey = key;
+    sc.notificationsPath = store.path() + ".notifications.json";
+    services::Services::install(std::make_unique<services::Services>(sc));
+
+    int status = 0;
+    {
+        std::string error;
+        if (!engine->scenes().loadFirst(0, error)) {
+            log::error(error);
+            status = 1;
+        }
+    }
+    if (status == 0) {
+        uint64_t frames = 600;
+        if (o.frames) frames = *o.frames;
+        else if (engine->input().hasScript()) frames = static_cast<uint64_t>(std::ceil((engine->input().scriptEnd() + 2.0) * 60));
+        engine->runFrames(frames);
+    }
+    // The engine goes first: its objects' last hooks may still read the profile and the services.
+    engine.reset();
+    services::Services::install(nullptr);
+    EventLog::instance().close();
+    PrefsStore::setCurrent(nullptr);
+    return status;
+}
+
+int runProfileCommand(const Options& o) {
+    PrefsStore store;
+    if (!openProfile(o, store)) return 1;
+    switch (o.command) {
+    case Options::Command::ProfileDump:
+        for (const auto& e : store.all())
+            std::cout << e.key << '\t' << PrefsStore::kindName(e.kind) << '\t' << e.value << '\n';
+        return 0;
+    case Options::Command::ProfileGet: {
+        if (!store.hasKey(o.key)) {
+            log::error("the profile has no key '" + o.key + "'");
+            return 1;
+        }
+        for (const auto& e : store.all())
+            if (e.key == o.key) std::cout << e.value << '\n';
+        return 0;
+    }
+    case Options::Command::ProfileSet: {
+        if (o.kind == "int") {
+            int v = 0;
+            auto [p, ec] = std::from_chars(o.value.data(), o.value.data() + o.value.size(), v);
+            if (ec != std::errc() || p != o.value.data() + o.value.size()) {
+                log::error("profile set: '" + o.value + "' is not a 32-bit integer");
+                return 2;
+            }
+            store.setInt(o.key, v);
+        } else if (o.kind == "float") {
+            char* end = nullptr;
+            const float v = std::strtof(o.value.c_str(), &end);
+            if (o.value.empty() || *end != '\0' || !std::isfinite(v)) {
+                log::error("profile set: '" + o.value + "' is not a finite number");
+                return 2;
+            }
+            store.setFloat(o.key, v);
+        } else {
+            store.setString(o.key, o.value);
+        }
+        return 0;
+    }
+    default: return 2;
+    }
+}
+
+int runEvents(const Options& o) {
+    std::string error;
+    const std::string path = profilePath(o, error);
+    if (path.empty()) {
+        log::error(error);
+        return 1;
+    }
+    std::vector<std::string> lines;
+    const std::string logPath = EventLog::pathBeside(path);
+    if (!readable(logPath)) {
+        log::error("no event log at " + logPath + " (the game has not run with this profile)");
+        return 1;
+    }
+    if (!EventLog::readFile(logPath, lines, error)) {
+        log::error(error);
+        return 1;
+    }
+    for (const auto& l : lines) std::cout << l << '\n';
+    return 0;
+}
+
+} // namespace app

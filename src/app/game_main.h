@@ -1,0 +1,17 @@
+// The game's entry points behind the command line.
+#pragma once
+
+#include "app/cli.h"
+
+namespace app {
+
+// Plays (windowed or headless) until quit or the frame limit; returns the exit status.
+int runGame(const Options& options);
+// profile dump / get / set.
+int runProfileCommand(const Options& options);
+// events: prints the event log beside the profile.
+int runEvents(const Options& options);
+// Registers every behaviour and component type under its content name (once).
+void registerTypes();
+
+} // namespace app

@@ -1,0 +1,75 @@
+#include "boot/loading_script.h"
+
+#include "boot/level_manager.h"
+#include "boot/profile_defaults.h"
+#include "boot/seams.h"
+
+namespace game {
+
+void LoadingScript::onCreate() {
+    services::Services& s = services();
+    // 1.
+    Time::setTargetFrameRate(60);
+    // 2.
+    s.analytics().addRemoteConfigsListener(&LoadingScript::MyOnRemoteConfigsUpdateFunction);
+    // 3.
+    me = this;
+    // 4. Every service may fail to start; the boot goes on regardless.
+    s.analytics().initialize();
+    // 5.
+    s.analytics().subscribeToAdImpressions(s.ads());
+    // 6. The key is a setting, never part of the game.
+    s.ads().setSdkKey(s.config().ads.sdkKey);
+    s.ads().setUserId("USER_ID");
+    s.ads().initialize();
+    // 7. Nothing waits for the answer.
+    Ref<LoadingScript> self(this);
+    s.mobileAnalytics().checkAndFixDependencies([self](services::DependencyStatus status) {
+        if (status == services::DependencyStatus::available && self)
+            self->app = services().mobileAnalytics().defaultApp();
+    });
+    // 8.
+    if (ad_object) engine().dontDestroyOnLoad(*ad_object);
+    // 9.
+    ProfileDefaults::Write(engine().wallClock().now());
+}
+
+void LoadingScript::MyOnRemoteConfigsUpdateFunction() {
+    ProfileDefaults::FillRemoteConfig(
+        [](const std::string& name) { return services().analytics().remoteConfigValue(name); });
+}
+
+void LoadingScript::onFirstFrame() {
+    // 1.
+    if (Seams::initializeInterstitialAds) Seams::initializeInterstitialAds();
+    // 2.
+    if (LevelManager::me) LevelManager::me->LoadLevel(true);
+    else log::error("the loading scene has no LevelManager");
+    // 3.
+    for (int i = 0; i < 200; ++i) startRoutine(Fly(static_cast<float>(i)));
+}
+
+Routine LoadingScript::Fly(float i) {
+    // 1.
+    co_await seconds(i * 0.01f);
+    // 2. From x = -450 to 1341 in steps of 9 over 1.99 s.
+    if (rocket) rocket->transform().setLocalPosition(Vec3(9 * i - 450, -450, 0));
+    // 3. Only the first remaining star is tested: at most one lights per step.
+    while (!stars.empty() && !stars.front()) stars.erase(stars.begin());
+    if (!stars.empty() && rocket && rocket->transform().localPosition().x > stars.front()->transform().localPosition().x) {
+        if (Image* img = stars.front()->getBehaviour<Image>()) img->color = Color{1, 0.9f, 0, 1};
+        stars.erase(stars.begin());
+    }
+    // 4. Fade from 0.98 at i = 150 to 0 at i = 199.
+    if (i > 149.5f) {
+        const float alpha = (199 - i) / 50;
+        for (auto& img : fadeImages)
+            if (img) img->color.a = alpha;
+        for (auto& txt : fadeTexts)
+            if (txt) txt->color.a = alpha;
+    }
+    // 5. The splash's half of the activation gate.
+    if (i > 198.5f && LevelManager::me) LevelManager::me->GAME_LOADED = true;
+}
+
+} // namespace game
