@@ -113,6 +113,18 @@ const BehaviourType* BehaviourTypes::findByType(std::type_index ti) {
     return it == m.end() ? nullptr : it->second;
 }
 
+const BehaviourType& BehaviourTypes::rename(const BehaviourType& type, const std::string& name) {
+    TypeTable& t = table();
+    if (type.name == name) return type;
+    for (auto& owned : t.all) {
+        if (owned.get() != &type) continue;
+        t.byName.erase(owned->name);
+        owned->name = name;
+        t.byName[name] = owned.get();
+    }
+    return type;
+}
+
 const BehaviourType* BehaviourTypes::find(const std::string& name) {
     auto& m = table().byName;
     auto it = m.find(name);

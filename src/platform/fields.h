@@ -227,6 +227,7 @@ private:
     template <class T> static std::unique_ptr<BehaviourType> build(const std::string& name);
     static const BehaviourType& insert(std::unique_ptr<BehaviourType> type);
     static const BehaviourType* findByType(std::type_index t);
+    static const BehaviourType& rename(const BehaviourType& type, const std::string& name);
 };
 
 template <class T> std::unique_ptr<BehaviourType> BehaviourTypes::build(const std::string& name) {
@@ -291,7 +292,8 @@ template <class T> std::unique_ptr<BehaviourType> BehaviourTypes::build(const st
 }
 
 template <class T> const BehaviourType& BehaviourTypes::add(const std::string& name) {
-    if (const BehaviourType* t = findByType(typeid(T))) return *t;
+    // A type first met in code (addBehaviour) got its C++ name; content knows it by this one.
+    if (const BehaviourType* t = findByType(typeid(T))) return rename(*t, name);
     return insert(build<T>(name));
 }
 

@@ -1,1 +1,148 @@
+#include "recorder.h"
+
+#include "platform/content.h"
+#include "platform/layers.h"
+#include "platform/log.h"
+
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace sm::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ContentTest : ::testing::Test {
+    Engine engine;
+    fs::path dir;
+    ContentTest() {
+        BehaviourTypes::add<Recorder>("Recorder");
+        journal().clear();
+        dir = fs::path(::testing::TempDir()) / ("content_" + std::to_string(::getpid()) + "_" +
+                                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir / "scenes");
+        fs::create_directories(dir / "templates");
+    }
+    ~ContentTest() override { fs::remove_all(dir); }
+    void write(const std::string& rel, const std::string& text) { std::ofstream(dir / rel) << text; }
+    void writeBuild(const std::string& scenes) { write("build.json", R"({"scenes": [)" + scenes + "]}"); }
+};
+
+TEST_F(ContentTest, MalformedFilesNameTheFileAndThePlace) {
+    struct Case { const char* file; const char* text; const char* expect; const char* why; };
+    const Case cases[] = {
+        {"scenes/a.json", "{\"name\": \"A\",\n \"objects\": [ {\"name\": } ]}", "a.json:2:", "syntax error with line"},
+        {"scenes/a.json", R"({"name": "A", "objects": [{"behaviours": [{"type": "Nope"}]}]})",
+         "/objects/0/behaviours/0/type: unknown behaviour type 'Nope'", "unknown type"},
+        {"scenes/a.json", R"({"name": "A", "objects": [{"template": "missing"}]})", "/objects/0/template", "unknown template"},
+        {"scenes/a.json", R"({"objects": []})", "every scene needs a name", "scene without a name"},
+        {"scenes/a.json", R"({"name": "A", "objects": [{"position": [1, 2]}]})", "/objects/0/position", "bad vector"},
+        {"scenes/a.json", R"({"name": "A", "objects": [{"template": "t"}]})", "t.json: at /children/0/layer", "fault inside a template"},
+    };
+    write("templates/t.json", R"({"name": "T", "children": [{"layer": "NoSuchLayer"}]})");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        writeBuild("\"a\"");
+        write(c.file, c.text);
+        if (std::string(c.why) != "fault inside a template") fs::remove(dir / "templates/t.json");
+        else write("templates/t.json", R"({"name": "T", "children": [{"layer": "NoSuchLayer"}]})");
+        std::string error;
+        EXPECT_FALSE(Content::open(dir.string(), error));
+        EXPECT_NE(error.find(c.expect), std::string::npos) << error;
+    }
+}
+
+TEST_F(ContentTest, ScenesBuildWithForwardReferencesTemplatesAndOverrides) {
+    write("templates/coin.json", R"({"name": "Coin", "tag": "coin", "behaviours": [{"type": "Recorder", "label": "coin"}],
+        "children": [{"name": "Glow", "id": "glow"}]})");
+    write("scenes/a.json", R"({"name": "Level A", "objects": [
+        {"name": "Boss", "behaviours": [{"type": "Recorder", "label": "boss", "target": "late"}]},
+        {"template": "coin", "name": "Gold", "position": [1, 2, 3], "override": {"Recorder": {"label": "gold"}}},
+        {"name": "Late", "id": "late", "active": false, "children": [{"name": "Kid"}]}]})");
+    writeBuild("\"a\"");
+    std::string error;
+    ASSERT_TRUE(Content::open(dir.string(), error)) << error;
+    EXPECT_TRUE(journal().empty()) << "checking content at open runs no hooks";
+    ASSERT_TRUE(engine.scenes().loadFirst(0, error)) << error;
+    EXPECT_EQ(engine.scenes().activeName(), "Level A");
+    SceneObject* boss = engine.find("Boss");
+    ASSERT_NE(boss, nullptr);
+    auto* r = boss->getBehaviour<Recorder>();
+    ASSERT_TRUE(r->target);
+    EXPECT_EQ(r->target->name(), "Late") << "a reference to an object later in the file";
+    SceneObject* gold = engine.find("Gold");
+    ASSERT_NE(gold, nullptr);
+    EXPECT_EQ(gold->getBehaviour<Recorder>()->label, "gold");
+    EXPECT_EQ(gold->tag(), "coin");
+    EXPECT_EQ(gold->transform().position(), Vec3(1, 2, 3));
+    EXPECT_NE(gold->findChild("Glow"), nullptr);
+    // Hooks ran for active objects only, after every object existed.
+    EXPECT_EQ(journal(), (std::vector<std::string>{"boss.create", "boss.enable", "gold.create", "gold.enable"}));
+}
+
+TEST_F(ContentTest, BadAuthoredValuesWarnAndKeepTheDefault) {
+    write("scenes/a.json", R"({"name": "A", "objects": [{"name": "X", "behaviours": [
+        {"type": "Recorder", "label": 5, "target": "nobody", "extra": 1}]}]})");
+    writeBuild("\"a\"");
+    std::string error;
+    const int warningsBefore = log::warningCount();
+    ASSERT_TRUE(Content::open(dir.string(), error)) << error;
+    EXPECT_EQ(log::warningCount() - warningsBefore, 3) << "label, target and the unknown field";
+    ASSERT_TRUE(engine.scenes().loadFirst(0, error));
+    auto* r = engine.find("X")->getBehaviour<Recorder>();
+    EXPECT_EQ(r->label, "r");
+    EXPECT_FALSE(r->target);
+}
+
+TEST_F(ContentTest, ObjectsMarkedToSurviveOutliveSceneLoads) {
+    write("scenes/a.json", R"({"name": "A", "objects": [{"name": "Keeper", "behaviours": [{"type": "Recorder", "label": "k"}]},
+        {"name": "Local", "behaviours": [{"type": "Recorder", "label": "l"}]}]})");
+    write("scenes/b.json", R"({"name": "B", "objects": [{"name": "Other"}]})");
+    writeBuild("\"a\", \"b\"");
+    std::string error;
+    ASSERT_TRUE(Content::open(dir.string(), error)) << error;
+    ASSERT_TRUE(engine.scenes().loadFirst(0, error));
+    Ref<SceneObject> keeper(engine.find("Keeper"));
+    Ref<SceneObject> local(engine.find("Local"));
+    engine.dontDestroyOnLoad(*keeper);
+    engine.scenes().load(1);
+    EXPECT_TRUE(local) << "replaced at the end of the frame, not at once";
+    journal().clear();
+    engine.runFrame();
+    EXPECT_FALSE(local);
+    EXPECT_TRUE(keeper);
+    EXPECT_EQ(engine.scenes().activeIndex(), 1);
+    EXPECT_NE(engine.find("Other"), nullptr);
+    const auto& j = journal();
+    EXPECT_NE(std::find(j.begin(), j.end(), "l.destroy"), j.end());
+    EXPECT_EQ(std::find(j.begin(), j.end(), "k.destroy"), j.end());
+}
+
+TEST_F(ContentTest, BackgroundLoadHoldsAtNinetyPercentUntilAllowed) {
+    write("scenes/a.json", R"({"name": "A", "objects": []})");
+    write("scenes/b.json", R"({"name": "B", "objects": [{"name": "Other"}]})");
+    writeBuild("\"a\", \"b\"");
+    std::string error;
+    ASSERT_TRUE(Content::open(dir.string(), error)) << error;
+    ASSERT_TRUE(engine.scenes().loadFirst(0, error));
+    auto load = engine.scenes().loadAsync(1);
+    float last = 0;
+    for (int i = 0; i < 30; ++i) {
+        engine.runFrame();
+        EXPECT_GE(load->progress, last) << "progress never goes back";
+        last = load->progress;
+    }
+    EXPECT_FLOAT_EQ(load->progress, 0.9f);
+    EXPECT_EQ(engine.scenes().activeIndex(), 0) << "activation held back";
+    load->allowActivation = true;
+    engine.runFrame();
+    EXPECT_TRUE(load->isDone);
+    EXPECT_FLOAT_EQ(load->progress, 1.0f);
+    EXPECT_EQ(engine.scenes().activeIndex(), 1);
+}
+
+} // namespace
+} // namespace sm::test

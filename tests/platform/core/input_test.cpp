@@ -1,1 +1,66 @@
+#include "platform/input.h"
+
 #include <gtest/gtest.h>
+
+namespace sm::test {
+namespace {
+
+TEST(PointerMapping, ScriptPositionsRoundTripAtEveryScreenSize) {
+    struct Case { int w, h; const char* why; };
+    for (const Case& c : {Case{720, 1280, "reference"}, Case{450, 800, "default window"}, Case{1080, 2340, "tall phone"},
+                          Case{601, 999, "odd sizes: h div 16 in integers"}}) {
+        SCOPED_TRACE(c.why);
+        Input in;
+        in.setScreenSize(c.w, c.h);
+        for (Vec2 canvas : {Vec2(0, 0), Vec2(-275, -210), Vec2(275, 130), Vec2(100.5f, -33)}) {
+            const Vec2 back = in.pixelToCanvas(in.canvasToPixel(canvas));
+            EXPECT_NEAR(back.x, canvas.x, 1e-3);
+            EXPECT_NEAR(back.y, canvas.y, 1e-3);
+        }
+    }
+}
+
+TEST(PointerMapping, FollowsTheIntegerDivisionOfTheHeight) {
+    Input in;
+    in.setScreenSize(601, 999); // 999 div 16 = 62
+    const Vec2 c = in.pixelToCanvas(Vec2(601, 999));
+    EXPECT_NEAR(c.x, 601.0f / (9.0f * 62.0f) * 360.0f, 1e-3);
+    EXPECT_NEAR(c.y, 640.0f, 1e-3);
+}
+
+TEST(InputScript, BadLinesNameTheLine) {
+    struct Case { const char* text; const char* expect; };
+    for (const Case& c : {Case{"0 down 1 2\nzz\n", "s:2:"}, Case{"0 down 1\n", "s:1:"}, Case{"1 up 0 0\n0.5 up 0 0\n", "backwards"},
+                          Case{"0 jump 1 2\n", "unknown event 'jump'"}, Case{"0 key\n", "s:1:"},
+                          Case{"0 down nan 2\n", "s:1:"}, Case{"-1 down 0 0\n", "s:1:"}}) {
+        SCOPED_TRACE(c.text);
+        Input in;
+        std::string error;
+        EXPECT_FALSE(in.parseScript(c.text, "s", error));
+        EXPECT_NE(error.find(c.expect), std::string::npos) << error;
+    }
+}
+
+TEST(InputScript, EventsApplyAtTheirFrameWithPressAndReleaseFlags) {
+    Input in;
+    std::string error;
+    ASSERT_TRUE(in.parseScript("# draw a short stroke\n0.1 down -100 0\n0.2 move 0 0\n0.2 up 0 0\n0.3 key space\n", "s", error))
+        << error;
+    in.beginFrame(0.05);
+    EXPECT_FALSE(in.pointerHeld());
+    in.beginFrame(0.1);
+    EXPECT_TRUE(in.pointerDown());
+    EXPECT_TRUE(in.pointerHeld());
+    EXPECT_NEAR(in.pixelToCanvas(in.pointerPosition()).x, -100, 1e-3);
+    in.beginFrame(0.15);
+    EXPECT_FALSE(in.pointerDown()) << "pressed this frame only";
+    in.beginFrame(0.2);
+    EXPECT_TRUE(in.pointerUp());
+    EXPECT_FALSE(in.pointerHeld());
+    in.beginFrame(0.3);
+    EXPECT_TRUE(in.keyDown("space"));
+    EXPECT_NEAR(in.scriptEnd(), 0.3, 1e-9);
+}
+
+} // namespace
+} // namespace sm::test
