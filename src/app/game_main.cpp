@@ -138,6 +138,23 @@ int runGame(const Options& o) {
 }
 
 int runProfileCommand(const Options& o) {
+    // A bad value is refused before the profile is opened, so it never touches the file.
+    int intValue = 0;
+    float floatValue = 0;
+    if (o.command == Options::Command::ProfileSet && o.kind == "int") {
+        auto [p, ec] = std::from_chars(o.value.data(), o.value.data() + o.value.size(), intValue);
+        if (ec != std::errc() || p != o.value.data() + o.value.size()) {
+            log::error("profile set: '" + o.value + "' is not a 32-bit integer");
+            return 2;
+        }
+    } else if (o.command == Options::Command::ProfileSet && o.kind == "float") {
+        char* end = nullptr;
+        floatValue = std::strtof(o.value.c_str(), &end);
+        if (o.value.empty() || *end != '\0' || !std::isfinite(floatValue)) {
+            log::error("profile set: '" + o.value + "' is not a finite number");
+            return 2;
+        }
+    }
     PrefsStore store;
     if (!openProfile(o, store)) return 1;
     switch (o.command) {
@@ -156,21 +173,9 @@ int runProfileCommand(const Options& o) {
     }
     case Options::Command::ProfileSet: {
         if (o.kind == "int") {
-            int v = 0;
-            auto [p, ec] = std::from_chars(o.value.data(), o.value.data() + o.value.size(), v);
-            if (ec != std::errc() || p != o.value.data() + o.value.size()) {
-                log::error("profile set: '" + o.value + "' is not a 32-bit integer");
-                return 2;
-            }
-            store.setInt(o.key, v);
+            store.setInt(o.key, intValue);
         } else if (o.kind == "float") {
-            char* end = nullptr;
-            const float v = std::strtof(o.value.c_str(), &end);
-            if (o.value.empty() || *end != '\0' || !std::isfinite(v)) {
-                log::error("profile set: '" + o.value + "' is not a finite number");
-                return 2;
-            }
-            store.setFloat(o.key, v);
+            store.setFloat(o.key, floatValue);
         } else {
             store.setString(o.key, o.value);
         }

@@ -1,0 +1,237 @@
+#include "services/local_notifications.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace sm::services {
+
+namespace {
+
+constexpr const char* kSource = "notifications";
+
+void reportError(const std::string& line) {
+    std::fprintf(stderr, "error: %s\n", line.c_str());
+    record(kSource, line);
+}
+
+} // namespace
+
+std::int64_t systemUnixNow() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+LocalNotifications::LocalNotifications(std::string schedulePath, double checkSeconds, bool failToStart,
+                                       DesktopLauncher* launcher, std::function<std::int64_t()> unixNow)
+    : m_path(std::move(schedulePath)), m_checkSeconds(checkSeconds), m_failToStart(failToStart),
+      m_launcher(launcher), m_unixNow(std::move(unixNow)) {}
+
+bool LocalNotifications::initialize() {
+    record(kSource, "initialise");
+    if (m_initialized) return true;
+    if (m_failToStart) {
+        record(kSource, "initialise failed: configured to fail to start");
+        return false;
+    }
+    m_initialized = true;
+    readSchedule();
+    record(kSource, "initialised (" + std::to_string(m_scheduled.size()) + " scheduled)");
+    showDue();
+    armCheck();
+    return true;
+}
+
+void LocalNotifications::armCheck() {
+    if (m_checkSeconds <= 0) return;
+    m_calls.post(
+        [this] {
+            showDue();
+            armCheck();
+        },
+        m_checkSeconds);
+}
+
+void LocalNotifications::registerChannel(const NotificationChannel& channel) {
+    if (!m_initialized) {
+        record(kSource, "channel " + channel.id + " dropped: not started");
+        return;
+    }
+    m_channels[channel.id] = channel;
+    record(kSource, "channel " + channel.id + " registered (" + channel.name + ")");
+}
+
+int LocalNotifications::schedule(const Notification& notification) {
+    const std::string what =
+        "schedule \"" + notification.title + "\" at " + std::to_string(notification.fireTime);
+    if (!m_initialized) {
+        record(kSource, what + " dropped: not started");
+        return 0;
+    }
+    if (m_channels.find(notification.channelId) == m_channels.end()) {
+        record(kSource, what + " refused: channel " + notification.channelId + " not registered");
+        return 0;
+    }
+    Notification entry = notification;
+    if (entry.id <= 0) entry.id = m_nextId;
+    m_nextId = std::max(m_nextId, entry.id + 1);
+    m_scheduled[entry.id] = entry;
+    record(kSource, what + " as " + std::to_string(entry.id));
+    writeSchedule();
+    return entry.id;
+}
+
+void LocalNotifications::cancelAllDisplayed() {
+    if (!m_initialized) {
+        record(kSource, "cancel all displayed dropped: not started");
+        return;
+    }
+    // Desktop notifications expire on their own; what is cleared here is the record of them.
+    record(kSource, "cancel all displayed (" + std::to_string(m_displayed.size()) + ")");
+    m_displayed.clear();
+}
+
+void LocalNotifications::cancelAll() {
+    if (!m_initialized) {
+        record(kSource, "cancel all dropped: not started");
+        return;
+    }
+    record(kSource, "cancel all (" + std::to_string(m_scheduled.size()) + " scheduled, " +
+                        std::to_string(m_displayed.size()) + " displayed)");
+    m_scheduled.clear();
+    m_displayed.clear();
+    writeSchedule();
+}
+
+std::vector<Notification> LocalNotifications::scheduled() const {
+    std::vector<Notification> list;
+    for (const auto& [id, notification] : m_scheduled)
+        list.push_back(notification);
+    std::stable_sort(list.begin(), list.end(),
+                     [](const Notification& a, const Notification& b) { return a.fireTime < b.fireTime; });
+    return list;
+}
+
+void LocalNotifications::showDue() {
+    if (!m_initialized) return;
+    const std::int64_t now = m_unixNow();
+    std::vector<Notification> due;
+    for (const Notification& notification : scheduled())
+        if (notification.fireTime <= now) due.push_back(notification);
+    if (due.empty()) return;
+    for (const Notification& notification : due) {
+        m_scheduled.erase(notification.id);
+        m_displayed.push_back(notification.id);
+    }
+    // Saved before showing, so a notifier that hangs or a crash cannot show the same one twice.
+    writeSchedule();
+    for (const Notification& notification : due)
+        show(notification);
+}
+
+void LocalNotifications::show(const Notification& notification) {
+    const std::string what =
+        "notification " + std::to_string(notification.id) + " \"" + notification.title + "\"";
+    if (!m_launcher) {
+        record(kSource, what + " due (no desktop notifier)");
+        return;
+    }
+    // "--" ends the options, so a title or text starting with '-' is shown as written.
+    switch (m_launcher->launch(
+        {"notify-send", "--app-name=Sketchmobile", "--", notification.title, notification.text})) {
+    case LaunchResult::started:
+        record(kSource, what + " shown on the desktop");
+        break;
+    case LaunchResult::toolMissing:
+        record(kSource, what + " due (no desktop notifier)");
+        break;
+    case LaunchResult::failed:
+        record(kSource, what + " due: the desktop notifier could not be started");
+        break;
+    }
+}
+
+void LocalNotifications::readSchedule() {
+    m_scheduled.clear();
+    if (m_path.empty()) return;
+    std::ifstream in(m_path, std::ios::binary);
+    if (!in) return; // first launch: nothing saved yet
+    std::stringstream text;
+    text << in.rdbuf();
+
+    std::map<int, Notification> read;
+    int nextId = 1;
+    try {
+        const nlohmann::json document = nlohmann::json::parse(text.str());
+        if (!document.is_object()) throw std::runtime_error("expected an object");
+        nextId = document.at("next_id").get<int>();
+        const nlohmann::json& list = document.at("scheduled");
+        if (!list.is_array()) throw std::runtime_error("\"scheduled\" is not a list");
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const nlohmann::json& item = list[i];
+            Notification notification;
+            try {
+                notification.id = item.at("id").get<int>();
+                notification.channelId = item.at("channel").get<std::string>();
+                notification.title = item.at("title").get<std::string>();
+                notification.text = item.at("text").get<std::string>();
+                notification.fireTime = item.at("fire_time").get<std::int64_t>();
+            } catch (const nlohmann::json::exception& e) {
+                throw std::runtime_error("entry " + std::to_string(i) + ": " + errorText(e));
+            }
+            if (notification.id <= 0) throw std::runtime_error("entry " + std::to_string(i) + ": bad id");
+            read[notification.id] = notification;
+            nextId = std::max(nextId, notification.id + 1);
+        }
+    } catch (const std::exception& e) {
+        reportError("notification schedule " + m_path + " is corrupt, starting empty: " + errorText(e));
+        return;
+    }
+    m_scheduled = std::move(read);
+    m_nextId = std::max(1, nextId);
+}
+
+bool LocalNotifications::writeSchedule() {
+    if (m_path.empty()) return true;
+    nlohmann::json list = nlohmann::json::array();
+    for (const Notification& notification : scheduled()) {
+        list.push_back({{"id", notification.id},
+                        {"channel", notification.channelId},
+                        {"title", notification.title},
+                        {"text", notification.text},
+                        {"fire_time", notification.fireTime}});
+    }
+    const std::string text = nlohmann::json{{"next_id", m_nextId}, {"scheduled", list}}.dump(2) + "\n";
+
+    // Written beside the real file and renamed over it, so a crash mid-write leaves the old
+    // schedule or the new one, never half of one.
+    const std::filesystem::path target(m_path);
+    std::error_code ignored;
+    if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ignored);
+    const std::string temp = m_path + ".tmp." + std::to_string(::getpid());
+    std::FILE* file = std::fopen(temp.c_str(), "wb");
+    if (!file) {
+        reportError("notification schedule " + m_path + " not saved: " + std::strerror(errno));
+        return false;
+    }
+    bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    ok = std::fflush(file) == 0 && ok;
+    ok = ::fsync(::fileno(file)) == 0 && ok;
+    const int savedErrno = errno;
+    ok = std::fclose(file) == 0 && ok;
+    if (ok && std::rename(temp.c_str(), m_path.c_str()) == 0) return true;
+    reportError("notification schedule " + m_path + " not saved: " + std::strerror(ok ? errno : savedErrno));
+    std::remove(temp.c_str());
+    return false;
+}
+
+} // namespace sm::services

@@ -1,0 +1,85 @@
+#include "services/local_store_page.h"
+
+#include "services/service_support.h"
+
+#include <cctype>
+
+namespace sm::services {
+
+namespace {
+
+constexpr const char* kSource = "store";
+constexpr std::size_t kMaxAddressLength = 2048;
+
+bool startsWithNoCase(const std::string& text, const char* prefix) {
+    std::size_t i = 0;
+    for (; prefix[i]; ++i)
+        if (i >= text.size() || std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
+    return true;
+}
+
+} // namespace
+
+bool isWebAddress(const std::string& address) {
+    if (address.empty() || address.size() > kMaxAddressLength) return false;
+    std::size_t hostStart = 0;
+    if (startsWithNoCase(address, "https://"))
+        hostStart = 8;
+    else if (startsWithNoCase(address, "http://"))
+        hostStart = 7;
+    else
+        return false;
+    if (hostStart >= address.size()) return false;
+    const char first = address[hostStart];
+    if (first == '/' || first == '?' || first == '#' || first == '@' || first == ':') return false;
+    for (unsigned char c : address)
+        if (c <= 0x20 || c >= 0x7f) return false; // blanks, controls and raw non-ASCII
+    return true;
+}
+
+bool LocalStorePage::initialize() {
+    record(kSource, "initialise");
+    if (m_initialized) return true;
+    if (m_failToStart) {
+        record(kSource, "initialise failed: configured to fail to start");
+        return false;
+    }
+    m_initialized = true;
+    record(kSource, "initialised");
+    return true;
+}
+
+bool LocalStorePage::openStorePage() {
+    record(kSource, "store page");
+    return openAddress(m_address);
+}
+
+bool LocalStorePage::openAddress(const std::string& address) {
+    if (!m_initialized) {
+        record(kSource, "open dropped: not started");
+        return false;
+    }
+    if (!isWebAddress(address)) {
+        const std::string shown = address.size() > 200 ? address.substr(0, 200) + "..." : address;
+        record(kSource, "open refused: not an http or https address: \"" + shown + "\"");
+        return false;
+    }
+    if (!m_launcher) {
+        record(kSource, "open " + address + " (headless: recorded only)");
+        return true;
+    }
+    switch (m_launcher->launch({"xdg-open", address})) {
+    case LaunchResult::started:
+        record(kSource, "opened " + address);
+        return true;
+    case LaunchResult::toolMissing:
+        record(kSource, "open " + address + " failed: no URL handler (xdg-open)");
+        return false;
+    case LaunchResult::failed:
+        record(kSource, "open " + address + " failed: the URL handler could not be started");
+        return false;
+    }
+    return false;
+}
+
+} // namespace sm::services

@@ -1,0 +1,160 @@
+// The game as a person runs it: the real binary, headless, on a profile in a temporary folder.
+#include "app/cli.h"
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+Outcome run(const std::string& args) {
+    const std::string errFile = ::testing::TempDir() + "/stderr_" + std::to_string(::getpid());
+    const std::string cmd = std::string(SKETCHMOBILE_BINARY) + " " + args + " 2>" + errFile;
+    Outcome r;
+    FILE* p = ::popen(cmd.c_str(), "r");
+    std::array<char, 4096> buf{};
+    size_t n;
+    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+    const int st = ::pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    std::ifstream e(errFile);
+    std::stringstream ss;
+    ss << e.rdbuf();
+    r.err = ss.str();
+    fs::remove(errFile);
+    return r;
+}
+
+struct CliTest : ::testing::Test {
+    fs::path dir;
+    std::string profile;
+    CliTest() {
+        dir = fs::path(::testing::TempDir()) /
+              ("cli_" + std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        profile = (dir / "p.db").string();
+    }
+    ~CliTest() override { fs::remove_all(dir); }
+};
+
+TEST_F(CliTest, HeadlessBootLeavesTheDefaultsAndASecondRunChangesNone) {
+    Outcome first = run("--headless --frames 300 --seed 3 --profile " + profile);
+    ASSERT_EQ(first.status, 0) << first.err;
+    Outcome dump1 = run("profile dump --profile " + profile);
+    ASSERT_EQ(dump1.status, 0);
+    EXPECT_NE(dump1.out.find("level\tint\t1\n"), std::string::npos);
+    EXPECT_NE(dump1.out.find("punch_10\tfloat\t4\n"), std::string::npos);
+    EXPECT_NE(dump1.out.find("slot_name_15\tstring\tlocked\n"), std::string::npos);
+    EXPECT_NE(dump1.out.find("ranking_place\tint\t5162\n"), std::string::npos);
+    Outcome second = run("--headless --frames 300 --seed 3 --profile " + profile);
+    ASSERT_EQ(second.status, 0) << second.err;
+    Outcome dump2 = run("--profile " + profile + " profile dump");
+    // The level loader records the scene each launch loads; no boot default changes.
+    auto withoutHistory = [](const std::string& dump) {
+        std::istringstream in(dump);
+        std::string line, out;
+        while (std::getline(in, line))
+            if (line.rfind("previous_level_", 0) != 0) out += line + "\n";
+        return out;
+    };
+    EXPECT_EQ(withoutHistory(dump1.out), withoutHistory(dump2.out)) << "options may follow the subcommand";
+
+    Outcome events = run("events --profile " + profile);
+    ASSERT_EQ(events.status, 0);
+    std::istringstream lines(events.out);
+    std::string line;
+    int activations = 0;
+    while (std::getline(lines, line)) {
+        if (line.find("scene activated 1 Level 1") == std::string::npos) continue;
+        ++activations;
+        EXPECT_GE(std::stod(line), 1.99) << line;
+    }
+    EXPECT_EQ(activations, 2) << "one per launch";
+}
+
+TEST_F(CliTest, BadCommandLinesGetOneLineAndStatusTwo) {
+    struct Case { std::string args; const char* expect; };
+    for (const Case& c : {Case{"--frobnicate", "unknown option"}, Case{"--frames -3 --headless", "--frames"},
+                          Case{"--frames", "needs a value"}, Case{"profile set level int 12x", "not a 32-bit integer"},
+                          Case{"profile set level bool 1", "int, float or string"}, Case{"profile", "dump, get or set"},
+                          Case{"--headless --script /no/such/file", "cannot read the input script"},
+                          Case{"--headless --remote-config /no/such/file", "cannot read the remote configuration"},
+                          Case{"fly", "unknown command"}}) {
+        SCOPED_TRACE(c.args);
+        Outcome r = run("--profile " + profile + " " + c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find(c.expect), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+    EXPECT_FALSE(fs::exists(profile)) << "bad input writes no profile";
+}
+
+TEST_F(CliTest, MalformedContentStopsTheLaunchBeforeTheProfileIsWritten) {
+    fs::copy(TEST_CONTENT_DIR, dir / "content", fs::copy_options::recursive);
+    std::ofstream(dir / "content/scenes/level_2.json") << "{\"name\": \"Level 2\", \"objects\": [\n  {\"name\": ]}";
+    Outcome r = run("--headless --frames 10 --content " + (dir / "content").string() + " --profile " + profile);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("level_2.json:2:"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(profile));
+}
+
+TEST_F(CliTest, ProfileSetAndGetRoundTrip) {
+    ASSERT_EQ(run("profile set level int 7 --profile " + profile).status, 0);
+    ASSERT_EQ(run("profile set first_ad string \"after_2; DROP TABLE prefs\" --profile " + profile).status, 0);
+    EXPECT_EQ(run("profile get level --profile " + profile).out, "7\n");
+    EXPECT_EQ(run("profile get first_ad --profile " + profile).out, "after_2; DROP TABLE prefs\n");
+    EXPECT_EQ(run("profile get nothing --profile " + profile).status, 1);
+    ASSERT_EQ(run("--headless --frames 5 --profile " + profile).status, 0);
+    EXPECT_EQ(run("profile get level --profile " + profile).out, "7\n") << "the boot keeps a written key";
+}
+
+TEST_F(CliTest, DamagedProfileIsMovedAsideAndTheLastGoodCopyRestored) {
+    ASSERT_EQ(run("--headless --frames 5 --profile " + profile).status, 0);
+    ASSERT_EQ(run("profile set level int 9 --profile " + profile).status, 0);
+    ASSERT_EQ(run("--headless --frames 5 --profile " + profile).status, 0); // takes the good copy
+    {
+        std::ofstream f(profile, std::ios::binary | std::ios::trunc);
+        f << "this is not a database at all, just some garbage bytes ...........";
+    }
+    fs::remove(profile + "-wal");
+    fs::remove(profile + "-shm");
+    Outcome r = run("--headless --frames 5 --profile " + profile);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("damaged"), std::string::npos) << r.err;
+    bool keptAside = false;
+    for (const auto& e : fs::directory_iterator(dir))
+        keptAside |= e.path().filename().string().find("damaged") != std::string::npos;
+    EXPECT_TRUE(keptAside) << "the damaged file is kept";
+    EXPECT_EQ(run("profile get level --profile " + profile).out, "9\n");
+}
+
+TEST_F(CliTest, UnwritableProfileLocationIsAClearError) {
+    Outcome r = run("--headless --frames 5 --profile /proc/no/such/place/p.db");
+    EXPECT_NE(r.status, 0);
+    EXPECT_FALSE(r.err.empty());
+}
+
+TEST(CliHelp, HelpNamesEveryOption) {
+    const std::string help = app::helpText();
+    for (const char* opt : {"--headless", "--frames", "--profile", "--seed", "--offline", "--remote-config", "--script",
+                            "--help", "--version", "profile dump", "profile get", "profile set", "events"})
+        EXPECT_NE(help.find(opt), std::string::npos) << opt;
+    Outcome r = run("--help");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, help);
+}
+
+} // namespace
