@@ -1,0 +1,101 @@
+// The preferences store: the player's profile as one SQLite table of typed keys. Every set is committed
+// before it returns, so the game never saves or flushes; a damaged profile found at launch is moved
+// aside and replaced by the copy the previous launch took. Main thread only.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace sm {
+
+class PrefsStore {
+public:
+    // The value kind a key was last written with; a key keeps it for its life.
+    enum class Kind { Int, Float, String };
+
+    // One key as listed by all(): the value as text (floats in their shortest exact form).
+    struct Entry {
+        std::string key;
+        Kind kind = Kind::Int;
+        std::string value;
+    };
+
+    // What open() did. `error` is one line for the caller to print before exiting; `notes` are
+    // messages for the player (a damaged profile moved aside, a copy restored).
+    struct OpenResult {
+        bool ok = false;
+        std::string error;
+        std::vector<std::string> notes;
+    };
+
+    PrefsStore() = default;
+    // Closes the store; if it is the current store, current() falls back to a throwaway one.
+    ~PrefsStore();
+    PrefsStore(const PrefsStore&) = delete;
+    PrefsStore& operator=(const PrefsStore&) = delete;
+
+    // Opens (creating folders and file as needed) the profile at `path`, or an unsaved store for
+    // ":memory:". Checks the file, recovers a damaged one, then copies it aside as the last good copy.
+    OpenResult open(const std::string& path);
+    // Closes the file; later reads give their fallbacks and sets are dropped with a logged line.
+    void close();
+    // Whether open() succeeded and close() has not been called since.
+    bool isOpen() const { return m_db != nullptr; }
+    // The open profile's absolute path, or ":memory:"; empty when not open.
+    const std::string& path() const { return m_path; }
+
+    // Whether the key holds a value of any kind.
+    bool hasKey(const std::string& key) const;
+    // The key's int, or `fallback` when it is absent or holds another kind.
+    int getInt(const std::string& key, int fallback = 0) const;
+    // The key's float, or `fallback` when it is absent or holds another kind.
+    float getFloat(const std::string& key, float fallback = 0) const;
+    // The key's string, or `fallback` when it is absent or holds another kind.
+    std::string getString(const std::string& key, const std::string& fallback = "") const;
+    // Writes an int, committed before returning; a key that held another kind becomes an int. A write
+    // that fails (disk full) is logged and leaves the old value; the same holds for the other sets.
+    void setInt(const std::string& key, int value);
+    // Writes a float, committed before returning; NaN is refused (logged, old value kept).
+    void setFloat(const std::string& key, float value);
+    // Writes a string, committed before returning; a key that held another kind becomes a string.
+    void setString(const std::string& key, const std::string& value);
+    // Every key with its kind and value, sorted by key (byte order); for the profile dump.
+    std::vector<Entry> all() const;
+
+    // "int", "float" or "string".
+    static const char* kindName(Kind kind);
+    // $XDG_DATA_HOME/sketchmobile/profile.db, else $HOME/.local/share/sketchmobile/profile.db;
+    // empty when neither variable nor the user's home directory is known.
+    static std::string defaultPath();
+    // The store the game reads and writes; an unsaved in-memory one (with a warning) if none was set.
+    static PrefsStore& current();
+    // Makes `store` the current store (nullptr to unset); the caller keeps ownership.
+    static void setCurrent(PrefsStore* store);
+
+private:
+    enum class Outcome { Ok, Damaged, Failed };
+    struct Attempt {
+        Outcome outcome = Outcome::Ok;
+        std::string detail;
+    };
+
+    Attempt connect(const std::string& path, bool missingTableIsDamage);
+    bool prepareStatements();
+    void finalizeStatements();
+    bool recoverDamaged(const std::string& detail, OpenResult& result);
+    void takeBackup() const;
+    template <typename BindValue> void write(const std::string& key, Kind kind, BindValue bindValue);
+    sqlite3_stmt* lookUp(const std::string& key, Kind kind) const;
+
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_selectValue = nullptr;
+    sqlite3_stmt* m_selectKey = nullptr;
+    sqlite3_stmt* m_upsert = nullptr;
+    sqlite3_stmt* m_selectAll = nullptr;
+    std::string m_path;
+};
+
+} // namespace sm
