@@ -115,6 +115,7 @@ private:
     bool m_started = false;      // onFirstFrame has run
     bool m_enabledState = false; // onEnable ran without a matching onDisable
     bool m_pendingDestroy = false;
+    size_t m_slot = 0; // index in the engine's behaviour list
 };
 
 } // namespace sm

@@ -189,7 +189,22 @@ void Engine::onActivationChanged(SceneObject& object, bool nowActive) {
     }
 }
 
-void Engine::registerBehaviour(Behaviour* b) { m_behaviours.push_back(b); }
+void Engine::registerBehaviour(Behaviour* b) {
+    b->m_slot = m_behaviours.size();
+    m_behaviours.push_back(b);
+}
+
+void Engine::compactBehaviours() {
+    if (!m_listHasHoles) return;
+    size_t j = 0;
+    for (Behaviour* b : m_behaviours) {
+        if (!b) continue;
+        b->m_slot = j;
+        m_behaviours[j++] = b;
+    }
+    m_behaviours.resize(j);
+    m_listHasHoles = false;
+}
 
 void Engine::destroy(SceneObject* object, double delay) {
     if (!object || object->isTemplate()) return;
@@ -224,7 +239,9 @@ void Engine::makeTemplate(SceneObject& root) {
 void Engine::freeBehaviour(Behaviour* b) {
     stopRoutines(*b);
     cancelInvokes(*b, nullptr);
-    m_freed.insert(b);
+    // A hole, not an erase: the list may be being walked; compacted at the end of the frame.
+    if (b->m_slot < m_behaviours.size() && m_behaviours[b->m_slot] == b) m_behaviours[b->m_slot] = nullptr;
+    m_listHasHoles = true;
 }
 
 void Engine::freeTree(SceneObject& root) {
@@ -298,22 +315,14 @@ void Engine::destroyPending() {
             }
         }
     }
-    if (!m_freed.empty()) {
-        std::erase_if(m_behaviours, [this](Behaviour* b) { return m_freed.count(b) != 0; });
-        m_freed.clear();
-    }
+    compactBehaviours();
 }
 
 void Engine::unloadSceneObjects() {
     m_pressed.reset();
     for (SceneObject* r : std::vector<SceneObject*>(m_roots))
         if (r->realm() == Realm::Scene && m_objects.count(r)) freeTree(*r);
-    for (auto& d : m_delayedDestroys) (void)d;
     std::erase_if(m_delayedDestroys, [](const DelayedDestroy& d) { return !ObjectRegistry::instance().find(d.object); });
-    if (!m_freed.empty()) {
-        std::erase_if(m_behaviours, [this](Behaviour* b) { return m_freed.count(b) != 0; });
-        m_freed.clear();
-    }
 }
 
 std::vector<SceneObject*> Engine::roots() const {

@@ -209,7 +209,8 @@ private:
     Routine::Handle m_running;       // the routine being resumed now
     bool m_runningStopped = false;   // it was stopped while it ran; destroyed once it suspends
     bool m_pressedInside = false;
-    std::unordered_set<Behaviour*> m_freed;
+    bool m_listHasHoles = false;
+    void compactBehaviours();
 
     Ref<SceneObject> m_pressed; // object that got the press and has not seen the release
 
