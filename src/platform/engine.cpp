@@ -99,18 +99,23 @@ SceneObject* Engine::cloneTree(SceneObject& src, Transform* parent, std::map<Obj
     return c;
 }
 
-SceneObject* Engine::instantiate(SceneObject& original, Transform* parent, bool keepWorld) {
+SceneObject* Engine::copyHierarchy(SceneObject& original) {
     std::map<ObjectId, ObjectId> map;
     std::vector<std::pair<Behaviour*, Behaviour*>> pairs;
+    SceneObject* root = cloneTree(original, nullptr, map, pairs);
+    const Remap remap = [&map](ObjectId id) {
+        auto it = map.find(id);
+        return it == map.end() ? id : it->second;
+    };
+    for (auto& [from, to] : pairs) from->type().copy(*from, *to, remap);
+    return root;
+}
+
+SceneObject* Engine::instantiate(SceneObject& original, Transform* parent, bool keepWorld) {
     SceneObject* root;
     {
         HookSuspension quiet;
-        root = cloneTree(original, nullptr, map, pairs);
-        const Remap remap = [&map](ObjectId id) {
-            auto it = map.find(id);
-            return it == map.end() ? id : it->second;
-        };
-        for (auto& [from, to] : pairs) from->type().copy(*from, *to, remap);
+        root = copyHierarchy(original);
         if (parent) {
             if (keepWorld) {
                 root->transform().setPosition(original.transform().position());
@@ -124,17 +129,10 @@ SceneObject* Engine::instantiate(SceneObject& original, Transform* parent, bool 
 }
 
 SceneObject* Engine::instantiate(SceneObject& original, Vec3 position, Quat rotation, Transform* parent) {
-    std::map<ObjectId, ObjectId> map;
-    std::vector<std::pair<Behaviour*, Behaviour*>> pairs;
     SceneObject* root;
     {
         HookSuspension quiet;
-        root = cloneTree(original, nullptr, map, pairs);
-        const Remap remap = [&map](ObjectId id) {
-            auto it = map.find(id);
-            return it == map.end() ? id : it->second;
-        };
-        for (auto& [from, to] : pairs) from->type().copy(*from, *to, remap);
+        root = copyHierarchy(original);
         if (parent) root->transform().setParent(parent, false);
         root->transform().setPosition(position);
         root->transform().setRotation(rotation);
@@ -332,39 +330,30 @@ std::vector<SceneObject*> Engine::roots() const {
     return out;
 }
 
-SceneObject* Engine::findWithTag(const std::string& tag) const {
-    for (const auto& b : m_roots) {
-        if (b->realm() == Realm::Template) continue;
-        SceneObject* found = nullptr;
-        b->forEachInTree([&](SceneObject& o) {
-            if (!found && o.activeInHierarchy() && o.tag() == tag) found = &o;
-        });
-        if (found) return found;
-    }
-    return nullptr;
-}
-
-std::vector<SceneObject*> Engine::findAllWithTag(const std::string& tag) const {
+std::vector<SceneObject*> Engine::findLive(const std::function<bool(const SceneObject&)>& match, bool firstOnly) const {
     std::vector<SceneObject*> out;
-    for (const auto& b : m_roots) {
-        if (b->realm() == Realm::Template) continue;
-        b->forEachInTree([&](SceneObject& o) {
-            if (o.activeInHierarchy() && o.tag() == tag) out.push_back(&o);
+    for (SceneObject* root : m_roots) {
+        if (root->realm() == Realm::Template) continue;
+        root->forEachInTree([&](SceneObject& o) {
+            if ((!firstOnly || out.empty()) && o.activeInHierarchy() && match(o)) out.push_back(&o);
         });
+        if (firstOnly && !out.empty()) break;
     }
     return out;
 }
 
+SceneObject* Engine::findWithTag(const std::string& tag) const {
+    auto found = findLive([&](const SceneObject& o) { return o.tag() == tag; }, true);
+    return found.empty() ? nullptr : found.front();
+}
+
+std::vector<SceneObject*> Engine::findAllWithTag(const std::string& tag) const {
+    return findLive([&](const SceneObject& o) { return o.tag() == tag; }, false);
+}
+
 SceneObject* Engine::find(const std::string& name) const {
-    for (const auto& b : m_roots) {
-        if (b->realm() == Realm::Template) continue;
-        SceneObject* found = nullptr;
-        b->forEachInTree([&](SceneObject& o) {
-            if (!found && o.activeInHierarchy() && o.name() == name) found = &o;
-        });
-        if (found) return found;
-    }
-    return nullptr;
+    auto found = findLive([&](const SceneObject& o) { return o.name() == name; }, true);
+    return found.empty() ? nullptr : found.front();
 }
 
 // ---------------------------------------------------------------- routines and delayed calls

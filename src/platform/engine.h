@@ -179,6 +179,8 @@ private:
     SceneObject* cloneTree(SceneObject& src, Transform* parent, std::map<ObjectId, ObjectId>& map,
                            std::vector<std::pair<Behaviour*, Behaviour*>>& pairs);
     void freeBehaviour(Behaviour* b);
+    SceneObject* copyHierarchy(SceneObject& original);
+    std::vector<SceneObject*> findLive(const std::function<bool(const SceneObject&)>& match, bool firstOnly) const;
     void resumeOne(RoutineEntry& e);
     template <class F> void forEachLive(F&& f);
 

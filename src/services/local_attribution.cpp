@@ -18,13 +18,8 @@ std::string describeValues(const EventValues& values) {
 } // namespace
 
 bool LocalAttribution::initialize() {
-    record(kSource, "initialise");
-    if (m_initialized) return true;
-    if (m_failToStart) {
-        record(kSource, "initialise failed: configured to fail to start");
-        return false;
-    }
-    m_initialized = true;
+    bool started;
+    if (!beginInitialise(kSource, m_initialized, m_failToStart, started)) return started;
     record(kSource, "initialised");
     return true;
 }

@@ -25,13 +25,8 @@ const char* hapticPresetName(HapticPreset preset) {
 }
 
 bool LocalHaptics::initialize() {
-    record(kSource, "initialise");
-    if (m_initialized) return true;
-    if (m_failToStart) {
-        record(kSource, "initialise failed: configured to fail to start");
-        return false;
-    }
-    m_initialized = true;
+    bool started;
+    if (!beginInitialise(kSource, m_initialized, m_failToStart, started)) return started;
     record(kSource, "initialised (no device: presets are recorded only)");
     return true;
 }

@@ -37,13 +37,8 @@ LocalNotifications::LocalNotifications(std::string schedulePath, double checkSec
       m_launcher(launcher), m_unixNow(std::move(unixNow)) {}
 
 bool LocalNotifications::initialize() {
-    record(kSource, "initialise");
-    if (m_initialized) return true;
-    if (m_failToStart) {
-        record(kSource, "initialise failed: configured to fail to start");
-        return false;
-    }
-    m_initialized = true;
+    bool started;
+    if (!beginInitialise(kSource, m_initialized, m_failToStart, started)) return started;
     readSchedule();
     record(kSource, "initialised (" + std::to_string(m_scheduled.size()) + " scheduled)");
     showDue();

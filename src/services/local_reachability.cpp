@@ -83,13 +83,8 @@ LocalReachability::LocalReachability(bool offline, bool failToStart,
 }
 
 bool LocalReachability::initialize() {
-    record(kSource, "initialise");
-    if (m_initialized) return true;
-    if (m_failToStart) {
-        record(kSource, "initialise failed: configured to fail to start");
-        return false;
-    }
-    m_initialized = true;
+    bool started;
+    if (!beginInitialise(kSource, m_initialized, m_failToStart, started)) return started;
     record(kSource, m_override ? std::string("initialised (override ") + reachabilityName(*m_override) + ")"
                                : std::string("initialised"));
     return true;

@@ -38,13 +38,8 @@ bool isWebAddress(const std::string& address) {
 }
 
 bool LocalStorePage::initialize() {
-    record(kSource, "initialise");
-    if (m_initialized) return true;
-    if (m_failToStart) {
-        record(kSource, "initialise failed: configured to fail to start");
-        return false;
-    }
-    m_initialized = true;
+    bool started;
+    if (!beginInitialise(kSource, m_initialized, m_failToStart, started)) return started;
     record(kSource, "initialised");
     return true;
 }

@@ -20,6 +20,19 @@ inline void record(const char* source, const std::string& text) {
 
 // Short decimal form of a number for the event log ("0.001", "30", "1.5").
 std::string formatNumber(double value);
+
+// The common start of a service: logs the call, refuses when configured to fail, and marks the
+// service started. True when the caller should finish its own start-up and log "initialised".
+inline bool beginInitialise(const char* source, bool& initialized, bool failToStart, bool& result) {
+    record(source, "initialise");
+    if (initialized) return result = true, false;
+    if (failToStart) {
+        record(source, "initialise failed: configured to fail to start");
+        return result = false, false;
+    }
+    initialized = true;
+    return result = true, true;
+}
 // An exception's message without the JSON library's "[json.exception.parse_error.101] " tag; the
 // rest names the place ("parse error at line 1, column 9: ...").
 std::string errorText(const std::exception& error);
