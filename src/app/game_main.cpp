@@ -1,6 +1,7 @@
 #include "app/game_main.h"
 
 #include "boot/register_types.h"
+#include "platform/audio/audio.h"
 #include "platform/content.h"
 #include "platform/engine.h"
 #include "platform/event_log.h"
@@ -30,6 +31,7 @@ void registerTypes() {
     // Until the renderer registers its own, the splash's UI types are known by name here.
     BehaviourTypes::add<Image>("Image");
     BehaviourTypes::add<Text>("Text");
+    registerAudioTypes();
     game::registerBootTypes();
 }
 
@@ -115,6 +117,10 @@ int runGame(const Options& o) {
     sc.notificationsPath = store.path() + ".notifications.json";
     services::Services::install(std::make_unique<services::Services>(sc));
 
+    AudioOptions audio;
+    audio.headless = o.headless;
+    installAudio(audio);
+
     int status = 0;
     {
         std::string error;
@@ -131,6 +137,7 @@ int runGame(const Options& o) {
     }
     // The engine goes first: its objects' last hooks may still read the profile and the services.
     engine.reset();
+    Audio::close();
     services::Services::install(nullptr);
     EventLog::instance().close();
     PrefsStore::setCurrent(nullptr);

@@ -1,5 +1,7 @@
 #include "boot/music_player.h"
 
+#include "platform/audio/audio_source.h"
+
 namespace game {
 
 void MusicPlayer::onCreate() { me = this; }
@@ -7,13 +9,15 @@ void MusicPlayer::onCreate() { me = this; }
 void MusicPlayer::onFirstFrame() { engine().dontDestroyOnLoad(object()); }
 
 void MusicPlayer::Play() {
+    if (AudioSource* source = object().getBehaviour<AudioSource>()) {
+        if (!source->isPlaying()) source->play();
+    }
     m_playing = true;
-    log::debug("music started");
 }
 
 void MusicPlayer::Stop() {
+    if (AudioSource* source = object().getBehaviour<AudioSource>()) source->stop();
     m_playing = false;
-    log::debug("music stopped");
 }
 
 } // namespace game

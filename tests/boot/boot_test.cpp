@@ -1,6 +1,7 @@
 #include "boot_fixture.h"
 
 #include "boot/loading_script.h"
+#include "boot/music_player.h"
 #include "boot/profile_defaults.h"
 #include "platform/render/image.h"
 
@@ -101,6 +102,21 @@ TEST_F(BootTest, LevelSceneIsActivatedOnlyAfterTheSplash) {
     EXPECT_EQ(launch.engine->scenes().activeIndex(), 1);
     ASSERT_TRUE(LevelManager::me) << "the level loader survives the scene change";
     EXPECT_TRUE(sm::EventLog::instance().contains("ad revenue started"));
+}
+
+TEST_F(BootTest, MusicStartsWithTheLevelSceneOnlyWhenSoundIsOn) {
+    struct Case { int sound; bool playing; };
+    for (const Case& c : {Case{1, true}, Case{0, false}}) {
+        SCOPED_TRACE(c.sound);
+        store.setInt("sound", c.sound);
+        Launch launch(store);
+        launch.boot();
+        launch.engine->runFrames(119);
+        ASSERT_TRUE(MusicPlayer::me);
+        EXPECT_FALSE(MusicPlayer::me->isPlaying()) << "not during the splash";
+        launch.engine->runFrames(10);
+        EXPECT_EQ(MusicPlayer::me->isPlaying(), c.playing);
+    }
 }
 
 TEST_F(BootTest, SplashLightsOneStarPerStepAndFadesOut) {
