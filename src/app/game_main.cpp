@@ -1,17 +1,25 @@
 #include "app/game_main.h"
 
 #include "boot/register_types.h"
+#include "level/register_level_types.h"
+#include "ui/register_feedback_types.h"
+#include "vehicle/register_vehicle_types.h"
 #include "platform/audio/audio.h"
 #include "platform/content.h"
 #include "platform/engine.h"
 #include "platform/event_log.h"
 #include "platform/log.h"
 #include "platform/prefs/prefs_store.h"
-#include "platform/render/image.h"
-#include "platform/render/text.h"
+#include "platform/physics/physics.h"
+#include "platform/render/pointer_picker.h"
+#include "platform/render/render_types.h"
+#include "platform/render/renderer.h"
+#include "platform/render/window.h"
 #include "services/services.h"
 
 #include <charconv>
+#include <chrono>
+#include <optional>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -28,11 +36,13 @@ void registerTypes() {
     static bool done = false;
     if (done) return;
     done = true;
-    // Until the renderer registers its own, the splash's UI types are known by name here.
-    BehaviourTypes::add<Image>("Image");
-    BehaviourTypes::add<Text>("Text");
+    registerPhysicsTypes();
+    registerRenderTypes();
     registerAudioTypes();
     game::registerBootTypes();
+    game::registerFeedbackTypes();
+    game::registerVehicleTypes();
+    game::registerLevelTypes();
 }
 
 namespace {
@@ -67,14 +77,28 @@ bool readable(const std::string& path) {
 
 } // namespace
 
+namespace {
+// The windowed loop: real time, frames paced by the display.
+void runWindowed(Engine& engine, Window& window, std::optional<uint64_t> frameLimit) {
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    uint64_t frames = 0;
+    while (!engine.quitRequested() && (!frameLimit || frames < *frameLimit)) {
+        if (window.pollEvents(engine.input())) break;
+        const auto now = Clock::now();
+        engine.setRealDelta(std::chrono::duration<double>(now - last).count());
+        last = now;
+        engine.runFrame();
+        window.swap();
+        ++frames;
+    }
+}
+} // namespace
+
 int runGame(const Options& o) {
     log::setVerbose(o.verbose);
     registerTypes();
 
-    if (!o.headless) {
-        log::error("the windowed game is not built yet; use --headless");
-        return 1;
-    }
     // Everything that can be wrong with the command line's files is checked before the profile is
     // touched, so bad input never writes to it.
     if (!o.remoteConfig.empty() && !readable(o.remoteConfig)) {
@@ -117,6 +141,32 @@ int runGame(const Options& o) {
     sc.notificationsPath = store.path() + ".notifications.json";
     services::Services::install(std::make_unique<services::Services>(sc));
 
+    installPhysics(*engine);
+    engine->setPointerPicker(makeCameraPicker());
+
+    // Headless runs draw only when a picture is asked for; the windowed game draws every frame.
+    Window window;
+    const bool wantsPictures = !o.screenshot.empty() || engine->input().hasShots();
+    if (!o.headless || wantsPictures) {
+        WindowConfig wc;
+        wc.headless = o.headless;
+        if (o.headless) {
+            wc.width = 720;
+            wc.height = 1280;
+        }
+        std::string error;
+        if (window.open(wc, error)) {
+            RendererOptions ro;
+            ro.onlyWhenCapturing = o.headless;
+            installRenderer(*engine, window, ro);
+        } else if (!o.headless) {
+            log::error(error);
+            return 1;
+        } else {
+            log::warn(error + "; no pictures in this run");
+        }
+    }
+
     AudioOptions audio;
     audio.headless = o.headless;
     installAudio(audio);
@@ -130,10 +180,17 @@ int runGame(const Options& o) {
         }
     }
     if (status == 0) {
-        uint64_t frames = 600;
-        if (o.frames) frames = *o.frames;
-        else if (engine->input().hasScript()) frames = static_cast<uint64_t>(std::ceil((engine->input().scriptEnd() + 2.0) * 60));
-        engine->runFrames(frames);
+        if (o.headless) {
+            uint64_t frames = 600;
+            if (o.frames) frames = *o.frames;
+            else if (engine->input().hasScript())
+                frames = static_cast<uint64_t>(std::ceil((engine->input().scriptEnd() + 2.0) * 60));
+            if (frames > 0) engine->runFrames(frames - 1);
+            if (!o.screenshot.empty()) requestScreenshot(o.screenshot);
+            if (frames > 0) engine->runFrame();
+        } else {
+            runWindowed(*engine, window, o.frames);
+        }
     }
     // The engine goes first: its objects' last hooks may still read the profile and the services.
     engine.reset();

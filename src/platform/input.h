@@ -57,6 +57,12 @@ public:
     bool loadScript(const std::string& path, std::string& error);
     bool parseScript(const std::string& text, const std::string& sourceName, std::string& error);
     bool hasScript() const { return !m_script.empty(); }
+    // Whether the script asks for any screenshot.
+    bool hasShots() const {
+        for (const auto& e : m_script)
+            if (e.event.kind == InputEvent::Kind::Shot) return true;
+        return false;
+    }
     // Game time of the last scripted event (0 without a script).
     double scriptEnd() const { return m_script.empty() ? 0 : m_script.back().time; }
     // Screenshot requests from scripts go here; without a handler they are logged and skipped.

@@ -1,0 +1,203 @@
+// Frame cost of a level at the reference size, offscreen: a drawn body of 600 spheres and
+// cylinders in a camera canvas at plane distance 5, a road of 400 pieces, a sky, and the drawing
+// screen's UI (panels, case bar icons, labels). Counters: draw calls, mesh instances, quads.
+#include "platform/assets.h"
+#include "platform/engine.h"
+#include "platform/render/camera.h"
+#include "platform/render/canvas.h"
+#include "platform/render/image.h"
+#include "platform/render/light.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/render_types.h"
+#include "platform/render/renderer.h"
+#include "platform/render/text.h"
+#include "platform/render/window.h"
+#include "platform/scene_object.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace sm {
+namespace {
+
+std::shared_ptr<Material> colour(Color c) {
+    auto m = std::make_shared<Material>();
+    m->color = c;
+    return m;
+}
+
+SceneObject* piece(const char* mesh, Vec3 pos, Vec3 scale, std::shared_ptr<Material> m,
+                   Transform* parent = nullptr) {
+    std::string e;
+    SceneObject* o = Engine::get().createObject(mesh, parent);
+    o->transform().setLocalPosition(pos);
+    o->transform().setLocalScale(scale);
+    o->addBehaviour<MeshFilter>()->mesh = Assets::get<Mesh>(mesh, e);
+    o->addBehaviour<MeshRenderer>()->setMaterial(std::move(m));
+    return o;
+}
+
+Image* image(Transform* parent, Vec2 at, Vec2 size, Color c, const char* sprite) {
+    std::string e;
+    SceneObject* o = Engine::get().createObject("Image", parent);
+    o->transform().setLocalPosition({at.x, at.y, 0});
+    Image* i = o->addBehaviour<Image>();
+    i->size = size;
+    i->color = c;
+    i->sprite = Assets::get<Sprite>(sprite, e);
+    return i;
+}
+
+Text* label(Transform* parent, Vec2 at, const char* text, float size) {
+    SceneObject* o = Engine::get().createObject("Label", parent);
+    o->transform().setLocalPosition({at.x, at.y, 0});
+    Text* t = o->addBehaviour<Text>();
+    t->text = text;
+    t->fontSize = size;
+    return t;
+}
+
+void buildLevel() {
+    Engine& engine = Engine::get();
+    SceneObject* cam = engine.createObject("Main Camera");
+    cam->setTag("MainCamera");
+    cam->transform().setLocalPosition({-4, 6, -14});
+    cam->transform().setLocalEulerAngles({18, 12, 0});
+    cam->addBehaviour<Camera>();
+    SceneObject* sun = engine.createObject("Sun");
+    sun->transform().setLocalEulerAngles({50, -30, 0});
+    sun->addBehaviour<Light>();
+
+    // The road: 400 tiles along +x in two shades, with the wall under them.
+    auto roadA = colour({0.95f, 0.75f, 0.3f, 1}), roadB = colour({0.9f, 0.6f, 0.25f, 1});
+    for (int i = 0; i < 400; ++i)
+        piece("cube", {static_cast<float>(i) * 1.5f - 20, -1, 2}, {1.5f, 0.4f, 4}, i % 2 ? roadA : roadB);
+    auto water = colour({0.3f, 0.65f, 1, 1});
+    piece("plane", {250, -4, 20}, {60, 1, 10}, water);
+
+    // The drawn body in the result canvas: 300 spheres and 300 cylinders, stripes of two shades.
+    SceneObject* result = engine.createObject("result_canvas");
+    Canvas* rc = result->addBehaviour<Canvas>();
+    rc->renderMode = CanvasMode::Camera;
+    rc->planeDistance = 5;
+    rc->updateLayout();
+    SceneObject* body = engine.createObject("body", &result->transform());
+    body->transform().setLocalEulerAngles({0, 90, 0});
+    body->transform().setLocalPosition({0, -40, 0});
+    auto shadeA = colour({1, 0.35f, 0.3f, 1}), shadeB = colour({0.85f, 0.2f, 0.25f, 1});
+    // One closed stroke of 300 samples (a rounded car outline in the drawing plane, local y up and
+    // z across), a sphere at each sample and a cylinder bridging to the next, stripes of three.
+    std::vector<Vec3> stroke;
+    for (int i = 0; i < 300; ++i) {
+        const float t = static_cast<float>(i) / 300.0f * 6.28318f;
+        const float bump = std::sin(t) > 0 ? 60 * std::pow(std::sin(t), 3.0f) : 0;
+        stroke.emplace_back(0, 70 * std::sin(t) + bump - 40, 260 * std::cos(t));
+    }
+    for (size_t i = 0; i < stroke.size(); ++i) {
+        const Vec3 a = stroke[i], b = stroke[(i + 1) % stroke.size()];
+        auto mat = (i / 3) % 2 ? shadeB : shadeA;
+        piece("sphere", a, Vec3(30), mat, &body->transform());
+        SceneObject* c =
+            piece("cylinder", (a + b) * 0.5f, {30, glm::length(b - a) * 0.5f, 30}, mat, &body->transform());
+        c->transform().setLocalRotation(lookRotation(b - a) * quatFromEuler({90, 0, 0}));
+    }
+    // The drawing screen's UI: panel, case bar with icons and counters, buttons, level label.
+    SceneObject* ui = engine.createObject("draw_UI_canvas");
+    ui->addBehaviour<Canvas>();
+    image(&ui->transform(), {0, -520}, {700, 220}, {1, 1, 1, 0.92f}, "rounded");
+    const char* icons[] = {"gadget_wheel",    "gadget_firework",  "gadget_glove",
+                           "gadget_umbrella", "gadget_propeller", "gadget_ragdoll"};
+    for (int i = 0; i < 6; ++i) {
+        const float x = -275 + 110.0f * static_cast<float>(i);
+        image(&ui->transform(), {x, -520}, {96, 96}, {0.9f, 0.95f, 1, 1}, "badge");
+        image(&ui->transform(), {x, -520}, {72, 72}, {1, 1, 1, 1}, icons[i]);
+        label(&ui->transform(), {x + 30, -560}, "x3", 26)->color = {0.2f, 0.25f, 0.35f, 1};
+    }
+    image(&ui->transform(), {0, -300}, {320, 120}, {0.25f, 0.8f, 0.35f, 1}, "button");
+    label(&ui->transform(), {0, -295}, "START", 54);
+    image(&ui->transform(), {-300, 580}, {90, 90}, {1, 1, 1, 1}, "icon_gear");
+    image(&ui->transform(), {300, 580}, {90, 90}, {1, 1, 1, 1}, "icon_shop");
+    image(&ui->transform(), {220, 580}, {60, 60}, {1, 1, 1, 1}, "coin");
+    label(&ui->transform(), {120, 580}, "1250", 44);
+    label(&ui->transform(), {0, 480}, "LEVEL 12", 64);
+}
+
+struct Fixture {
+    Window window;
+    std::unique_ptr<Engine> engine;
+    Renderer* renderer = nullptr;
+    std::string error;
+    bool ok = false;
+    explicit Fixture(int samples) {
+        registerRenderTypes();
+        WindowConfig cfg;
+        cfg.headless = true;
+        cfg.width = 720;
+        cfg.height = 1280;
+        cfg.samples = samples;
+        ok = window.open(cfg, error);
+        if (!ok) return;
+        engine = std::make_unique<Engine>();
+        renderer = installRenderer(*engine, window);
+        buildLevel();
+        engine->runFrames(2);
+        // SM_BENCH_SHOT=file.png keeps a picture of the scene being timed.
+        if (const char* shot = std::getenv("SM_BENCH_SHOT")) {
+            renderer->requestScreenshot(shot);
+            renderer->drawFrame();
+        }
+    }
+};
+
+// One scene at a time: the engine allows one, so the fixtures take turns.
+Fixture& fixture(int samples) {
+    static std::unique_ptr<Fixture> f;
+    static int made = -1;
+    if (made != samples) {
+        f.reset();
+        f = std::make_unique<Fixture>(samples);
+        made = samples;
+    }
+    return *f;
+}
+
+void report(benchmark::State& state, const Renderer& r) {
+    state.counters["draw_calls"] = r.stats().drawCalls;
+    state.counters["mesh_instances"] = r.stats().meshInstances;
+    state.counters["quads"] = r.stats().quads;
+    state.counters["triangles"] = static_cast<double>(r.stats().triangles);
+}
+
+// Whole frames, finished: what a player waits for. Argument: multisampling (4 is the default).
+void BM_LevelFrame720x1280(benchmark::State& state) {
+    Fixture& f = fixture(static_cast<int>(state.range(0)));
+    if (!f.ok) return state.SkipWithError(("no GL context: " + f.error).c_str());
+    for (auto _ : state) {
+        f.renderer->drawFrame();
+        f.window.finish();
+    }
+    report(state, *f.renderer);
+}
+BENCHMARK(BM_LevelFrame720x1280)->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The CPU side alone: walking the scene, batching and handing the commands over (with a software
+// driver this includes its vertex work, done on the calling thread).
+void BM_LevelFrameSubmit720x1280(benchmark::State& state) {
+    Fixture& f = fixture(4);
+    if (!f.ok) return state.SkipWithError(("no GL context: " + f.error).c_str());
+    for (auto _ : state) {
+        f.renderer->drawFrame();
+        state.PauseTiming();
+        f.window.finish();
+        state.ResumeTiming();
+    }
+    report(state, *f.renderer);
+}
+BENCHMARK(BM_LevelFrameSubmit720x1280)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+} // namespace sm

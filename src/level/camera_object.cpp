@@ -1,0 +1,255 @@
+#include "level/camera_object.h"
+
+#include "audio/sound_manager.h"
+#include "audio/vibro_manager.h"
+#include "boot/level_manager.h"
+#include "boot/seams.h"
+#include "level/follow_script.h"
+#include "level/level_seams.h"
+#include "platform/render/image.h"
+#include "platform/render/text.h"
+#include "services/ga_event_spammer.h"
+#include "vehicle/vehicle.h"
+
+namespace game {
+
+namespace {
+void send(GA_EventSpammer::Type kind) {
+    if (GA_EventSpammer::me) GA_EventSpammer::me->Send(kind);
+}
+void show(const Ref<SceneObject>& panel, bool on) {
+    if (panel) panel->setActive(on);
+}
+} // namespace
+
+CAMERA_OBJECT* CAMERA_OBJECT::current() {
+    SceneObject* cam = engine().findWithTag("MainCamera");
+    return cam ? cam->getBehaviour<CAMERA_OBJECT>() : nullptr;
+}
+
+void CAMERA_OBJECT::onCreate() {
+    // The loader's restart reaches the flag through the seam; start-up cannot see this class.
+    Seams::markRestarted = [] { CAMERA_OBJECT::restarted = true; };
+}
+
+void CAMERA_OBJECT::onFirstFrame() {
+    // 1. The first level after launch.
+    if (LevelManager::me && LevelManager::me->GAME_LOADED) {
+        show(splashCanvas, true);
+        LevelManager::me->GAME_LOADED = false;
+    }
+    // 2.
+    send(GA_EventSpammer::Type::enter);
+    FollowScript* rig = object().getBehaviour<FollowScript>();
+    if (restarted && saved_prefab) {
+        // 3. Rebuild the vehicle from the snapshot.
+        if (rig) rig->FixAndDraw();
+        restarted = false;
+        Vehicle::STATUS = "draw";
+        send(GA_EventSpammer::Type::draw);
+        ShowDrawCanvas();
+        if (LevelSeams::EnterDraw) LevelSeams::EnterDraw();
+        if (UI_Controller* cases = draw_UI_canvas ? draw_UI_canvas->getBehaviourInChildren<UI_Controller>(true) : nullptr)
+            if (save_slots) cases->cases = *save_slots;
+        if (Vehicle::me) destroy(Vehicle::me.get());
+        Vehicle::me = saved_prefab;
+        SceneObject& v = *saved_prefab;
+        if (result_canvas) v.transform().setParent(&result_canvas->transform(), false);
+        v.transform().setLocalPosition(Vec3(0));
+        v.transform().setLocalEulerAngles(Vec3(0, 90, 0));
+        v.transform().setLocalScale(Vec3(1));
+        saved_prefab.reset();
+        v.setActive(true);
+        if (LevelSeams::restoreDriver) LevelSeams::restoreDriver();
+    } else {
+        // 4. A fresh start.
+        restarted = false;
+        if (saved_prefab) destroy(saved_prefab.get());
+        saved_prefab.reset();
+        save_slots.reset();
+        if (rig) rig->Preview(false);
+    }
+    // 5.
+    if (LevelManager::PVP) {
+        StartPVP();
+        if (prefs().getInt("levelPVP") == 1) {
+            if (LevelSeams::banner) LevelSeams::banner(false);
+            EverySec();
+            return;
+        }
+    }
+    // 6.
+    if (prefs().getInt("vip") == 0 && LevelSeams::banner) LevelSeams::banner(true);
+    // 7.
+    EverySec();
+}
+
+void CAMERA_OBJECT::StartPVP() {
+    if (LevelSeams::clearDuelTutorial) LevelSeams::clearDuelTutorial();
+    if (!enemy_text) return;
+    SceneObject* sign = instantiate(*enemy_text);
+    Transform& t = sign->transform();
+    if (t.childCount() > 1 && LevelManager::me) {
+        const auto& flags = LevelManager::me->flags;
+        const int id = prefs().getInt("flag_id");
+        if (Image* img = t.child(1).object().getBehaviour<Image>(); img && id >= 0 && id < static_cast<int>(flags.size()))
+            img->sprite = flags[static_cast<size_t>(id)];
+    }
+    if (t.childCount() > 2 && LevelManager::me) {
+        const auto& names = LevelManager::me->names;
+        const int id = prefs().getInt("name_id");
+        if (Text* txt = t.child(2).object().getBehaviour<Text>(); txt && id >= 0 && id < static_cast<int>(names.size()))
+            txt->text = names[static_cast<size_t>(id)];
+    }
+}
+
+void CAMERA_OBJECT::EverySec() {
+    // 1.
+    if (Vehicle::STATUS == "play") {
+        if (Vehicle::me) {
+            const Vec3 p = Vehicle::me->transform().position();
+            const float d = glm::length(Vec2(p.x, p.y) - previous_pos_no_action);
+            previous_pos_no_action = Vec2(p.x, p.y);
+            if (d < 0.1f && game_ever_started) {
+                // Once per still period, at exactly 3 s.
+                if (++count_no_action == 30) {
+                    const float upsideDown = glm::dot(Vehicle::me->transform().up(), Vec3(0, -1, 0));
+                    if (upsideDown > 0) ShowLoseCanvas();
+                    else if (LevelSeams::settingsRolling) LevelSeams::settingsRolling(true);
+                }
+            } else {
+                count_no_action = 0;
+                if (LevelSeams::settingsRolling) LevelSeams::settingsRolling(false);
+            }
+        }
+    } else if (Vehicle::STATUS == "win") {
+        // 2. The sixth tick after the victory.
+        if (count_step++ == 5) ShowWinCanvas();
+    }
+    // 3.
+    invoke("EverySec", 0.1, &CAMERA_OBJECT::EverySec);
+}
+
+void CAMERA_OBJECT::Victory() {
+    if (!winCanvasShown) count_step = 0;
+    if (GAME_OVER) return;
+    send(GA_EventSpammer::Type::complete);
+    GAME_OVER = true;
+    Vehicle::STATUS = "win";
+    show(game_UI_canvas, false);
+}
+
+void CAMERA_OBJECT::Fail(float wait) {
+    if (GAME_OVER) return;
+    SoundManager::StopEngine();
+    SoundManager::StopPropeller();
+    GAME_OVER = true;
+    Vehicle::STATUS = "fail";
+    show(game_UI_canvas, false);
+    invoke("ShowLoseCanvas", wait, &CAMERA_OBJECT::ShowLoseCanvas);
+}
+
+void CAMERA_OBJECT::ShowWinCanvas() {
+    // 1.
+    winCanvasShown = true;
+    SoundManager::StopEngine();
+    SoundManager::StopPropeller();
+    if (LevelManager::PVP) {
+        // 2.
+        if (playerFirst) {
+            VibroManager::Success();
+            SoundManager::Victory();
+            show(winPVP_UI_canvas, true);
+            prefs().setInt("levelPVP", prefs().getInt("levelPVP") + 1);
+        } else {
+            ShowLoseCanvas();
+        }
+        return;
+    }
+    // 3.1 Integer arithmetic, truncating.
+    const int level = prefs().getInt("level");
+    coins_collected = coins_collected * (level + 50) / 50;
+    // 3.2
+    VibroManager::Success();
+    SoundManager::Victory();
+    show(win_UI_canvas, true);
+    if (LevelSeams::winLabels) LevelSeams::winLabels("LEVEL " + std::to_string(level) + "\nCOMPLETED!", std::to_string(coins_collected));
+    // 3.3 Progress is saved at once.
+    prefs().setInt("level", level + 1);
+    // 3.4
+    const int next = level + 1;
+    if (LevelSeams::rebuildReminders) {
+        if (next < 9) LevelSeams::rebuildReminders(false);
+        else if (prefs().getInt("next_spin") - engine().wallClock().now() <= 0) LevelSeams::rebuildReminders(true);
+    }
+}
+
+void CAMERA_OBJECT::ShowLoseCanvas() {
+    VibroManager::Fail();
+    SoundManager::Lose();
+    show(game_UI_canvas, false);
+    if (LevelManager::PVP) {
+        show(losePVP_UI_canvas, true);
+        return;
+    }
+    LevelManager::attempts += 1;
+    if (LevelManager::attempts > 2) show(skip_UI_canvas, true);
+    else show(lose_UI_canvas, true);
+}
+
+void CAMERA_OBJECT::ShowOfferOrLoad(int addCoins, bool adSeen) {
+    send(GA_EventSpammer::Type::continuePlaying);
+    if (adSeen) send(GA_EventSpammer::Type::rewardedSeen);
+    prefs().setInt("money", prefs().getInt("money") + addCoins);
+    if (LevelSeams::SprayLeaderboard) LevelSeams::SprayLeaderboard(addCoins);
+}
+
+void CAMERA_OBJECT::ShowDrawCanvas() {
+    show(result_canvas, true);
+    show(draw_canvas, true);
+    show(fingerCanvas, true);
+    show(draw_UI_canvas, true);
+}
+
+void CAMERA_OBJECT::HideDrawCanvas() {
+    show(result_canvas, false);
+    show(draw_canvas, false);
+    show(fingerCanvas, false);
+    show(draw_UI_canvas, false);
+}
+
+void CAMERA_OBJECT::SaveVehicle() {
+    Vehicle* vehicle = Vehicle::current();
+    if (!vehicle || !Vehicle::me) return;
+    Ref<SceneObject> original = Vehicle::me;
+    // 1. The copy's creation hook points Vehicle::me at it; step 6 puts it back.
+    SceneObject* copy = instantiate(*original, nullptr, false);
+    copy->transform().setLocalPosition(original->transform().localPosition());
+    copy->transform().setLocalRotation(original->transform().localRotation());
+    copy->transform().setLocalScale(original->transform().localScale());
+    saved_prefab = copy;
+    // 2. Driver and fixers, as points of the result panel's space mapped to world space.
+    Vehicle* cv = copy->getBehaviour<Vehicle>();
+    if (cv && result_canvas) {
+        const Transform& rc = result_canvas->transform();
+        if (cv->ragdollToDeleteOnSave) saveRagdollPosition = rc.transformPoint(cv->ragdollToDeleteOnSave->transform().position());
+        if (cv->handFixerToDeleteOnSave) saveHandFixerPosition = rc.transformPoint(cv->handFixerToDeleteOnSave->transform().position());
+        if (cv->legFixerToDeleteOnSave) saveLegFixerPosition = rc.transformPoint(cv->legFixerToDeleteOnSave->transform().position());
+    }
+    // 3.
+    if (cv) {
+        if (cv->ragdollToDeleteOnSave) destroy(cv->ragdollToDeleteOnSave.get());
+        if (cv->handFixerToDeleteOnSave) destroy(cv->handFixerToDeleteOnSave.get());
+        if (cv->legFixerToDeleteOnSave) destroy(cv->legFixerToDeleteOnSave.get());
+    }
+    // 4.
+    copy->setActive(false);
+    engine().dontDestroyOnLoad(*copy);
+    // 5.
+    if (UI_Controller* cases = draw_UI_canvas ? draw_UI_canvas->getBehaviourInChildren<UI_Controller>(true) : nullptr)
+        save_slots = cases->cases;
+    // 6.
+    Vehicle::me = original;
+}
+
+} // namespace game

@@ -1,0 +1,213 @@
+// Trigger and collision events: after each step the pairs in contact are compared with the previous
+// step's pairs, keyed by creation serials (never pointers), and the differences are queued; the
+// engine then asks for them to be delivered, outside Bullet.
+#include "platform/log.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics_world.h"
+#include "platform/physics/rigid_body.h"
+#include "platform/scene_object.h"
+
+#include <limits>
+
+namespace sm::physics_detail {
+
+namespace {
+
+// A new solid contact counts once the shapes are this close (m); it then lasts while Bullet keeps
+// any contact point for the pair (within its breaking threshold), so resting contacts never flicker.
+constexpr float kContactEnter = 0.001f;
+// A trigger pair begins on overlap and ends once the shapes are this far apart (m).
+constexpr float kTriggerStay = 0.005f;
+
+PairKey keyOf(uint64_t a, uint64_t b) { return a < b ? PairKey{a, b} : PairKey{b, a}; }
+
+// The collider a contact-query wrapper stands for: its own shape, or (for a compound piece or a
+// mesh triangle) the nearest enclosing shape that carries a record.
+const ColliderRecord* recordOf(const btCollisionObjectWrapper* w) {
+    for (; w; w = w->m_parent)
+        if (void* p = w->getCollisionShape()->getUserPointer()) return static_cast<const ColliderRecord*>(p);
+    return nullptr;
+}
+
+struct TriggerQuery final : btCollisionWorld::ContactResultCallback {
+    struct Found {
+        const ColliderRecord* a = nullptr; // lower serial
+        const ColliderRecord* b = nullptr;
+        float distance = std::numeric_limits<float>::infinity();
+    };
+    std::map<PairKey, Found>& found;
+    explicit TriggerQuery(std::map<PairKey, Found>& out) : found(out) { m_closestDistanceThreshold = kTriggerStay; }
+
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                             const btCollisionObjectWrapper* w1, int, int) override {
+        const ColliderRecord* c0 = recordOf(w0);
+        const ColliderRecord* c1 = recordOf(w1);
+        if (!c0 || !c1 || c0 == c1) return 0;
+        if (!c0->trigger && !c1->trigger) return 0;
+        if (c0->owner && c0->owner == c1->owner) return 0;
+        if (c0->serial > c1->serial) std::swap(c0, c1);
+        Found& f = found[PairKey{c0->serial, c1->serial}];
+        f.a = c0;
+        f.b = c1;
+        f.distance = std::min(f.distance, cp.getDistance());
+        return 0;
+    }
+};
+
+struct ContactFound {
+    const ColliderRecord* a = nullptr; // piece of the lower-serial actor in the deepest point
+    const ColliderRecord* b = nullptr;
+    BodyRecord* bodyA = nullptr;
+    BodyRecord* bodyB = nullptr;
+    float distance = std::numeric_limits<float>::infinity();
+    btVector3 point{0, 0, 0};
+    btVector3 normalOnB{0, 1, 0}; // from b's side toward a's side
+    float impulse = 0;
+};
+
+// Velocity of a body's material at a point as it was before the step: the speed of approach, which
+// the solver has already taken away by the time the contact is seen.
+btVector3 velocityAt(const BodyRecord* b, const btVector3& p) {
+    if (!b || !b->body) return btVector3(0, 0, 0);
+    return b->preStepVelocity + b->preStepSpin.cross(p - b->body->getCenterOfMassPosition());
+}
+
+} // namespace
+
+void PhysicsWorld::collectTriggers() {
+    std::map<PairKey, TriggerQuery::Found> found;
+    TriggerQuery query(found);
+    btBroadphasePairArray& pairs = m_broadphase->getOverlappingPairCache()->getOverlappingPairArray();
+    for (int i = 0; i < pairs.size(); ++i) {
+        auto* o0 = static_cast<btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject);
+        auto* o1 = static_cast<btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject);
+        if (!((o0->getCollisionFlags() | o1->getCollisionFlags()) & btCollisionObject::CF_NO_CONTACT_RESPONSE))
+            continue;
+        m_world->contactPairTest(o0, o1, query);
+    }
+    std::map<PairKey, TriggerState> now;
+    for (auto& [key, f] : found) {
+        const bool was = m_triggerPairs.count(key) != 0;
+        if (!was && f.distance > 0) continue;
+        now[key] = TriggerState{Ref<Collider>(f.a->collider), Ref<Collider>(f.b->collider)};
+    }
+    for (auto& [key, state] : m_triggerPairs)
+        if (!now.count(key)) {
+            m_events.push_back({Event::Kind::TriggerExit, state.a, state.b, {}});
+            m_events.push_back({Event::Kind::TriggerExit, state.b, state.a, {}});
+        }
+    for (auto& [key, state] : now)
+        if (!m_triggerPairs.count(key)) {
+            m_events.push_back({Event::Kind::TriggerEnter, state.a, state.b, {}});
+            m_events.push_back({Event::Kind::TriggerEnter, state.b, state.a, {}});
+        }
+    m_triggerPairs = std::move(now);
+}
+
+void PhysicsWorld::collectContacts() {
+    // Contacts are kept per pair of actors (a rigid body, or a static collider), so a body of many
+    // pieces gets one entry however its pieces share Bullet's few contact points.
+    std::map<PairKey, ContactFound> found;
+    const int manifolds = m_dispatcher->getNumManifolds();
+    for (int i = 0; i < manifolds; ++i) {
+        btPersistentManifold* m = m_dispatcher->getManifoldByIndexInternal(i);
+        const int points = m->getNumContacts();
+        if (points == 0) continue;
+        const Tag t0 = tagOf(m->getBody0());
+        const Tag t1 = tagOf(m->getBody1());
+        if (t0.kind == kNoRecord || t1.kind == kNoRecord) continue;
+        if (!isDynamic(t0.kind == kBodyRecord ? t0.body : nullptr) &&
+            !isDynamic(t1.kind == kBodyRecord ? t1.body : nullptr))
+            continue;
+        const uint64_t actor0 = t0.kind == kBodyRecord ? t0.body->serial : t0.collider->serial;
+        const uint64_t actor1 = t1.kind == kBodyRecord ? t1.body->serial : t1.collider->serial;
+        const bool swapped = actor0 > actor1;
+        ContactFound& f = found[keyOf(actor0, actor1)];
+        for (int k = 0; k < points; ++k) {
+            const btManifoldPoint& p = m->getContactPoint(k);
+            const ColliderRecord* c0 = colliderOf(m->getBody0(), p.m_index0);
+            const ColliderRecord* c1 = colliderOf(m->getBody1(), p.m_index1);
+            if (!c0 || !c1) continue;
+            f.impulse += p.getAppliedImpulse();
+            if (p.getDistance() >= f.distance) continue;
+            f.distance = p.getDistance();
+            f.point = (p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f;
+            f.a = swapped ? c1 : c0;
+            f.b = swapped ? c0 : c1;
+            f.bodyA = t0.kind == kBodyRecord ? t0.body : nullptr;
+            f.bodyB = t1.kind == kBodyRecord ? t1.body : nullptr;
+            if (swapped) std::swap(f.bodyA, f.bodyB);
+            // Bullet's normal points from body 1 toward body 0.
+            f.normalOnB = swapped ? -p.m_normalWorldOnB : p.m_normalWorldOnB;
+        }
+    }
+    std::map<PairKey, ContactState> now;
+    for (auto& [key, f] : found) {
+        if (!f.a) continue;
+        const bool was = m_contactPairs.count(key) != 0;
+        if (!was && f.distance > kContactEnter) continue;
+        now[key] = ContactState{key.a, key.b};
+        if (was) continue;
+        const btVector3 va = velocityAt(f.bodyA, f.point), vb = velocityAt(f.bodyB, f.point);
+        Event ea{Event::Kind::CollisionEnter, Ref<Collider>(f.a->collider), Ref<Collider>(f.b->collider), {}};
+        ea.collision.point = toVec(f.point);
+        ea.collision.normal = toVec(f.normalOnB);
+        ea.collision.relativeVelocity = toVec(va - vb);
+        ea.collision.impulse = f.impulse;
+        Event eb{Event::Kind::CollisionEnter, Ref<Collider>(f.b->collider), Ref<Collider>(f.a->collider), {}};
+        eb.collision.point = toVec(f.point);
+        eb.collision.normal = -toVec(f.normalOnB);
+        eb.collision.relativeVelocity = toVec(vb - va);
+        eb.collision.impulse = f.impulse;
+        m_events.push_back(ea);
+        m_events.push_back(eb);
+    }
+    m_contactPairs = std::move(now);
+}
+
+void PhysicsWorld::forgetPairsOf(uint64_t serial) {
+    std::erase_if(m_triggerPairs, [serial](const auto& e) { return e.first.a == serial || e.first.b == serial; });
+    std::erase_if(m_contactPairs, [serial](const auto& e) { return e.first.a == serial || e.first.b == serial; });
+}
+
+void PhysicsWorld::dispatchEvents() {
+    std::vector<Event> events;
+    events.swap(m_events);
+    for (const Event& e : events) deliver(e);
+}
+
+void PhysicsWorld::deliver(const Event& e) {
+    auto alive = [](const Ref<Collider>& c) {
+        const Collider* p = c.get();
+        return p && p->isActiveAndEnabled() && !p->isPendingDestroy() && !p->object().isPendingDestroy();
+    };
+    if (!alive(e.self) || !alive(e.other)) return;
+    Collider* self = e.self.get();
+    SceneObject* targets[2] = {&self->object(), nullptr};
+    if (RigidBody* rb = self->attachedRigidBody(); rb && &rb->object() != targets[0]) targets[1] = &rb->object();
+    for (SceneObject* target : targets) {
+        if (!target) continue;
+        Ref<SceneObject> ref(target);
+        for (size_t i = 0; ref && i < target->behaviours().size(); ++i) {
+            // A hook may disable, deactivate or destroy either side: check again before each call.
+            if (!alive(e.self) || !alive(e.other)) return;
+            Behaviour* b = target->behaviours()[i].get();
+            if (!b->isActiveAndEnabled() || b->isPendingDestroy()) continue;
+            Collider& other = *e.other.get();
+            switch (e.kind) {
+            case Event::Kind::TriggerEnter: b->onTriggerEnter(other); break;
+            case Event::Kind::TriggerExit: b->onTriggerExit(other); break;
+            case Event::Kind::CollisionEnter: {
+                Collision c = e.collision;
+                c.collider = &other;
+                c.object = &other.object();
+                c.body = other.attachedRigidBody();
+                b->onCollisionEnter(c);
+                break;
+            }
+            }
+        }
+    }
+}
+
+} // namespace sm::physics_detail

@@ -1,0 +1,274 @@
+// Private to the physics layer: the Bullet world behind the physics behaviours. Includes Bullet, so
+// only the physics sources include it.
+//
+// Records mirror the behaviours: one per enabled rigid body, collider, wheel and joint, kept in maps
+// ordered by the behaviours' creation serials so every walk (and so every Bullet call) happens in the
+// same order on every run. Behaviours tell the world what changed; transform changes are found by
+// comparing a stamp of the transform versions along each record's chain of parents.
+#pragma once
+
+#include "platform/engine.h"
+#include "platform/physics/physics.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <array>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace sm {
+
+class Collider;
+class Joint;
+class RigidBody;
+class WheelCollider;
+
+namespace physics_detail {
+
+inline btVector3 toBt(Vec3 v) { return {v.x, v.y, v.z}; }
+inline Vec3 toVec(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion toBt(Quat q) { return {q.x, q.y, q.z, q.w}; }
+inline Quat toQuat(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+inline btTransform toBt(Vec3 p, Quat q) { return btTransform(toBt(q), toBt(p)); }
+inline bool isFinite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+inline bool isFinite(Quat q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w); }
+
+// What a Bullet collision object's user index says its user pointer is.
+enum RecordKind : int { kNoRecord = 0, kBodyRecord = 1, kColliderRecord = 2 };
+
+struct BodyRecord;
+struct ColliderRecord;
+
+// What a Bullet collision object stands for.
+struct Tag {
+    int kind = kNoRecord;
+    BodyRecord* body = nullptr;         // the body record, or the owner of a standalone collider
+    ColliderRecord* collider = nullptr; // standalone collider
+};
+inline Tag tagOf(const btCollisionObject* o);
+
+struct ColliderRecord {
+    Collider* collider = nullptr;
+    uint64_t serial = 0;
+    BodyRecord* owner = nullptr; // the rigid body it belongs to, or null (static)
+    bool inCompound = false;     // a solid piece of the owner's compound shape
+    bool trigger = false;
+    int layer = 0;
+    Vec3 scale{1};
+    btTransform pose = btTransform::getIdentity(); // in the owner's object frame, or world
+    std::unique_ptr<btCollisionShape> shape;       // null: degenerate, nothing collides
+    std::unique_ptr<btTriangleMesh> mesh;
+    float volume = 0;
+    std::unique_ptr<btCollisionObject> object; // static colliders and triggers stand alone
+    int childIndex = -1;                       // index in the owner's compound
+    uint64_t stamp = 0;
+    bool paramsDirty = true; // shape parameters changed: rebuild the shape
+    bool refresh = true;     // owner, placement or pose may have changed
+    bool inert = false;      // a solid mesh under a body: left out
+    bool warned = false;
+};
+
+struct WheelRecord {
+    WheelCollider* wheel = nullptr;
+    uint64_t serial = 0;
+    BodyRecord* owner = nullptr;
+    btTransform pose = btTransform::getIdentity(); // attach frame in the owner's object frame
+    Vec3 scale{1};
+    uint64_t stamp = 0;
+};
+
+struct JointRecord {
+    Joint* joint = nullptr;
+    uint64_t serial = 0;
+    std::unique_ptr<btTypedConstraint> constraint;
+    BodyRecord* bodyA = nullptr; // connected side (null: world)
+    BodyRecord* bodyB = nullptr; // the joint's own body
+    bool dirty = true;           // rebuild the constraint
+    bool drivesDirty = true;     // refresh springs and targets
+};
+
+struct BodyRecord {
+    RigidBody* rb = nullptr;
+    uint64_t serial = 0;
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btCompoundShape> compound;
+    std::vector<ColliderRecord*> children; // solid pieces, ascending serial
+    std::vector<ColliderRecord*> indexed;  // the pieces in the compound, by child index
+    std::vector<ColliderRecord*> ghosts;   // triggers carried along
+    std::vector<WheelRecord*> wheels;
+    btTransform comOffset = btTransform::getIdentity(); // object frame (unscaled) -> Bullet body frame
+    Vec3 autoCenterOfMass{0};
+    btVector3 inertia{1, 1, 1};
+    Vec3 scale{1};
+    uint64_t stamp = 0;
+    int depth = 0;
+    int group = 0, mask = 0;
+    bool shapeDirty = true;  // rebuild compound, mass properties, world membership
+    bool filterDirty = false;
+    bool inWorld = false;
+    bool placed = false;
+    btVector3 preStepVelocity{0, 0, 0}; // for the approach speed of new contacts
+    btVector3 preStepSpin{0, 0, 0};
+    std::optional<Vec3> movePosition;
+    std::optional<Quat> moveRotation;
+};
+
+inline Tag tagOf(const btCollisionObject* o) {
+    switch (o->getUserIndex()) {
+    case kBodyRecord: return {kBodyRecord, static_cast<BodyRecord*>(o->getUserPointer()), nullptr};
+    case kColliderRecord: {
+        auto* c = static_cast<ColliderRecord*>(o->getUserPointer());
+        return {kColliderRecord, c->owner, c};
+    }
+    default: return {};
+    }
+}
+
+inline bool isDynamic(const BodyRecord* b) { return b && b->body && !b->body->isStaticOrKinematicObject(); }
+
+// A pair of records, ordered by serial.
+struct PairKey {
+    uint64_t a = 0, b = 0;
+    friend auto operator<=>(const PairKey&, const PairKey&) = default;
+};
+
+class PhysicsWorld final : public PhysicsBackend {
+public:
+    explicit PhysicsWorld(Engine& engine);
+    ~PhysicsWorld() override;
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    // The world of the live engine, or null.
+    static PhysicsWorld* current();
+
+    void step(float dt) override;
+    void dispatchEvents() override;
+
+    // Behaviours joining, leaving and changing.
+    void addBody(RigidBody& rb);
+    void removeBody(RigidBody& rb);
+    void bodyShapeChanged(RigidBody& rb); // centre of mass, kinematic switch, continuous
+    void bodyParamsChanged(RigidBody& rb); // damping, gravity, freezes, mass
+    void addCollider(Collider& c);
+    void removeCollider(Collider& c);
+    void colliderChanged(Collider& c);
+    void addWheel(WheelCollider& w);
+    void removeWheel(WheelCollider& w);
+    void addJoint(Joint& j);
+    void removeJoint(Joint& j);
+    void jointChanged(Joint& j, bool rebuild);
+
+    // Brings Bullet up to date with the scene (structure and transforms).
+    void sync(bool forStep);
+
+    std::optional<RaycastHit> raycast(Vec3 origin, Vec3 direction, float maxDistance, unsigned mask);
+
+    // Rigid body operations (the body must have a record).
+    void applyBodyParams(BodyRecord& b);
+    // Rebuilds a body at once (kinematic switch), outside a step.
+    void rebuildNow(BodyRecord& b);
+    bool inStep() const { return m_inStep; }
+
+    btDiscreteDynamicsWorld& world() { return *m_world; }
+    // A layer's collision mask as of the last sync.
+    unsigned row(int layer) const { return layer >= 0 && layer < 32 ? m_rows[static_cast<size_t>(layer)] : 0u; }
+
+    // Event bookkeeping seen by tests through the hooks only.
+    struct Event {
+        enum class Kind { TriggerEnter, TriggerExit, CollisionEnter } kind;
+        Ref<Collider> self;
+        Ref<Collider> other;
+        Collision collision; // for CollisionEnter; pointers re-read at delivery
+    };
+
+private:
+    struct TriggerState {
+        Ref<Collider> a, b; // a has the lower serial
+    };
+    struct ContactState {
+        uint64_t actorA = 0, actorB = 0;
+    };
+
+    BodyRecord* findOwner(const Transform& t) const;
+    void resolveOwners();
+    void refreshCollider(ColliderRecord& c);
+    void detachCollider(ColliderRecord& c);
+    void attachCollider(ColliderRecord& c);
+    void retireShape(ColliderRecord& c);
+    void addStandalone(ColliderRecord& c);
+    void removeStandalone(ColliderRecord& c);
+    void updateStandaloneFilter(ColliderRecord& c);
+    void rebuildBody(BodyRecord& b);
+    void updateBodyFilter(BodyRecord& b);
+    void refreshBodyPlacement(BodyRecord& b, bool forStep);
+    void refreshWheel(WheelRecord& w);
+    void placeGhosts(bool updateAabbs);
+    btTransform objectPose(const BodyRecord& b) const; // unscaled world pose of the body's object
+    void writeBack();
+    void enforceLimits();
+
+    // Joints.
+    void syncJoints();
+    void removeConstraint(JointRecord& j);
+    void buildConstraint(JointRecord& j);
+    void refreshDrives(JointRecord& j);
+    void markJointsOf(const BodyRecord& b);
+
+    // Wheels.
+    void solveWheels(float dt);
+    void finishWheels(float dt);
+
+    // Events.
+    void collectContacts();
+    void collectTriggers();
+    void forgetPairsOf(uint64_t serial);
+    void deliver(const Event& e);
+
+    Engine& m_engine;
+    std::unique_ptr<btDefaultCollisionConfiguration> m_config;
+    std::unique_ptr<btCollisionDispatcher> m_dispatcher;
+    std::unique_ptr<btDbvtBroadphase> m_broadphase;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> m_solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> m_world;
+    std::unique_ptr<btOverlapFilterCallback> m_filter;
+
+    std::map<uint64_t, std::unique_ptr<BodyRecord>> m_bodies;
+    std::map<uint64_t, std::unique_ptr<ColliderRecord>> m_colliders;
+    std::map<uint64_t, std::unique_ptr<WheelRecord>> m_wheels;
+    std::map<uint64_t, std::unique_ptr<JointRecord>> m_joints;
+    // Shapes still referenced by a compound that has not been rebuilt yet.
+    std::vector<std::unique_ptr<btCollisionShape>> m_retiredShapes;
+    std::vector<std::unique_ptr<btTriangleMesh>> m_retiredMeshes;
+    bool m_ownersDirty = true;
+    bool m_inStep = false;
+    uint32_t m_matrixVersion = 0;
+    std::array<unsigned, 32> m_rows{}; // the layer matrix as of the last sync
+
+    std::map<PairKey, TriggerState> m_triggerPairs;
+    std::map<PairKey, ContactState> m_contactPairs; // keyed by actor serials
+    std::vector<Event> m_events;
+};
+
+// The collider a Bullet object (and compound child index) stands for, or null.
+const ColliderRecord* colliderOf(const btCollisionObject* o, int childIndex);
+
+// Builds the Bullet shape of a collider at a world scale (null with a debug line when degenerate);
+// `volume` gets its volume in m^3.
+std::unique_ptr<btCollisionShape> buildShape(const Collider& c, Vec3 scale, float& volume,
+                                             std::unique_ptr<btTriangleMesh>& mesh);
+
+// The pose stamp of a transform chain up to (excluding) `stop`: changes whenever any local pose,
+// parent or layer along the chain changes.
+uint64_t chainStamp(const Transform* t, const Transform* stop);
+
+// Bit of a layer index and the collision mask of a layer (layer_matrix.cpp).
+unsigned layerBit(int layer);
+unsigned matrixRow(int layer);
+const std::array<unsigned, 32>& matrixRows();
+uint32_t matrixVersion();
+
+} // namespace physics_detail
+} // namespace sm

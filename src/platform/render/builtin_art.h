@@ -1,0 +1,20 @@
+// Private: the game's own procedural art, drawn in code at load time (nothing is downloaded).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace sm {
+
+class Sprite;
+class Texture;
+
+// A built-in sprite by name, or nullptr.
+std::shared_ptr<Sprite> makeBuiltinSprite(const std::string& name);
+// A built-in texture by name, or nullptr.
+std::shared_ptr<Texture> makeBuiltinTexture(const std::string& name);
+std::vector<std::string> builtinSpriteNames();
+std::vector<std::string> builtinTextureNames();
+
+} // namespace sm

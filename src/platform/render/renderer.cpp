@@ -1,0 +1,1110 @@
+#include "platform/render/renderer.h"
+
+#include "platform/log.h"
+#include "platform/render/builtin_art.h"
+#include "platform/render/camera.h"
+#include "platform/render/canvas.h"
+#include "platform/render/gl.h"
+#include "platform/render/image.h"
+#include "platform/render/light.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/particle_system.h"
+#include "platform/render/png_io.h"
+#include "platform/render/shaders.h"
+#include "platform/render/sprite.h"
+#include "platform/render/sprite_renderer.h"
+#include "platform/render/text.h"
+#include "platform/render/text_raster.h"
+#include "platform/render/texture.h"
+#include "platform/render/window.h"
+#include "platform/scene_object.h"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <map>
+#include <unordered_map>
+
+namespace sm {
+
+namespace {
+
+struct Instance {
+    float model[16];
+    float color[4];
+    float uvST[4];
+    float emission[4];
+    float extra[4];
+};
+static_assert(sizeof(Instance) == 128);
+
+struct QuadVertex {
+    float x, y, z;
+    float u, v;
+    float r, g, b, a;
+};
+
+enum Pass : int { kWorldPass = 0, kOverlayPass = 1 };
+
+GLuint compile(GLenum kind, const char* body, std::string& error) {
+    const GLuint s = glCreateShader(kind);
+    const char* parts[] = {shaders::kPrologue, body};
+    glShaderSource(s, 2, parts, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        error = log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+GLuint link(const char* vs, const char* fs, const char* name) {
+    std::string error;
+    const GLuint v = compile(GL_VERTEX_SHADER, vs, error);
+    const GLuint f = v ? compile(GL_FRAGMENT_SHADER, fs, error) : 0;
+    if (!v || !f) {
+        log::error(std::string("the ") + name + " shader does not compile: " + error);
+        if (v) glDeleteShader(v);
+        return 0;
+    }
+    const GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        log::error(std::string("the ") + name + " shader does not link: " + log);
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+Vec4 premultiplied(Color c) {
+    return {c.r * c.a, c.g * c.a, c.b * c.a, c.a};
+}
+
+} // namespace
+
+struct Renderer::Impl {
+    Window& window;
+    std::weak_ptr<const void> windowAlive;
+    RendererOptions options;
+    RenderStats stats;
+    std::vector<std::string> pendingShots;
+    uint64_t frame = 0;
+
+    // GL objects.
+    GLuint meshProgram = 0, quadProgram = 0, skyProgram = 0;
+    GLuint instanceVbo = 0, quadVao = 0, quadVbo = 0, quadIbo = 0, emptyVao = 0;
+    size_t quadIboCapacity = 0;
+    GLint uMeshViewProj = -1, uMeshTex = -1, uCamPos = -1, uToLight = -1, uLightColor = -1, uAmbSky = -1,
+          uAmbGround = -1, uFogColor = -1, uFog = -1;
+    GLint uQuadViewProj = -1, uQuadTex = -1;
+    GLint uSkyInv = -1, uSkyTop = -1, uSkyHorizon = -1;
+    bool ready = false;
+
+    struct GpuMesh {
+        GLuint vao = 0, vbo = 0, ibo = 0;
+        uint32_t version = 0;
+        std::vector<std::pair<int, int>> subs; // first index, index count
+        std::weak_ptr<Mesh> owner;
+        uint64_t lastUsed = 0;
+    };
+    struct GpuTexture {
+        GLuint tex = 0;
+        uint32_t version = 0;
+        std::weak_ptr<Texture> owner;
+        uint64_t lastUsed = 0;
+    };
+    struct TextEntry {
+        GLuint fill = 0, outline = 0;
+        int width = 0, height = 0;
+        TextRasterRequest request;
+        bool failed = false;
+        uint64_t lastUsed = 0;
+    };
+    std::unordered_map<uint64_t, GpuMesh> meshes;
+    std::unordered_map<uint64_t, GpuTexture> textures;
+    std::map<ObjectId, TextEntry> texts;
+    std::shared_ptr<Texture> whiteTexture = std::make_shared<Texture>(4, 4);
+    std::shared_ptr<Sprite> dotSprite;
+    std::shared_ptr<Sprite> whiteSprite; // plain rectangles: a white cell of the built-in atlas
+
+    // One frame's work.
+    struct MeshDraw {
+        const std::shared_ptr<Mesh>* mesh;
+        int sub;
+        const Material* material;
+        Mat4 world;
+        float depth;
+    };
+    enum class ElementKind { Image, Text, Sprite, Particles, Mesh };
+    struct Element {
+        ElementKind kind;
+        const Behaviour* behaviour;
+        Mat4 world;
+        int sub = 0; // meshes
+        const Material* material = nullptr;
+    };
+    struct CanvasDraw {
+        const Canvas* canvas;
+        int order;
+        float depth;
+        size_t seq;
+        std::vector<Element> elements;
+    };
+    struct TransItem {
+        int sortingOrder;
+        float depth;
+        size_t seq;
+        int kind; // 0 mesh, 1 element, 2 camera canvas
+        size_t index;
+    };
+    struct Cmd {
+        enum class Kind { Mesh, Quads, ClearDepth } kind;
+        int pass = kWorldPass;
+        GpuMesh* mesh = nullptr;
+        int sub = 0;
+        GLuint tex = 0;
+        int first = 0, count = 0;
+        BlendMode blend = BlendMode::Opaque;
+        bool cull = true;
+        bool depthTest = true, depthWrite = true;
+    };
+
+    std::vector<MeshDraw> opaque;
+    std::vector<MeshDraw> transparentMeshes;
+    std::vector<Element> looseElements; // world sprites, world text, particles outside canvases
+    std::vector<CanvasDraw> canvases;
+    std::vector<TransItem> transparent;
+    std::vector<Instance> instances;
+    std::vector<QuadVertex> quads;
+    std::vector<Cmd> cmds;
+
+    // The view of this frame.
+    Camera* camera = nullptr;
+    Mat4 viewProj{1}, overlayProj{1};
+    Vec3 camPos{0}, camForward{0, 0, 1}, camRight{1, 0, 0}, camUp{0, 1, 0};
+    int width = 1, height = 1;
+
+    const BehaviourType* tMeshRenderer = nullptr;
+    const BehaviourType* tSprite = nullptr;
+    const BehaviourType* tImage = nullptr;
+    const BehaviourType* tText = nullptr;
+    const BehaviourType* tParticles = nullptr;
+    const BehaviourType* tCanvas = nullptr;
+
+    explicit Impl(Window& w, RendererOptions o) : window(w), windowAlive(w.lifetime()), options(o) {}
+    bool hasWindow() const { return !windowAlive.expired() && window.isOpen(); }
+
+    bool init();
+    void destroyGl();
+    void draw();
+    void collect();
+    void visit(SceneObject& o, const Mat4& parentWorld, CanvasDraw* canvas);
+    void buildCommands();
+    void execute();
+    void sweep();
+
+    GpuMesh* gpuMesh(const std::shared_ptr<Mesh>& mesh);
+    GLuint gpuTexture(const std::shared_ptr<Texture>& tex);
+    GLuint uploadTexture(GLuint tex, int w, int h, const std::vector<uint8_t>& rgba, bool repeat, bool smooth,
+                         bool mips);
+    TextEntry* textEntry(const Text& text, int pixelSize, int wrapPx);
+
+    void addInstance(const MeshDraw& d);
+    void emitMesh(const MeshDraw& d, int pass, bool depthWrite);
+    void emitElement(const Element& e, int pass, bool depthTest);
+    void emitQuad(const Vec3 corners[4], Vec4 uv, Vec4 color, GLuint tex, int pass, BlendMode blend,
+                  bool depthTest);
+    void emitSprite(const Mat4& world, const Sprite* sprite, Vec2 size, Vec2 pivot, float borderUnitsPerPixel,
+                    Color color, bool flipX, bool flipY, bool preserveAspect, int pass, bool depthTest);
+    float pixelsPerUnit(const Mat4& world, int pass) const;
+};
+
+bool Renderer::Impl::init() {
+    window.makeCurrent();
+    meshProgram = link(shaders::kMeshVertex, shaders::kMeshFragment, "mesh");
+    quadProgram = link(shaders::kQuadVertex, shaders::kQuadFragment, "sprite");
+    skyProgram = link(shaders::kSkyVertex, shaders::kSkyFragment, "sky");
+    if (!meshProgram || !quadProgram || !skyProgram) return false;
+    uMeshViewProj = glGetUniformLocation(meshProgram, "uViewProj");
+    uMeshTex = glGetUniformLocation(meshProgram, "uTex");
+    uCamPos = glGetUniformLocation(meshProgram, "uCamPos");
+    uToLight = glGetUniformLocation(meshProgram, "uToLight");
+    uLightColor = glGetUniformLocation(meshProgram, "uLightColor");
+    uAmbSky = glGetUniformLocation(meshProgram, "uAmbSky");
+    uAmbGround = glGetUniformLocation(meshProgram, "uAmbGround");
+    uFogColor = glGetUniformLocation(meshProgram, "uFogColor");
+    uFog = glGetUniformLocation(meshProgram, "uFog");
+    uQuadViewProj = glGetUniformLocation(quadProgram, "uViewProj");
+    uQuadTex = glGetUniformLocation(quadProgram, "uTex");
+    uSkyInv = glGetUniformLocation(skyProgram, "uInvViewProj");
+    uSkyTop = glGetUniformLocation(skyProgram, "uTop");
+    uSkyHorizon = glGetUniformLocation(skyProgram, "uHorizon");
+
+    glGenBuffers(1, &instanceVbo);
+    glGenVertexArrays(1, &emptyVao);
+    glGenVertexArrays(1, &quadVao);
+    glGenBuffers(1, &quadVbo);
+    glGenBuffers(1, &quadIbo);
+    glBindVertexArray(quadVao);
+    glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<void*>(0));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
+                          reinterpret_cast<void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
+                          reinterpret_cast<void*>(5 * sizeof(float)));
+    glBindVertexArray(0);
+
+    dotSprite = makeBuiltinSprite("particle");
+    whiteSprite = makeBuiltinSprite("white");
+    tMeshRenderer = &BehaviourTypes::of<MeshRenderer>();
+    tSprite = &BehaviourTypes::of<SpriteRenderer>();
+    tImage = &BehaviourTypes::of<Image>();
+    tText = &BehaviourTypes::of<Text>();
+    tParticles = &BehaviourTypes::of<ParticleSystem>();
+    tCanvas = &BehaviourTypes::of<Canvas>();
+    return true;
+}
+
+void Renderer::Impl::destroyGl() {
+    // A window closed first took the context and everything in it along.
+    if (!hasWindow()) return;
+    window.makeCurrent();
+    for (auto& [id, g] : meshes) {
+        glDeleteVertexArrays(1, &g.vao);
+        glDeleteBuffers(1, &g.vbo);
+        glDeleteBuffers(1, &g.ibo);
+    }
+    for (auto& [id, t] : textures)
+        glDeleteTextures(1, &t.tex);
+    for (auto& [id, t] : texts) {
+        if (t.fill) glDeleteTextures(1, &t.fill);
+        if (t.outline) glDeleteTextures(1, &t.outline);
+    }
+    meshes.clear();
+    textures.clear();
+    texts.clear();
+    GLuint buffers[] = {instanceVbo, quadVbo, quadIbo};
+    glDeleteBuffers(3, buffers);
+    GLuint vaos[] = {quadVao, emptyVao};
+    glDeleteVertexArrays(2, vaos);
+    if (meshProgram) glDeleteProgram(meshProgram);
+    if (quadProgram) glDeleteProgram(quadProgram);
+    if (skyProgram) glDeleteProgram(skyProgram);
+}
+
+Renderer::Impl::GpuMesh* Renderer::Impl::gpuMesh(const std::shared_ptr<Mesh>& mesh) {
+    if (!mesh || mesh->vertices().empty()) return nullptr;
+    GpuMesh& g = meshes[mesh->uid()];
+    g.lastUsed = frame;
+    if (g.vao && g.version == mesh->version()) return &g;
+    if (!g.vao) {
+        glGenVertexArrays(1, &g.vao);
+        glGenBuffers(1, &g.vbo);
+        glGenBuffers(1, &g.ibo);
+        g.owner = mesh;
+    }
+    const auto& v = mesh->vertices();
+    const auto& n = mesh->normals();
+    const auto& uv = mesh->uv();
+    std::vector<float> data;
+    data.reserve(v.size() * 8);
+    for (size_t i = 0; i < v.size(); ++i) {
+        const Vec3 nn = i < n.size() ? n[i] : Vec3(0, 1, 0);
+        const Vec2 tt = i < uv.size() ? uv[i] : Vec2(0);
+        data.insert(data.end(), {v[i].x, v[i].y, v[i].z, nn.x, nn.y, nn.z, tt.x, tt.y});
+    }
+    std::vector<uint32_t> idx;
+    g.subs.clear();
+    for (int s = 0; s < mesh->subMeshCount(); ++s) {
+        const auto& t = mesh->triangles(s);
+        g.subs.push_back({static_cast<int>(idx.size()), static_cast<int>(t.size())});
+        for (int i : t)
+            idx.push_back(static_cast<uint32_t>(i));
+    }
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(),
+                 GL_STATIC_DRAW);
+    const GLsizei stride = 8 * sizeof(float);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+    for (GLuint a = 3; a <= 10; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+    }
+    glBindVertexArray(0);
+    g.version = mesh->version();
+    return &g;
+}
+
+GLuint Renderer::Impl::uploadTexture(GLuint tex, int w, int h, const std::vector<uint8_t>& rgba, bool repeat,
+                                     bool smooth, bool mips) {
+    if (!tex) glGenTextures(1, &tex);
+    // Flip to GL's bottom-up rows (v = 0 at the bottom) and premultiply, so that filtering and
+    // blending never bleed the colour of clear pixels.
+    std::vector<uint8_t> px(rgba.size());
+    const size_t row = static_cast<size_t>(w) * 4;
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* src = &rgba[static_cast<size_t>(h - 1 - y) * row];
+        uint8_t* dst = &px[static_cast<size_t>(y) * row];
+        for (size_t x = 0; x < row; x += 4) {
+            const unsigned a = src[x + 3];
+            dst[x] = static_cast<uint8_t>((src[x] * a + 127) / 255);
+            dst[x + 1] = static_cast<uint8_t>((src[x + 1] * a + 127) / 255);
+            dst[x + 2] = static_cast<uint8_t>((src[x + 2] * a + 127) / 255);
+            dst[x + 3] = static_cast<uint8_t>(a);
+        }
+    }
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    if (mips && smooth) glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                    smooth ? (mips ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR) : GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, smooth ? GL_LINEAR : GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+    return tex;
+}
+
+GLuint Renderer::Impl::gpuTexture(const std::shared_ptr<Texture>& texture) {
+    const std::shared_ptr<Texture>& t = texture && texture->width() > 0 ? texture : whiteTexture;
+    GpuTexture& g = textures[t->uid()];
+    g.lastUsed = frame;
+    if (g.tex && g.version == t->version()) return g.tex;
+    g.owner = t;
+    g.tex = uploadTexture(g.tex, t->width(), t->height(), t->pixels(), t->repeat, t->smooth, true);
+    g.version = t->version();
+    return g.tex;
+}
+
+Renderer::Impl::TextEntry* Renderer::Impl::textEntry(const Text& text, int pixelSize, int wrapPx) {
+    TextEntry& e = texts[text.id()];
+    e.lastUsed = frame;
+    TextRasterRequest req;
+    req.text = text.text;
+    req.font = text.font;
+    req.pixelSize = pixelSize;
+    req.align = static_cast<int>(text.alignment);
+    req.wrapWidth = wrapPx;
+    req.outline = text.outlineColor.a > 0 ? std::max(1, static_cast<int>(std::lround(pixelSize * 0.08f))) : 0;
+    req.lineSpacing = text.lineSpacing;
+    const TextRasterRequest& o = e.request;
+    const bool same = e.fill && o.text == req.text && o.font == req.font && o.pixelSize == req.pixelSize &&
+                      o.align == req.align && o.wrapWidth == req.wrapWidth && o.outline == req.outline &&
+                      o.lineSpacing == req.lineSpacing;
+    if (same) return &e;
+    if (e.failed && o.font == req.font) return nullptr;
+    TextRaster raster;
+    std::string error;
+    e.request = req;
+    if (!rasterizeText(req, raster, error)) {
+        if (!e.failed) log::warn("text '" + text.object().name() + "': " + error);
+        e.failed = true;
+        return nullptr;
+    }
+    e.failed = false;
+    e.width = raster.width;
+    e.height = raster.height;
+    e.fill = uploadTexture(e.fill, raster.width, raster.height, raster.fill, false, true, false);
+    if (!raster.outline.empty()) {
+        e.outline = uploadTexture(e.outline, raster.width, raster.height, raster.outline, false, true, false);
+    } else if (e.outline) {
+        glDeleteTextures(1, &e.outline);
+        e.outline = 0;
+    }
+    return &e;
+}
+
+// ---------------------------------------------------------------- collection
+
+void Renderer::Impl::collect() {
+    opaque.clear();
+    transparentMeshes.clear();
+    looseElements.clear();
+    canvases.clear();
+    transparent.clear();
+    if (!Engine::exists()) return;
+    for (SceneObject* root : Engine::get().roots())
+        if (root && !root->isTemplate()) visit(*root, Mat4(1), nullptr);
+}
+
+void Renderer::Impl::visit(SceneObject& o, const Mat4& parentWorld, CanvasDraw* canvas) {
+    if (!o.activeSelf() || o.isPendingDestroy()) return;
+    const Mat4 world = parentWorld * o.transform().localMatrix();
+    // Inside a canvas no canvas starts, so `canvases` does not grow and pointers into it hold.
+    CanvasDraw* inCanvas = canvas;
+    size_t myCanvas = SIZE_MAX;
+    for (const auto& bp : o.behaviours()) {
+        const Behaviour* b = bp.get();
+        if (!b->enabled()) continue;
+        const BehaviourType* t = &b->type();
+        if (t == tCanvas && !canvas) {
+            const auto* c = static_cast<const Canvas*>(b);
+            myCanvas = canvases.size();
+            const bool overlay = c->renderMode == CanvasMode::Overlay || !c->camera();
+            canvases.push_back({c, c->sortingOrder, overlay ? -1.0f : c->planeDistance, canvases.size(), {}});
+        }
+    }
+    auto canvasHere = [&]() -> CanvasDraw* { return myCanvas != SIZE_MAX ? &canvases[myCanvas] : inCanvas; };
+    const bool overlay = [&] {
+        CanvasDraw* c = canvasHere();
+        return c && c->depth < 0;
+    }();
+    for (const auto& bp : o.behaviours()) {
+        const Behaviour* b = bp.get();
+        if (!b->enabled()) continue;
+        const BehaviourType* t = &b->type();
+        if (t == tMeshRenderer) {
+            const auto* r = static_cast<const MeshRenderer*>(b);
+            const MeshFilter* f = o.getBehaviour<MeshFilter>();
+            if (!f || !f->mesh || r->materials.empty()) continue;
+            const int subs = std::max(1, f->mesh->subMeshCount());
+            for (int s = 0; s < subs; ++s) {
+                const auto& mat = r->materials[std::min(static_cast<size_t>(s), r->materials.size() - 1)];
+                if (!mat) continue;
+                if (overlay) {
+                    canvasHere()->elements.push_back({ElementKind::Mesh, b, world, s, mat.get()});
+                    continue;
+                }
+                const Vec3 centre = Vec3(world * Vec4(f->mesh->bounds().center(), 1));
+                MeshDraw d{&f->mesh, s, mat.get(), world, glm::dot(centre - camPos, camForward)};
+                if (mat->isTransparent())
+                    transparentMeshes.push_back(d);
+                else
+                    opaque.push_back(d);
+            }
+            continue;
+        }
+        ElementKind kind;
+        if (t == tImage)
+            kind = ElementKind::Image;
+        else if (t == tText)
+            kind = ElementKind::Text;
+        else if (t == tSprite)
+            kind = ElementKind::Sprite;
+        else if (t == tParticles)
+            kind = ElementKind::Particles;
+        else
+            continue;
+        if (CanvasDraw* c = canvasHere())
+            c->elements.push_back({kind, b, world});
+        else if (kind != ElementKind::Image)
+            looseElements.push_back({kind, b, world});
+    }
+    const std::vector<Transform*> kids = o.transform().children();
+    for (Transform* k : kids)
+        visit(k->object(), world, canvasHere());
+}
+
+// ---------------------------------------------------------------- commands
+
+void Renderer::Impl::addInstance(const MeshDraw& d) {
+    Instance in{};
+    std::copy_n(glm::value_ptr(d.world), 16, in.model);
+    const Material& m = *d.material;
+    const Vec4 c(m.color.r, m.color.g, m.color.b, m.color.a);
+    std::copy_n(glm::value_ptr(c), 4, in.color);
+    in.uvST[0] = m.mainTextureScale.x;
+    in.uvST[1] = m.mainTextureScale.y;
+    in.uvST[2] = m.mainTextureOffset.x;
+    in.uvST[3] = m.mainTextureOffset.y;
+    const Color e = m.getColor("_EmissionColor", {0, 0, 0, 0});
+    in.emission[0] = e.r;
+    in.emission[1] = e.g;
+    in.emission[2] = e.b;
+    in.extra[0] = m.getFloat("_HeightFogStart", 0);
+    in.extra[1] = m.getFloat("_HeightFogEnd", 0);
+    in.extra[2] = m.getFloat("_Smooth", 0);
+    in.extra[3] = m.shading == Shading::Unlit ? 1.0f : 0.0f;
+    instances.push_back(in);
+}
+
+void Renderer::Impl::emitMesh(const MeshDraw& d, int pass, bool depthWrite) {
+    GpuMesh* g = gpuMesh(*d.mesh);
+    if (!g || d.sub >= static_cast<int>(g->subs.size()) || g->subs[static_cast<size_t>(d.sub)].second == 0)
+        return;
+    const GLuint tex = gpuTexture(d.material->mainTexture);
+    const bool cull = d.material->getFloat("_Cull", 2) != 0;
+    if (!cmds.empty()) {
+        Cmd& last = cmds.back();
+        if (last.kind == Cmd::Kind::Mesh && last.mesh == g && last.sub == d.sub && last.tex == tex &&
+            last.cull == cull && last.blend == d.material->blend && last.pass == pass &&
+            last.depthWrite == depthWrite && last.first + last.count == static_cast<int>(instances.size())) {
+            addInstance(d);
+            ++last.count;
+            return;
+        }
+    }
+    Cmd c{Cmd::Kind::Mesh};
+    c.pass = pass;
+    c.mesh = g;
+    c.sub = d.sub;
+    c.tex = tex;
+    c.first = static_cast<int>(instances.size());
+    c.count = 1;
+    c.blend = d.material->blend;
+    c.cull = cull;
+    c.depthTest = true;
+    c.depthWrite = depthWrite;
+    addInstance(d);
+    cmds.push_back(c);
+}
+
+void Renderer::Impl::emitQuad(const Vec3 corners[4], Vec4 uv, Vec4 color, GLuint tex, int pass,
+                              BlendMode blend, bool depthTest) {
+    if (color.a <= 0 && blend != BlendMode::Additive) return;
+    const int index = static_cast<int>(quads.size() / 4);
+    const Vec2 uvs[4] = {{uv.x, uv.y}, {uv.z, uv.y}, {uv.z, uv.w}, {uv.x, uv.w}};
+    for (int i = 0; i < 4; ++i)
+        quads.push_back({corners[i].x, corners[i].y, corners[i].z, uvs[i].x, uvs[i].y, color.r, color.g,
+                         color.b, color.a});
+    if (!cmds.empty()) {
+        Cmd& last = cmds.back();
+        if (last.kind == Cmd::Kind::Quads && last.tex == tex && last.pass == pass && last.blend == blend &&
+            last.depthTest == depthTest && last.first + last.count == index) {
+            ++last.count;
+            return;
+        }
+    }
+    Cmd c{Cmd::Kind::Quads};
+    c.pass = pass;
+    c.tex = tex;
+    c.first = index;
+    c.count = 1;
+    c.blend = blend == BlendMode::Opaque ? BlendMode::Transparent : blend;
+    c.cull = false;
+    c.depthTest = depthTest;
+    c.depthWrite = false;
+    cmds.push_back(c);
+}
+
+void Renderer::Impl::emitSprite(const Mat4& world, const Sprite* sprite, Vec2 size, Vec2 pivot,
+                                float borderUnitsPerPixel, Color color, bool flipX, bool flipY,
+                                bool preserveAspect, int pass, bool depthTest) {
+    if (color.a <= 0) return;
+    const bool plain = !sprite || !sprite->texture;
+    if (plain) sprite = nullptr;
+    // Plain rectangles sample the middle of the atlas's white cell, so they batch with built-in art.
+    const Vec4 white = whiteSprite ? whiteSprite->rect : Vec4(0, 0, 1, 1);
+    const Vec4 whiteMiddle =
+        glm::mix(Vec4(white.x, white.y, white.x, white.y), Vec4(white.z, white.w, white.z, white.w),
+                 Vec4(0.25f, 0.25f, 0.75f, 0.75f));
+    const GLuint tex = gpuTexture(plain ? (whiteSprite ? whiteSprite->texture : nullptr) : sprite->texture);
+    Vec4 uv = plain ? whiteMiddle : sprite->rect;
+    float x0 = -pivot.x * size.x, y0 = -pivot.y * size.y, x1 = x0 + size.x, y1 = y0 + size.y;
+    if (preserveAspect && sprite && sprite->pixelSize.x > 0 && sprite->pixelSize.y > 0 && size.x != 0 &&
+        size.y != 0) {
+        const float want = sprite->pixelSize.x / sprite->pixelSize.y;
+        const float have = std::abs(size.x / size.y);
+        const float cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
+        float w = size.x, h = size.y;
+        if (have > want)
+            w = size.x * want / have;
+        else
+            h = size.y * have / want;
+        x0 = cx - w / 2, x1 = cx + w / 2, y0 = cy - h / 2, y1 = cy + h / 2;
+    }
+    if (flipX) std::swap(uv.x, uv.z);
+    if (flipY) std::swap(uv.y, uv.w);
+    const Vec4 col = premultiplied(color);
+    auto quad = [&](float ax, float ay, float bx, float by, float u0, float v0, float u1, float v1) {
+        if (bx - ax == 0 || by - ay == 0) return;
+        const Vec3 c[4] = {Vec3(world * Vec4(ax, ay, 0, 1)), Vec3(world * Vec4(bx, ay, 0, 1)),
+                           Vec3(world * Vec4(bx, by, 0, 1)), Vec3(world * Vec4(ax, by, 0, 1))};
+        emitQuad(c, {u0, v0, u1, v1}, col, tex, pass, BlendMode::Transparent, depthTest);
+    };
+    if (!sprite || !sprite->isSliced() || preserveAspect) {
+        quad(x0, y0, x1, y1, uv.x, uv.y, uv.z, uv.w);
+        return;
+    }
+    // Nine slices: the borders keep their size; they shrink together when the rectangle is smaller.
+    const Vec4 b = sprite->border;
+    float bl = b.x * borderUnitsPerPixel, bb = b.y * borderUnitsPerPixel, br = b.z * borderUnitsPerPixel,
+          bt = b.w * borderUnitsPerPixel;
+    const float w = std::abs(x1 - x0), h = std::abs(y1 - y0);
+    if (bl + br > w && bl + br > 0) {
+        const float k = w / (bl + br);
+        bl *= k, br *= k;
+    }
+    if (bb + bt > h && bb + bt > 0) {
+        const float k = h / (bb + bt);
+        bb *= k, bt *= k;
+    }
+    const float sx = x1 >= x0 ? 1.0f : -1.0f, sy = y1 >= y0 ? 1.0f : -1.0f;
+    const float xs[4] = {x0, x0 + sx * bl, x1 - sx * br, x1};
+    const float ys[4] = {y0, y0 + sy * bb, y1 - sy * bt, y1};
+    const Vec2 px = glm::max(sprite->pixelSize, Vec2(1));
+    const float du = uv.z - uv.x, dv = uv.w - uv.y;
+    const float us[4] = {uv.x, uv.x + du * (b.x / px.x), uv.z - du * (b.z / px.x), uv.z};
+    const float vs[4] = {uv.y, uv.y + dv * (b.y / px.y), uv.w - dv * (b.w / px.y), uv.w};
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i)
+            quad(xs[i], ys[j], xs[i + 1], ys[j + 1], us[i], vs[j], us[i + 1], vs[j + 1]);
+}
+
+float Renderer::Impl::pixelsPerUnit(const Mat4& world, int pass) const {
+    const Vec4 a = world * Vec4(0, 0, 0, 1), b = world * Vec4(0, 1, 0, 1);
+    if (pass == kOverlayPass) return glm::length(Vec3(b - a));
+    const Vec4 ca = viewProj * a, cb = viewProj * b;
+    if (ca.w <= 1e-6f || cb.w <= 1e-6f) return 0;
+    const Vec2 pa = Vec2(ca) / ca.w, pb = Vec2(cb) / cb.w;
+    return glm::length((pb - pa) * Vec2(width, height) * 0.5f);
+}
+
+void Renderer::Impl::emitElement(const Element& e, int pass, bool depthTest) {
+    switch (e.kind) {
+    case ElementKind::Image: {
+        const auto* img = static_cast<const Image*>(e.behaviour);
+        emitSprite(e.world, img->sprite.get(), img->size, img->pivot, img->borderScale, img->color, false,
+                   false, img->preserveAspect, pass, depthTest);
+        break;
+    }
+    case ElementKind::Sprite: {
+        const auto* sr = static_cast<const SpriteRenderer*>(e.behaviour);
+        const float bupp = sr->sprite ? 1.0f / std::max(1e-6f, sr->sprite->pixelsPerUnit) : 0.01f;
+        emitSprite(e.world, sr->sprite.get(), sr->drawnSize(), {0.5f, 0.5f}, bupp, sr->color, sr->flipX,
+                   sr->flipY, false, pass, depthTest);
+        break;
+    }
+    case ElementKind::Text: {
+        const auto* t = static_cast<const Text*>(e.behaviour);
+        if (t->text.empty() || t->color.a <= 0 || t->fontSize <= 0) break;
+        const float ppu = pixelsPerUnit(e.world, pass);
+        const int px = std::clamp(static_cast<int>(std::lround(t->fontSize * ppu)), 0, 256);
+        if (px < 3) break;
+        const float localPerTexel = t->fontSize / static_cast<float>(px);
+        const Rect r = t->rect();
+        const int wrapPx = t->wrap ? std::max(1, static_cast<int>(r.width / localPerTexel)) : 0;
+        TextEntry* te = textEntry(*t, px, wrapPx);
+        if (!te) break;
+        const float lw = static_cast<float>(te->width) * localPerTexel,
+                    lh = static_cast<float>(te->height) * localPerTexel;
+        float x0 = t->alignment == TextAlign::Left    ? r.x
+                   : t->alignment == TextAlign::Right ? r.x + r.width - lw
+                                                      : r.x + (r.width - lw) / 2;
+        float y0 = r.y + (r.height - lh) / 2;
+        Vec3 c[4] = {Vec3(e.world * Vec4(x0, y0, 0, 1)), Vec3(e.world * Vec4(x0 + lw, y0, 0, 1)),
+                     Vec3(e.world * Vec4(x0 + lw, y0 + lh, 0, 1)), Vec3(e.world * Vec4(x0, y0 + lh, 0, 1))};
+        // Screen text that is not turned lands on whole pixels: one texel per pixel stays crisp.
+        if (pass == kOverlayPass && std::abs(e.world[0][1]) < 1e-4f && std::abs(e.world[1][0]) < 1e-4f) {
+            const Vec3 snap = glm::round(c[0]) - c[0];
+            for (Vec3& v : c)
+                v += Vec3(snap.x, snap.y, 0);
+        }
+        if (te->outline)
+            emitQuad(c, {0, 0, 1, 1}, premultiplied(t->outlineColor), te->outline, pass,
+                     BlendMode::Transparent, depthTest);
+        emitQuad(c, {0, 0, 1, 1}, premultiplied(t->color), te->fill, pass, BlendMode::Transparent, depthTest);
+        break;
+    }
+    case ElementKind::Particles: {
+        const auto* ps = static_cast<const ParticleSystem*>(e.behaviour);
+        if (ps->particles().empty()) break;
+        const Sprite* sp = ps->sprite ? ps->sprite.get() : dotSprite.get();
+        const GLuint tex = gpuTexture(sp ? sp->texture : nullptr);
+        const Vec4 uv = sp ? sp->rect : Vec4(0, 0, 1, 1);
+        const float localScale = ps->worldSpace ? 1.0f : glm::length(Vec3(e.world[0]));
+        Vec3 right = camRight, up = camUp;
+        if (pass == kOverlayPass) right = {1, 0, 0}, up = {0, 1, 0};
+        const BlendMode blend = ps->additive ? BlendMode::Additive : BlendMode::Transparent;
+        for (const auto& p : ps->particles()) {
+            const float k = std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
+            const float s = (ps->startSize + (ps->endSize - ps->startSize) * k) * localScale * 0.5f;
+            const Color col{ps->startColor.r + (ps->endColor.r - ps->startColor.r) * k,
+                            ps->startColor.g + (ps->endColor.g - ps->startColor.g) * k,
+                            ps->startColor.b + (ps->endColor.b - ps->startColor.b) * k,
+                            ps->startColor.a + (ps->endColor.a - ps->startColor.a) * k};
+            const Vec3 centre = ps->worldSpace ? p.position : Vec3(e.world * Vec4(p.position, 1));
+            const Vec3 c[4] = {centre - right * s - up * s, centre + right * s - up * s,
+                               centre + right * s + up * s, centre - right * s + up * s};
+            emitQuad(c, uv, premultiplied(col), tex, pass, blend, depthTest);
+        }
+        break;
+    }
+    case ElementKind::Mesh: {
+        const auto* r = static_cast<const MeshRenderer*>(e.behaviour);
+        const MeshFilter* f = r->object().getBehaviour<MeshFilter>();
+        if (!f || !f->mesh) break;
+        emitMesh({&f->mesh, e.sub, e.material, e.world, 0}, pass, !e.material->isTransparent());
+        break;
+    }
+    }
+}
+
+void Renderer::Impl::buildCommands() {
+    instances.clear();
+    quads.clear();
+    cmds.clear();
+    // Opaque meshes grouped by what a draw call can share; colours travel per instance.
+    std::stable_sort(opaque.begin(), opaque.end(), [](const MeshDraw& a, const MeshDraw& b) {
+        const uint64_t ma = (*a.mesh)->uid(), mb = (*b.mesh)->uid();
+        if (ma != mb) return ma < mb;
+        if (a.sub != b.sub) return a.sub < b.sub;
+        const uint64_t ta = a.material->mainTexture ? a.material->mainTexture->uid() : 0;
+        const uint64_t tb = b.material->mainTexture ? b.material->mainTexture->uid() : 0;
+        if (ta != tb) return ta < tb;
+        return a.material->getFloat("_Cull", 2) < b.material->getFloat("_Cull", 2);
+    });
+    for (const MeshDraw& d : opaque)
+        emitMesh(d, kWorldPass, true);
+
+    // Transparent things back to front; a camera canvas sorts as one thing at its plane distance.
+    size_t seq = 0;
+    for (size_t i = 0; i < transparentMeshes.size(); ++i)
+        transparent.push_back({0, transparentMeshes[i].depth, seq++, 0, i});
+    for (size_t i = 0; i < looseElements.size(); ++i) {
+        const Element& e = looseElements[i];
+        int order = 0;
+        if (e.kind == ElementKind::Sprite)
+            order = static_cast<const SpriteRenderer*>(e.behaviour)->sortingOrder;
+        if (e.kind == ElementKind::Text) order = static_cast<const Text*>(e.behaviour)->sortingOrder;
+        const Vec3 pos(e.world[3]);
+        transparent.push_back({order, glm::dot(pos - camPos, camForward), seq++, 1, i});
+    }
+    for (size_t i = 0; i < canvases.size(); ++i)
+        if (canvases[i].depth >= 0)
+            transparent.push_back({canvases[i].order, canvases[i].depth, seq++, 2, i});
+    std::stable_sort(transparent.begin(), transparent.end(), [](const TransItem& a, const TransItem& b) {
+        if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
+        if (a.depth != b.depth) return a.depth > b.depth;
+        return a.seq < b.seq;
+    });
+    if (camera) {
+        for (const TransItem& t : transparent) {
+            if (t.kind == 0)
+                emitMesh(transparentMeshes[t.index], kWorldPass, false);
+            else if (t.kind == 1)
+                emitElement(looseElements[t.index], kWorldPass, true);
+            else
+                for (const Element& e : canvases[t.index].elements)
+                    emitElement(e, kWorldPass, true);
+        }
+    }
+
+    // Overlay canvases over everything, lowest sorting order first.
+    std::vector<const CanvasDraw*> overlays;
+    for (const CanvasDraw& c : canvases)
+        if (c.depth < 0) overlays.push_back(&c);
+    std::stable_sort(overlays.begin(), overlays.end(),
+                     [](const CanvasDraw* a, const CanvasDraw* b) { return a->order < b->order; });
+    for (const CanvasDraw* c : overlays) {
+        cmds.push_back({Cmd::Kind::ClearDepth});
+        for (const Element& e : c->elements)
+            emitElement(e, kOverlayPass, e.kind == ElementKind::Mesh);
+    }
+}
+
+void Renderer::Impl::execute() {
+    const bool hasCamera = camera != nullptr;
+    Color clear =
+        hasCamera ? (camera->drawSky ? camera->skyHorizon : camera->backgroundColor) : Color{0, 0, 0, 1};
+    glBindFramebuffer(GL_FRAMEBUFFER, window.framebuffer());
+    glViewport(0, 0, width, height);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glClearColor(clear.r, clear.g, clear.b, 1);
+    glClearDepth(1.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
+    glDepthFunc(GL_LEQUAL);
+    stats.drawCalls = 0;
+
+    if (hasCamera && camera->drawSky) {
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        glUseProgram(skyProgram);
+        const Mat4 inv = glm::inverse(viewProj);
+        glUniformMatrix4fv(uSkyInv, 1, GL_FALSE, glm::value_ptr(inv));
+        glUniform3f(uSkyTop, camera->skyTop.r, camera->skyTop.g, camera->skyTop.b);
+        glUniform3f(uSkyHorizon, camera->skyHorizon.r, camera->skyHorizon.g, camera->skyHorizon.b);
+        glBindVertexArray(emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        ++stats.drawCalls;
+    }
+
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(Instance)),
+                 instances.data(), GL_STREAM_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads.size() * sizeof(QuadVertex)), quads.data(),
+                 GL_STREAM_DRAW);
+    const size_t quadCount = quads.size() / 4;
+    if (quadCount > quadIboCapacity) {
+        quadIboCapacity = std::max<size_t>(quadCount, quadIboCapacity * 2 + 256);
+        std::vector<uint32_t> idx;
+        idx.reserve(quadIboCapacity * 6);
+        for (uint32_t q = 0; q < quadIboCapacity; ++q)
+            for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u})
+                idx.push_back(q * 4 + k);
+        glBindVertexArray(quadVao);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)),
+                     idx.data(), GL_STATIC_DRAW);
+        glBindVertexArray(0);
+    }
+
+    // Light and fog for the lit shader.
+    Vec3 toLight = glm::normalize(Vec3(-0.3f, 0.8f, -0.5f));
+    Color lightColor{1, 0.97f, 0.92f, 1};
+    float intensity = 0.75f;
+    Color ambSky{0.62f, 0.66f, 0.74f, 1}, ambGround{0.42f, 0.40f, 0.38f, 1};
+    if (Light* l = Light::main()) {
+        toLight = -glm::normalize(l->transform().forward());
+        lightColor = l->color;
+        intensity = l->intensity;
+        ambSky = l->ambientSky;
+        ambGround = l->ambientGround;
+    } else {
+        // The default sun: Euler (50, -30, 0), from above and behind the viewer's left shoulder.
+        toLight = -glm::normalize(quatFromEuler({50, -30, 0}) * Vec3(0, 0, 1));
+    }
+    glUseProgram(meshProgram);
+    glUniform1i(uMeshTex, 0);
+    glUniform3fv(uCamPos, 1, glm::value_ptr(camPos));
+    glUniform3fv(uToLight, 1, glm::value_ptr(toLight));
+    glUniform3f(uLightColor, lightColor.r * intensity, lightColor.g * intensity, lightColor.b * intensity);
+    glUniform3f(uAmbSky, ambSky.r, ambSky.g, ambSky.b);
+    glUniform3f(uAmbGround, ambGround.r, ambGround.g, ambGround.b);
+    glUniform3f(uFogColor, clear.r, clear.g, clear.b);
+    if (hasCamera && camera->fogEnd > camera->fogStart && camera->fogEnd > 0)
+        glUniform2f(uFog, camera->fogStart, 1.0f / (camera->fogEnd - camera->fogStart));
+    else
+        glUniform2f(uFog, 0, 0);
+    glUseProgram(quadProgram);
+    glUniform1i(uQuadTex, 0);
+    glActiveTexture(GL_TEXTURE0);
+
+    GLuint program = 0;
+    int programPass = -1;
+    auto use = [&](GLuint p, int pass) {
+        if (program == p && programPass == pass) return;
+        program = p;
+        programPass = pass;
+        glUseProgram(p);
+        const Mat4& vp = pass == kOverlayPass ? overlayProj : viewProj;
+        glUniformMatrix4fv(p == meshProgram ? uMeshViewProj : uQuadViewProj, 1, GL_FALSE, glm::value_ptr(vp));
+    };
+    for (const Cmd& c : cmds) {
+        if (c.kind == Cmd::Kind::ClearDepth) {
+            glDepthMask(GL_TRUE);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            continue;
+        }
+        if (c.pass == kWorldPass && !hasCamera) continue;
+        if (c.depthTest)
+            glEnable(GL_DEPTH_TEST);
+        else
+            glDisable(GL_DEPTH_TEST);
+        glDepthMask(c.depthWrite ? GL_TRUE : GL_FALSE);
+        if (c.blend == BlendMode::Opaque) {
+            glDisable(GL_BLEND);
+        } else {
+            glEnable(GL_BLEND);
+            if (c.blend == BlendMode::Additive)
+                glBlendFunc(GL_ONE, GL_ONE);
+            else
+                glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        }
+        if (c.cull)
+            glEnable(GL_CULL_FACE);
+        else
+            glDisable(GL_CULL_FACE);
+        glBindTexture(GL_TEXTURE_2D, c.tex);
+        if (c.kind == Cmd::Kind::Mesh) {
+            use(meshProgram, c.pass);
+            glBindVertexArray(c.mesh->vao);
+            glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+            const size_t base = static_cast<size_t>(c.first) * sizeof(Instance);
+            for (GLuint a = 0; a < 8; ++a)
+                glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                                      reinterpret_cast<void*>(base + a * 16));
+            const auto [firstIndex, count] = c.mesh->subs[static_cast<size_t>(c.sub)];
+            glDrawElementsInstanced(
+                GL_TRIANGLES, count, GL_UNSIGNED_INT,
+                reinterpret_cast<void*>(static_cast<size_t>(firstIndex) * sizeof(uint32_t)), c.count);
+            stats.triangles += static_cast<size_t>(count / 3) * static_cast<size_t>(c.count);
+        } else {
+            use(quadProgram, c.pass);
+            glBindVertexArray(quadVao);
+            glDrawElements(GL_TRIANGLES, c.count * 6, GL_UNSIGNED_INT,
+                           reinterpret_cast<void*>(static_cast<size_t>(c.first) * 6 * sizeof(uint32_t)));
+            stats.triangles += static_cast<size_t>(c.count) * 2;
+        }
+        ++stats.drawCalls;
+    }
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+void Renderer::Impl::sweep() {
+    // Now and then, free what the scene no longer uses.
+    if (frame % 120 != 0) return;
+    for (auto it = meshes.begin(); it != meshes.end();) {
+        if (it->second.owner.expired()) {
+            glDeleteVertexArrays(1, &it->second.vao);
+            glDeleteBuffers(1, &it->second.vbo);
+            glDeleteBuffers(1, &it->second.ibo);
+            it = meshes.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = textures.begin(); it != textures.end();) {
+        if (it->second.owner.expired()) {
+            glDeleteTextures(1, &it->second.tex);
+            it = textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = texts.begin(); it != texts.end();) {
+        if (frame - it->second.lastUsed > 300) {
+            if (it->second.fill) glDeleteTextures(1, &it->second.fill);
+            if (it->second.outline) glDeleteTextures(1, &it->second.outline);
+            it = texts.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void Renderer::Impl::draw() {
+    if (!ready || !hasWindow()) return;
+    window.makeCurrent();
+    ++frame;
+    width = std::max(1, window.pixelWidth());
+    height = std::max(1, window.pixelHeight());
+    if (Engine::exists()) {
+        Input& in = Engine::get().input();
+        if (in.screenWidth() != width || in.screenHeight() != height) in.setScreenSize(width, height);
+    }
+    Canvas::updateAll();
+    camera = Camera::main();
+    if (camera) {
+        const float aspect = static_cast<float>(width) / static_cast<float>(height);
+        viewProj = camera->projectionMatrix(aspect) * camera->viewMatrix();
+        camPos = camera->transform().position();
+        const Quat r = camera->transform().rotation();
+        camForward = r * Vec3(0, 0, 1);
+        camRight = r * Vec3(1, 0, 0);
+        camUp = r * Vec3(0, 1, 0);
+    }
+    // Screen space: pixels, y up, z away from the viewer like the world's (hence the mirror).
+    overlayProj =
+        glm::ortho(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height), -10000.0f, 10000.0f) *
+        glm::scale(Mat4(1), Vec3(1, 1, -1));
+    stats = {};
+    collect();
+    buildCommands();
+    execute();
+    stats.meshInstances = static_cast<int>(instances.size());
+    stats.quads = static_cast<int>(quads.size() / 4);
+    stats.drawn = true;
+    sweep();
+}
+
+Renderer::Renderer(Window& window, RendererOptions options) : m(std::make_unique<Impl>(window, options)) {
+    if (window.isOpen()) m->ready = m->init();
+}
+
+Renderer::~Renderer() {
+    m->destroyGl();
+}
+
+void Renderer::render() {
+    if (m->options.onlyWhenCapturing && m->pendingShots.empty()) {
+        m->stats.drawn = false;
+        return;
+    }
+    drawFrame();
+}
+
+void Renderer::drawFrame() {
+    m->draw();
+    if (m->pendingShots.empty()) return;
+    std::vector<std::string> shots;
+    shots.swap(m->pendingShots);
+    if (!m->ready || !m->hasWindow()) {
+        for (const auto& s : shots)
+            log::warn("screenshot " + s + " skipped: nothing can be rendered");
+        return;
+    }
+    std::vector<uint8_t> px;
+    int w = 0, h = 0;
+    if (!m->window.readPixels(px, w, h)) {
+        log::warn("screenshot skipped: the frame cannot be read back");
+        return;
+    }
+    for (const auto& path : shots) {
+        std::string error;
+        if (writePng(path, w, h, px, error))
+            log::info("screenshot " + path + " (" + std::to_string(w) + " x " + std::to_string(h) + ")");
+        else
+            log::warn("screenshot failed: " + error);
+    }
+}
+
+void Renderer::requestScreenshot(std::string path) {
+    m->pendingShots.push_back(std::move(path));
+}
+const RenderStats& Renderer::stats() const {
+    return m->stats;
+}
+Window& Renderer::window() {
+    return m->window;
+}
+
+Renderer* installRenderer(Engine& engine, Window& window, RendererOptions options) {
+    if (!window.isOpen()) {
+        log::warn("no rendering: the window has no GL context");
+        return nullptr;
+    }
+    auto r = std::make_unique<Renderer>(window, options);
+    Renderer* raw = r.get();
+    engine.setRenderer(std::move(r));
+    engine.input().setScreenSize(window.pixelWidth(), window.pixelHeight());
+    engine.input().setShotHandler([raw](const std::string& path) { raw->requestScreenshot(path); });
+    return raw;
+}
+
+void requestScreenshot(const std::string& path) {
+    auto* r = Engine::exists() ? dynamic_cast<Renderer*>(Engine::get().renderer()) : nullptr;
+    if (r)
+        r->requestScreenshot(path);
+    else
+        log::info("screenshot " + path + " skipped: nothing is rendered in this run");
+}
+
+} // namespace sm

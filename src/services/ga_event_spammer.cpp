@@ -1,0 +1,157 @@
+#include "services/ga_event_spammer.h"
+
+#include "boot/level_manager.h"
+#include "boot/seams.h"
+#include "services/analytics_seams.h"
+
+namespace game {
+
+using services::ProgressionEvent;
+using services::ProgressionStatus;
+
+namespace {
+
+constexpr GA_EventSpammer::Type kKinds[] = {
+    GA_EventSpammer::Type::enter,       GA_EventSpammer::Type::draw, GA_EventSpammer::Type::start,
+    GA_EventSpammer::Type::complete,    GA_EventSpammer::Type::fail, GA_EventSpammer::Type::continuePlaying,
+    GA_EventSpammer::Type::rewardedSeen};
+
+void progression(ProgressionStatus status, const std::string& name, std::optional<int> score = std::nullopt) {
+    ProgressionEvent event;
+    event.status = status;
+    event.progression01 = name;
+    event.score = score;
+    services().analytics().addProgressionEvent(event);
+}
+
+bool isHorizontal() {
+    return AnalyticsSeams::horizontal ? AnalyticsSeams::horizontal() : true;
+}
+
+} // namespace
+
+const char* GA_EventSpammer::nameOf(Type kind) {
+    switch (kind) {
+    case Type::enter:
+        return "enter";
+    case Type::draw:
+        return "draw";
+    case Type::start:
+        return "start";
+    case Type::complete:
+        return "complete";
+    case Type::fail:
+        return "fail";
+    case Type::continuePlaying:
+        return "continuePlaying";
+    case Type::rewardedSeen:
+        return "rewardedSeen";
+    }
+    return "unknown";
+}
+
+void GA_EventSpammer::onCreate() {
+    me = this;
+    level = game::engine().scenes().activeName();
+    // Start-up code names the kind it reports (the level loader's "fail" on a restart).
+    Seams::sendAnalytics = [](const std::string& kind) {
+        if (!me) return;
+        for (Type t : kKinds)
+            if (kind == nameOf(t)) return me->Send(t);
+        log::warn("GA_EventSpammer: no level event kind '" + kind + "'");
+    };
+}
+
+// 1. Checkpoints.
+void GA_EventSpammer::onFirstFrame() {
+    const std::optional<Vec3> finish =
+        AnalyticsSeams::finishPosition ? AnalyticsSeams::finishPosition() : std::nullopt;
+    if (!finish) return;
+    const float F = isHorizontal() ? finish->x : finish->y;
+    const float pulled = F > 0 ? F - 5 : F + 5;
+    for (int k = 0; k < 10; ++k)
+        checkPoints[k] = pulled / 10 * static_cast<float>(k + 1);
+    m_finishAhead = F > 0;
+    m_hasCheckPoints = true;
+}
+
+// 2. Level events.
+void GA_EventSpammer::Send(Type kind) {
+    // 1.
+    services().analytics().addDesignEvent(level + " " + nameOf(kind));
+    // 2. Duels count their attempts per duel number and report no attempts or milestones.
+    if (LevelManager::PVP) {
+        const std::string P = "int PVP " + std::to_string(prefs().getInt("levelPVP"));
+        switch (kind) {
+        case Type::enter:
+            prefs().setInt(P, prefs().getInt(P) + 1);
+            progression(ProgressionStatus::start, P);
+            break;
+        case Type::complete:
+            progression(ProgressionStatus::complete, P, prefs().getInt(P));
+            break;
+        case Type::fail:
+            progression(ProgressionStatus::fail, P);
+            break;
+        default:
+            break;
+        }
+        return;
+    }
+    // 3.
+    const int number = prefs().getInt("level");
+    const std::string P = "int level " + std::to_string(number);
+    switch (kind) {
+    case Type::enter:
+        prefs().setInt(P, prefs().getInt(P) + 1);
+        progression(ProgressionStatus::start, P);
+        services().analytics().addDesignEvent(level + " attempt " + std::to_string(prefs().getInt(P)));
+        break;
+    case Type::complete:
+        // The score is every entry of the level over the player's whole history.
+        progression(ProgressionStatus::complete, P, prefs().getInt(P));
+        for (int milestone : {3, 5, 10, 20, 30, 40, 50})
+            if (number == milestone)
+                services().attribution().trackEvent("compl_" + std::to_string(milestone));
+        break;
+    case Type::fail:
+        progression(ProgressionStatus::fail, P);
+        break;
+    default:
+        break;
+    }
+}
+
+void GA_EventSpammer::Send(const std::string& name) {
+    services().analytics().addDesignEvent(name);
+}
+
+// 3. Progress steps, at most one a frame, so a jump ahead reports the ones it skipped in order.
+void GA_EventSpammer::frameTick() {
+    if (!m_hasCheckPoints) return;
+    const std::optional<Vec3> vehicle =
+        AnalyticsSeams::vehiclePosition ? AnalyticsSeams::vehiclePosition() : std::nullopt;
+    if (!vehicle) return;
+    const float p = isHorizontal() ? vehicle->x : vehicle->y;
+    // 1.
+    if (currentStep <= 0 && isPast(p, checkPoints[0])) {
+        currentStep = 1;
+        Send(level + " step1");
+        return;
+    }
+    // 2.
+    for (int s = 2; s <= 8; ++s) {
+        if (currentStep < s && isPast(p, checkPoints[s - 1])) {
+            currentStep = s;
+            Send(level + " step" + std::to_string(s));
+            return;
+        }
+    }
+    // 3.
+    if (currentStep <= 8 && isPast(p, checkPoints[8])) {
+        currentStep = 9;
+        Send(level + " step9");
+    }
+}
+
+} // namespace game

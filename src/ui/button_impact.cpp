@@ -1,0 +1,45 @@
+#include "ui/button_impact.h"
+
+#include "audio/sound_manager.h"
+#include "audio/vibro_manager.h"
+#include "boot/internet_checker.h"
+#include "platform/render/sprite_renderer.h"
+#include "platform/render/text.h"
+
+namespace game {
+
+void ButtonImpact::onPress() {
+    touched = true;
+    color_ = 0.75f;
+    VibroManager::Slight();
+    SoundManager::Click();
+}
+
+void ButtonImpact::onPointerLeave() {
+    touched = false;
+    color_ = 1;
+}
+
+void ButtonImpact::onRelease() {
+    if (!touched) return;
+    touched = false;
+    color_ = 1;
+    // Offline, a tap gives its feedback but no action.
+    if (InternetChecker::INTERNET_CONNECTED) tap_completed = true;
+}
+
+void ButtonImpact::frameTick() {
+    if (real_color_ > color_ + 0.01f)
+        real_color_ -= 0.05f;
+    else if (real_color_ < color_ - 0.01f)
+        real_color_ += 0.05f;
+    else
+        return;
+    const Color tint{real_color_, real_color_, real_color_, 1};
+    if (SpriteRenderer* sprite = object().getBehaviour<SpriteRenderer>())
+        sprite->color = tint;
+    else if (Text* text = object().getBehaviour<Text>())
+        text->color = tint;
+}
+
+} // namespace game

@@ -1,0 +1,128 @@
+#include "vehicle/case_button.h"
+
+#include "audio/vibro_manager.h"
+#include "boot/internet_checker.h"
+#include "level/camera_object.h"
+#include "vehicle/drag_controller.h"
+#include "vehicle/draw_script.h"
+#include "vehicle/drawing_area.h"
+#include "vehicle/tool_script.h"
+#include "vehicle/ui_controller.h"
+#include "vehicle/vehicle.h"
+#include "vehicle/vehicle_seams.h"
+
+namespace game {
+
+namespace {
+
+// Element `index` of a template list; nothing for an index the list does not have (a profile key out
+// of step with the authored lists), and the case keeps the template it had.
+Ref<SceneObject> pick(const std::vector<Ref<SceneObject>>& list, int index) {
+    if (index < 0 || index >= static_cast<int>(list.size())) return nullptr;
+    return list[static_cast<size_t>(index)];
+}
+
+} // namespace
+
+void CaseButton::Init() {
+    // 1.
+    if (CAMERA_OBJECT* level = CAMERA_OBJECT::current(); level && level->draw_canvas)
+        ds = level->draw_canvas->getBehaviourInChildren<DrawScript>(true);
+    UI_Controller* bar = UI_Controller::current();
+    UI_Controller::Slot* slot = UI_Controller::caseAt(my_id);
+    if (!bar || !slot) return;
+    // 2.
+    my_name = slot->name;
+    direction = slot->direction;
+    // 3.
+    Ref<SceneObject> chosen;
+    if (my_name == "wheel") chosen = pick(bar->wheels, prefs().getInt("tool_1") - 1);
+    else if (my_name == "firework") chosen = pick(bar->fireworks, prefs().getInt("tool_2") - 1);
+    else if (my_name == "glove") chosen = pick(bar->gloves, prefs().getInt("tool_3") - 1);
+    else if (my_name == "umbrella") chosen = pick(bar->umbrellas, prefs().getInt("tool_4") - 1);
+    else if (my_name == "propeller") chosen = pick(bar->propellers, prefs().getInt("tool_5") - 1);
+    else if (my_name == "ragdoll") chosen = pick(bar->ragdolls, prefs().getInt("skin_item_current"));
+    if (chosen) prefab = chosen;
+    // 4.
+    if (direction == "left") angle = 180;
+    else if (direction == "up") angle = 90;
+    else if (direction == "down") angle = 270;
+    else angle = 0;
+}
+
+void CaseButton::onPress() {
+    UI_Controller* bar = UI_Controller::current();
+    UI_Controller::Slot* slot = UI_Controller::caseAt(my_id);
+    Vehicle* vehicle = Vehicle::current();
+    // 1.
+    if (!slot || slot->amount <= 0 || !InternetChecker::INTERNET_CONNECTED) return;
+    // 3. is taken first: without a template or a vehicle to put it on the press takes nothing out of
+    // the case.
+    if (my_name == "ragdoll")
+        if (Ref<SceneObject> skin = pick(bar->ragdolls, prefs().getInt("skin_item_current"))) prefab = skin;
+    if (!prefab || !vehicle || !vehicle->pod) return;
+    // 2.
+    VibroManager::Slight();
+    mouse_down = true;
+    slot->amount -= 1;
+    VehicleSeams::call(VehicleSeams::toolGrabbed);
+    // 4.
+    current_prefab = instantiate(*prefab, &vehicle->pod->transform());
+    ToolScript* tool = current_prefab->getBehaviour<ToolScript>();
+    if (tool) tool->my_case_id = my_id;
+    // 5.
+    if (my_name == "ragdoll") {
+        vehicle->ragdollToDeleteOnSave = current_prefab;
+        if (auto parts = VehicleSeams::partsOf(current_prefab.get())) {
+            vehicle->handFixerToDeleteOnSave = parts->handFixer;
+            vehicle->legFixerToDeleteOnSave = parts->legFixer;
+            for (const Ref<SceneObject>& fixer : {parts->handFixer, parts->legFixer}) {
+                if (!fixer) continue;
+                if (auto* drag = fixer->getBehaviour<DragController>()) {
+                    drag->my_case_id = my_id;
+                    drag->myTool = tool;
+                }
+            }
+        }
+    } else {
+        current_prefab->transform().setLocalEulerAngles(Vec3{0, 270, angle});
+        current_prefab->transform().setLocalScale(Vec3{500});
+        if (my_name == "glove" || my_name == "firework")
+            if (VehicleSeams::setDirection) VehicleSeams::setDirection(*current_prefab, slot->direction);
+    }
+    // 6.
+    if (ds) ds->SpawnFinger();
+    Move();
+}
+
+void CaseButton::Move() {
+    const Vec2 zy = drawing::pointer();
+    if (current_prefab) current_prefab->transform().setLocalPosition(Vec3{0, zy.y, zy.x});
+    if (ds) ds->MoveFinger(zy.x, zy.y, false);
+}
+
+void CaseButton::physicsTick() {
+    if (mouse_down && current_prefab) Move();
+}
+
+void CaseButton::onRelease() {
+    if (!mouse_down) return;
+    mouse_down = false;
+    auto* tool = current_prefab ? current_prefab->getBehaviour<ToolScript>() : nullptr;
+    if (current_prefab && tool && tool->attachable) {
+        tool->Attached();
+        if (UI_Controller::Slot* slot = UI_Controller::caseAt(my_id)) slot->active_amount += 1;
+        VehicleSeams::call(VehicleSeams::toolAttached);
+    } else if (current_prefab) {
+        if (tool) tool->Detached();
+        else {
+            // A template without a placement record cannot go back by itself.
+            if (UI_Controller::Slot* slot = UI_Controller::caseAt(my_id)) slot->amount += 1;
+            destroy(current_prefab.get());
+        }
+    }
+    current_prefab = nullptr;
+    if (ds) ds->DestroyFinger();
+}
+
+} // namespace game

@@ -1,0 +1,274 @@
+#include "vehicle/vehicle.h"
+
+#include "boot/level_manager.h"
+#include "level/camera_object.h"
+#include "platform/layers.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/joint.h"
+#include "platform/physics/rigid_body.h"
+#include "platform/physics/sphere_collider.h"
+#include "platform/physics/wheel_collider.h"
+#include "platform/render/canvas.h"
+#include "vehicle/draw_tile.h"
+#include "vehicle/tool_script.h"
+#include "vehicle/ui_controller.h"
+#include "vehicle/vehicle_seams.h"
+#include "vehicle/wheel_mesh.h"
+
+namespace game {
+
+namespace {
+
+Vec2 xy(const Vec3& p) { return {p.x, p.y}; }
+
+void setLayerByName(SceneObject& o, const char* name) {
+    const int layer = Layers::index(name);
+    if (layer >= 0) o.setLayer(layer);
+}
+
+} // namespace
+
+Vehicle* Vehicle::current() { return me ? me->getBehaviour<Vehicle>() : nullptr; }
+
+void Vehicle::onCreate() {
+    // 1.
+    me = &object();
+    // 2.
+    speed = Vec2{0};
+    last_ten.fill(Vec2{0});
+    previous_pos = xy(transform().position());
+    // 3.
+    wheels_enabled = false;
+    fireworks_enabled_left = fireworks_enabled_up = fireworks_enabled_right = false;
+    umbrella_enabled = true;
+    gloves_enabled_left = gloves_enabled_down = gloves_enabled_right = false;
+    propeller_enabled = false;
+    if (prefs().getInt("level") == 13) umbrella_enabled = false;
+}
+
+void Vehicle::Activate() {
+    // 1.
+    angleFixed = false;
+    // 2.
+    if (UI_Controller* bar = UI_Controller::current()) {
+        for (size_t i = 0; i < 4 && i < bar->cases.size(); ++i) {
+            const UI_Controller::Slot& slot = bar->cases[i];
+            if (slot.name == "wheel") active_wheels = slot.active_amount;
+            else if (slot.name == "propeller") active_propellers = slot.active_amount;
+        }
+    }
+    // 3.
+    wheel_meshes.assign(static_cast<size_t>(std::max(active_wheels, 0)), Ref<SceneObject>{});
+    // 4.
+    if (Transform* parent = transform().parent())
+        if (Canvas* panel = parent->object().getBehaviourInParent<Canvas>()) panel->planeDistance = 5;
+    // 5.
+    wait_till_next_update = 3;
+    // 6.
+    spheres.clear();
+    if (body) {
+        for (Transform* child : body->transform().children()) {
+            auto* tile = child->object().getBehaviour<DrawTile>();
+            if (tile && tile->type == DrawTile::Type::sphere) spheres.push_back(&child->object());
+        }
+    }
+    // 7.
+    if (pod) {
+        const std::vector<Transform*> kids = pod->transform().children();
+        for (size_t i = 1; i < kids.size(); ++i) {
+            SceneObject& child = kids[i]->object();
+            if (child.isPendingDestroy()) continue;
+            auto* tool = child.getBehaviour<ToolScript>();
+            if (child.compareTag("wheel")) {
+                setLayerByName(child, "Wheels");
+                if (auto* rb = child.getBehaviour<RigidBody>()) destroy(rb);
+                auto free = std::find_if(wheel_meshes.begin(), wheel_meshes.end(), [](const Ref<SceneObject>& w) { return !w; });
+                // More wheels than the wheel case counted would have no slot; keep them all so each
+                // one still gets its shell.
+                if (free != wheel_meshes.end()) *free = &child;
+                else wheel_meshes.push_back(&child);
+            } else if (child.compareTag("ragdoll")) {
+                isRagdoll = &child;
+            } else if (!child.compareTag("Untagged")) {
+                if (tool && tool->myCollider) {
+                    tool->myCollider->setActive(true);
+                    if (LevelManager::PVP) {
+                        if (auto* c = tool->myCollider->getBehaviour<Collider>()) c->setTrigger(true);
+                    }
+                }
+                if (!LevelManager::PVP) out_put.push_back(&child);
+            }
+            if (tool) destroy(tool);
+            if (auto* placement = child.getBehaviour<SphereCollider>()) destroy(placement);
+        }
+    }
+    // 8.
+    if (wheelMesh && transform().childCount() > 0) {
+        Transform& holder = transform().child(0);
+        for (const Ref<SceneObject>& wheel : wheel_meshes) {
+            if (!wheel) continue;
+            SceneObject* shell = instantiate(*wheelMesh, &holder);
+            shell->transform().setLocalPosition(wheel->transform().localPosition());
+            shell->transform().setLocalRotation(wheel->transform().localRotation());
+            shell->transform().setLocalScale(wheel->transform().localScale());
+            if (auto* link = shell->getBehaviour<WheelMesh>()) link->my_wheel = wheel;
+        }
+    }
+}
+
+void Vehicle::frameTick() {
+    // 1.
+    if (wait_till_next_update > 0) {
+        wait_till_next_update -= 1;
+        if (wait_till_next_update == 0) {
+            // 1.1
+            STATUS = "play";
+            // 1.2
+            transform().setParent(nullptr, true);
+            RigidBody* rb = object().getBehaviour<RigidBody>();
+            if (rb) rb->setKinematic(false);
+            // 1.3
+            for (const Ref<SceneObject>& gadget : out_put) {
+                if (!gadget) continue;
+                gadget->transform().setParent(nullptr, true);
+                if (auto* grb = gadget->getBehaviour<RigidBody>()) grb->setKinematic(false);
+                if (auto* joint = gadget->getBehaviour<Joint>()) joint->setConnectedBody(rb);
+            }
+            // 1.4
+            if (angleFixed) SetCenterOfMass();
+            // 1.5
+            if (SceneObject* driver = isRagdoll.get()) {
+                VehicleSeams::call(VehicleSeams::ragdollActivate, driver);
+                VehicleSeams::call(VehicleSeams::DestroyFixers, driver);
+                if (auto parts = VehicleSeams::partsOf(driver); parts && parts->myCollider) destroy(parts->myCollider.get());
+                if (auto* drb = driver->getBehaviour<RigidBody>()) destroy(drb);
+                driver->transform().setParent(nullptr, true);
+            }
+        }
+    }
+    // 2.
+    if (STATUS == "play" && body && body->transform().childCount() == 0) {
+        if (CAMERA_OBJECT* level = CAMERA_OBJECT::current()) level->Fail(1);
+    }
+}
+
+void Vehicle::physicsTick() {
+    // 1.
+    for (size_t i = last_ten.size() - 1; i > 0; --i) last_ten[i] = last_ten[i - 1];
+    const Vec2 now = xy(transform().position());
+    last_ten[0] = now - previous_pos;
+    previous_pos = now;
+    // 2.
+    Vec2 sum{0};
+    for (const Vec2& d : last_ten) sum += d;
+    speed = sum / 10.0f;
+    float_speed = glm::length(speed);
+    // 3.
+    CheckIfOnGround();
+    // 4.
+    if (centerOfMassModified && active_wheels <= 1) {
+        centerOfMassModified = false;
+        if (auto* rb = object().getBehaviour<RigidBody>()) rb->resetCenterOfMass();
+    }
+}
+
+void Vehicle::Clear() {
+    // 1.
+    carLenght = 0;
+    if (body)
+        for (Transform* child : body->transform().children()) destroy(&child->object());
+    // 2.
+    if (!pod) return;
+    UI_Controller* bar = UI_Controller::current();
+    const std::vector<Transform*> kids = pod->transform().children();
+    for (size_t i = 1; i < kids.size(); ++i) {
+        SceneObject& child = kids[i]->object();
+        // Destruction waits for the end of the frame: a second Clear in the same frame must not hand
+        // the same piece back twice.
+        destroy(&child);
+        auto* tool = child.getBehaviour<ToolScript>();
+        if (!tool || !bar || tool->my_case_id < 0 || tool->my_case_id >= static_cast<int>(bar->cases.size())) continue;
+        UI_Controller::Slot& slot = bar->cases[static_cast<size_t>(tool->my_case_id)];
+        slot.amount += 1;
+        slot.active_amount -= 1;
+    }
+}
+
+void Vehicle::CheckIfOnGround() {
+    // 1. - 3.
+    if (wheelsOnGround > 1) {
+        DeactivateBody();
+        FixAngle();
+    } else if (wheelsNotInPlace <= 0 || active_wheels < 2) {
+        ActivateBody();
+    } else {
+        DeactivateBody();
+    }
+    // 4.
+    CAMERA_OBJECT* level = CAMERA_OBJECT::current();
+    if (!level || !level->lockRotation) return;
+    RigidBody* rb = object().getBehaviour<RigidBody>();
+    if (!rb) return;
+    rb->setFreezePosition({rb->freezePosition()[0], rb->freezePosition()[1], true});
+    if (wheelsOnGround <= 0) rb->setFreezeRotation({true, true, true});
+    else rb->setFreezeRotation({false, true, true});
+}
+
+void Vehicle::DeactivateBody() {
+    if (LevelManager::PVP || deactivated) return;
+    deactivated = true;
+    for (const Ref<SceneObject>& s : spheres)
+        if (s) setLayerByName(*s, "IgnoreRoad");
+}
+
+void Vehicle::ActivateBody() {
+    if (LevelManager::PVP || !deactivated) return;
+    deactivated = false;
+    for (const Ref<SceneObject>& s : spheres)
+        if (s) setLayerByName(*s, "Ignore Raycast");
+}
+
+void Vehicle::FixAngle() {
+    // 1.
+    if (angleFixed) return;
+    angleFixed = true;
+    if (!pod) return;
+    // 2.
+    const Vec3 e = transform().localEulerAngles();
+    pod->transform().setLocalEulerAngles(Vec3{e.x, 0, 0});
+    transform().setLocalEulerAngles(Vec3{0, e.y, e.z});
+    // 3.
+    const std::vector<Transform*> kids = pod->transform().children();
+    for (Transform* child : kids) {
+        child->setParent(&transform(), true);
+        // The wheel collider may sit on an axle child of the wheel; the wheel is what stands upright.
+        if (child->object().getBehaviourInChildren<WheelCollider>(true))
+            child->setLocalEulerAngles(Vec3{0, -90, 0});
+    }
+    // 4.
+    destroy(pod.get());
+    // 5.
+    if (wait_till_next_update == 0) SetCenterOfMass();
+}
+
+void Vehicle::SetCenterOfMass() {
+    RigidBody* rb = object().getBehaviour<RigidBody>();
+    if (!rb) return;
+    // 1. Wheels a saw has taken since activation no longer count.
+    Vec3 m{0};
+    int n = 0;
+    for (const Ref<SceneObject>& wheel : wheel_meshes) {
+        if (!wheel) continue;
+        m += transform().inverseTransformPoint(wheel->transform().position());
+        ++n;
+    }
+    if (n > 0) m /= static_cast<float>(n);
+    // 2.
+    rb->setCenterOfMass(0.5f * rb->centerOfMass() + 0.5f * (m * transform().localScale()));
+    // 3.
+    centerOfMassModified = true;
+    // 4.
+    if (LevelManager::PVP) VehicleSeams::call(VehicleSeams::PvpCarInit, &object());
+}
+
+} // namespace game

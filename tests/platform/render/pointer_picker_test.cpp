@@ -1,0 +1,127 @@
+// Press, release and leave hooks through the camera ray and the physics world's ray cast.
+#include "platform/engine.h"
+#include "platform/layers.h"
+#include "platform/physics/box_collider.h"
+#include "platform/physics/physics.h"
+#include "platform/render/camera.h"
+#include "platform/render/canvas.h"
+#include "platform/render/pointer_picker.h"
+#include "platform/render/render_types.h"
+#include "platform/scene_object.h"
+
+#include <gtest/gtest.h>
+
+namespace sm {
+namespace {
+
+std::vector<std::string>& hooks() {
+    static std::vector<std::string> h;
+    return h;
+}
+
+class Tap : public Behaviour {
+public:
+    void onPress() override { hooks().push_back(object().name() + ".press"); }
+    void onRelease() override { hooks().push_back(object().name() + ".release"); }
+    void onPointerLeave() override { hooks().push_back(object().name() + ".leave"); }
+};
+
+struct Picking : ::testing::Test {
+    Picking() {
+        registerRenderTypes();
+        registerPhysicsTypes();
+        hooks().clear();
+    }
+    void setUp(int w, int h) {
+        engine = std::make_unique<Engine>();
+        installPhysics(*engine);
+        engine->setPointerPicker(makeCameraPicker());
+        engine->input().setScreenSize(w, h);
+        SceneObject* cam = engine->createObject("Main Camera");
+        cam->setTag("MainCamera");
+        cam->transform().setLocalPosition({2, 6, -12});
+        cam->transform().setLocalEulerAngles({20, -10, 0});
+        cam->addBehaviour<Camera>();
+        canvas = engine->createObject("result_canvas");
+        Canvas* c = canvas->addBehaviour<Canvas>();
+        c->renderMode = CanvasMode::Camera;
+        c->planeDistance = 5;
+        c->updateLayout();
+    }
+    // A thin box of `size` canvas units on the canvas at `at`, `depth` units toward the camera.
+    SceneObject* box(const std::string& name, Vec2 at, float size, float depth = 0,
+                     const std::string& layer = "Default") {
+        SceneObject* o = engine->createObject(name, &canvas->transform());
+        o->transform().setLocalPosition({at.x, at.y, -depth});
+        o->setLayer(Layers::index(layer));
+        o->addBehaviour<BoxCollider>()->setSize({size, size, 1});
+        o->addBehaviour<Tap>();
+        return o;
+    }
+    void pointer(InputEvent::Kind kind, Vec2 canvasPoint) {
+        engine->input().feed({kind, engine->input().canvasToPixel(canvasPoint), {}});
+        engine->runFrame();
+    }
+    std::unique_ptr<Engine> engine;
+    SceneObject* canvas = nullptr;
+};
+
+TEST_F(Picking, PressOnACameraCanvasObjectAtPlaneDistanceFiveReachesItAtEveryWindowSize) {
+    struct Size {
+        int w, h;
+        const char* why;
+    };
+    for (const Size& s :
+         {Size{450, 800, "default window"}, Size{1000, 1000, "square"}, Size{375, 667, "odd height"}}) {
+        SCOPED_TRACE(s.why);
+        engine.reset();
+        hooks().clear();
+        setUp(s.w, s.h);
+        box("wheel", {-200, -100}, 40);
+        box("glove", {-150, -100}, 40);
+        engine->runFrame();
+        pointer(InputEvent::Kind::Down, {-200, -100});
+        pointer(InputEvent::Kind::Up, {-200, -100});
+        pointer(InputEvent::Kind::Down, {-150 + 17, -100 + 17}); // near the glove's corner, still inside
+        pointer(InputEvent::Kind::Up, {-150 + 17, -100 + 17});
+        pointer(InputEvent::Kind::Down, {-175, -100}); // the gap between them
+        pointer(InputEvent::Kind::Up, {-175, -100});
+        EXPECT_EQ(hooks(),
+                  (std::vector<std::string>{"wheel.press", "wheel.release", "glove.press", "glove.release"}));
+    }
+}
+
+TEST_F(Picking, NearestColliderWinsAndIgnoreRaycastIsLookedThrough) {
+    setUp(450, 800);
+    box("panel", {0, 0}, 200);
+    box("hint", {0, 0}, 60, 100, "Ignore Raycast");
+    engine->runFrame();
+    pointer(InputEvent::Kind::Down, {0, 0});
+    pointer(InputEvent::Kind::Up, {0, 0});
+    box("cover", {0, 0}, 60, 150);
+    pointer(InputEvent::Kind::Down, {0, 0});
+    EXPECT_EQ(hooks(), (std::vector<std::string>{"panel.press", "panel.release", "cover.press"}))
+        << "the hint in front is on Ignore Raycast; a cover made since the last frame is seen at once";
+}
+
+TEST_F(Picking, DraggingOffTheObjectSendsLeaveOnceAndReleaseStillGoesToIt) {
+    setUp(450, 800);
+    box("button", {0, 0}, 100);
+    engine->runFrame();
+    pointer(InputEvent::Kind::Down, {0, 0});
+    pointer(InputEvent::Kind::Move, {300, 300});
+    pointer(InputEvent::Kind::Move, {310, 300});
+    pointer(InputEvent::Kind::Up, {310, 300});
+    EXPECT_EQ(hooks(), (std::vector<std::string>{"button.press", "button.leave", "button.release"}));
+}
+
+TEST_F(Picking, NoCameraPicksNothing) {
+    setUp(450, 800);
+    box("button", {0, 0}, 100);
+    Camera::main()->setEnabled(false);
+    pointer(InputEvent::Kind::Down, {0, 0});
+    EXPECT_TRUE(hooks().empty());
+}
+
+} // namespace
+} // namespace sm

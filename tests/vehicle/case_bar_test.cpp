@@ -1,0 +1,302 @@
+// The case bar and placement: the driver's case, icons, dragging pieces out and back, wheel overlaps,
+// the start button, workshop levels, the driver's handles, contact points and the delete button.
+#include "vehicle_fixture.h"
+
+#include "platform/physics/sphere_collider.h"
+#include "platform/render/image.h"
+#include "platform/render/text.h"
+#include "ui/button_impact.h"
+#include "vehicle/check_car_collision.h"
+#include "vehicle/drag_controller.h"
+
+namespace game::test {
+namespace {
+
+using S = UI_Controller::Slot;
+
+struct CaseBarTest : VehicleTest {
+    // amount + active_amount (+ 1 while a piece is being dragged out) equals what was authored.
+    void expectInvariant(const std::vector<int>& authored, int dragging = -1) {
+        for (size_t i = 0; i < authored.size(); ++i) {
+            SCOPED_TRACE("case " + std::to_string(i));
+            EXPECT_EQ(bar->cases[i].amount + bar->cases[i].active_amount + (static_cast<int>(i) == dragging ? 1 : 0),
+                      authored[i]);
+        }
+    }
+    Image* icon(int i) { return caseButton(i)->getBehaviour<Image>(); }
+};
+
+TEST_F(CaseBarTest, DriverTakesTheFirstCaseAfterTheGadgets) {
+    struct Case { std::vector<S> cases; std::vector<std::string> names; const char* why; };
+    for (const Case& c : {Case{{{"wheel", "", 2, 0}, {"firework", "up", 1, 0}, {}, {}}, {"wheel", "firework", "ragdoll", ""},
+                               "two gadget cases: the driver goes into case 2"},
+                          Case{{{}, {}, {}, {}}, {"ragdoll", "", "", ""}, "an empty bar"},
+                          Case{{{"wheel", "", 1, 0}, {"ragdoll", "", 1, 0}, {}, {}}, {"wheel", "ragdoll", "", ""},
+                               "a driver case authored in place"},
+                          Case{{{"wheel", "", 1, 0}, {"glove", "left", 1, 0}, {"umbrella", "", 1, 0}, {"propeller", "", 1, 0}},
+                               {"wheel", "glove", "umbrella", "propeller"}, "four gadget cases leave no room"}}) {
+        SCOPED_TRACE(c.why);
+        buildLevel(c.cases);
+        for (size_t i = 0; i < 4; ++i) EXPECT_EQ(bar->cases[i].name, c.names[i]) << i;
+        for (size_t i = 0; i < 4; ++i)
+            if (bar->cases[i].name == "ragdoll") {
+                EXPECT_EQ(bar->cases[i].amount, 1);
+            }
+        for (SceneObject* o : engine->roots()) sm::destroy(o);
+        frames(1);
+    }
+}
+
+TEST_F(CaseBarTest, IconsFollowKindDirectionAndAmount) {
+    store.setInt("skin_item_current", 3);
+    buildLevel({{"firework", "right", 1, 0}, {"glove", "down", 2, 0}, {"umbrella", "", 0, 1}, {}});
+    struct Case { int button; int icon; bool badge; const char* why; };
+    for (const Case& c : {Case{0, 4, true, "firework to the right"}, Case{1, 7, true, "glove down"},
+                          Case{2, 0, false, "an emptied case shows the empty icon"},
+                          Case{3, 13, true, "the driver in its skin"}}) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(icon(c.button)->sprite, bar->sprites[static_cast<size_t>(c.icon)]);
+        Transform& b = caseButton(c.button)->transform();
+        EXPECT_EQ(b.child(0).object().activeSelf(), c.badge);
+        EXPECT_EQ(b.child(1).object().activeSelf(), c.badge);
+    }
+    EXPECT_EQ(caseButton(1)->transform().child(1).object().getBehaviour<sm::Text>()->text, "2");
+    // A direction the case bar does not know keeps the icon it had.
+    bar->cases[0].direction = "sideways";
+    bar->UpdateCases();
+    EXPECT_EQ(icon(0)->sprite, bar->sprites[4]);
+}
+
+TEST_F(CaseBarTest, EmptyCaseAndOfflinePressesTakeNothing) {
+    buildLevel({{"wheel", "", 0, 0}, {"firework", "up", 1, 0}, {}, {}});
+    press(caseButton(0), 0, 0);
+    release(0, 0);
+    InternetChecker::INTERNET_CONNECTED = false;
+    press(caseButton(1), 0, 0);
+    release(0, 0);
+    EXPECT_TRUE(gadgets().empty());
+    EXPECT_EQ(bar->cases[1].amount, 1);
+    EXPECT_TRUE(haptics->played.empty());
+}
+
+TEST_F(CaseBarTest, DroppedPiecesStayInsideAndGoBackOutside) {
+    buildLevel();
+    const std::vector<int> authored{2, 1, 1, 0};
+    struct Case { int button; float z, y; bool stays; const char* why; };
+    for (const Case& c : {Case{0, -100, -150, true, "wheel inside the area"},
+                          Case{1, 0, 100, true, "firework inside"},
+                          Case{0, 300, 0, false, "wheel past the right edge"},
+                          Case{0, 0, 140, false, "wheel above the top edge"},
+                          Case{0, 275, -210, true, "the corner itself counts as inside"}}) {
+        SCOPED_TRACE(c.why);
+        const size_t before = gadgets().size();
+        const int fails = played(HapticPreset::failure);
+        press(caseButton(c.button), c.z, c.y);
+        expectInvariant(authored, c.button);
+        moveTo(c.z, c.y);
+        release(c.z, c.y);
+        expectInvariant(authored);
+        frames(1);
+        EXPECT_EQ(gadgets().size(), before + (c.stays ? 1 : 0));
+        EXPECT_EQ(played(HapticPreset::failure), fails + (c.stays ? 0 : 1));
+    }
+    EXPECT_EQ(bar->cases[0].active_amount, 2);
+    EXPECT_EQ(directions, std::vector<std::string>{"up"}) << "the firework learns its direction";
+    SceneObject* wheel = gadgets().front();
+    EXPECT_EQ(wheel->transform().localScale(), Vec3{500});
+    EXPECT_NEAR(std::abs(glm::dot(wheel->transform().localRotation(), sm::quatFromEuler(Vec3{0, 270, 0}))), 1, 1e-5);
+}
+
+TEST_F(CaseBarTest, AttachPopsTheScaleAndSettles) {
+    buildLevel();
+    press(caseButton(0), 0, 0);
+    moveTo(0, 0);
+    release(0, 0);
+    SceneObject* wheel = gadgets().front();
+    float largest = 0;
+    for (int i = 0; i < 18; ++i) {
+        frames(1);
+        largest = std::max(largest, wheel->transform().localScale().x);
+    }
+    EXPECT_NEAR(largest, 600, 10.5);
+    EXPECT_EQ(wheel->transform().localScale(), Vec3{500});
+    EXPECT_EQ(played(HapticPreset::lightImpact) >= 1, true);
+}
+
+TEST_F(CaseBarTest, WheelOverAnotherWheelIsNotAttached) {
+    buildLevel({{"wheel", "", 3, 0}, {}, {}, {}});
+    drop(0, 0, 0);
+    ASSERT_EQ(gadgets().size(), 1u);
+    drop(0, 10, 0); // overlapping the first
+    frames(1);
+    EXPECT_EQ(gadgets().size(), 1u);
+    EXPECT_EQ(bar->cases[0].amount, 2);
+    EXPECT_EQ(bar->cases[0].active_amount, 1);
+    drop(0, 200, 0); // clear of it
+    frames(1);
+    EXPECT_EQ(gadgets().size(), 2u);
+}
+
+TEST_F(CaseBarTest, RemovedWheelNoLongerBlocksItsNeighbour) {
+    buildLevel({{"wheel", "", 3, 0}, {}, {}, {}});
+    drop(0, 0, 0);
+    SceneObject* first = gadgets().front();
+    // A second wheel dragged over the first and dropped outside the area: gone without an exit.
+    press(caseButton(0), 10, 0);
+    moveTo(10, 0);
+    moveTo(10, 0);
+    feed(sm::InputEvent::Kind::Move, 400, 0);
+    release(400, 0);
+    frames(3);
+    // The first wheel can be picked up and put down again.
+    press(first, 0, 0);
+    moveTo(-50, 0);
+    release(-50, 0);
+    frames(1);
+    EXPECT_FALSE(first->isPendingDestroy());
+    EXPECT_EQ(bar->cases[0].active_amount, 1);
+}
+
+TEST_F(CaseBarTest, RegrabbedPieceDroppedOutsideGoesBack) {
+    buildLevel();
+    drop(0, -100, -100);
+    SceneObject* wheel = gadgets().front();
+    press(wheel, -90, -100); // grabbed 10 to the right of its centre
+    moveTo(20, -50);
+    EXPECT_NEAR(wheel->transform().localPosition().z, 10, 1e-3) << "the grab offset is kept";
+    EXPECT_NEAR(wheel->transform().localPosition().y, -50, 1e-3);
+    moveTo(350, -50);
+    release(350, -50);
+    frames(1);
+    EXPECT_TRUE(gadgets().empty());
+    EXPECT_EQ(bar->cases[0].amount, 2);
+    EXPECT_EQ(bar->cases[0].active_amount, 0);
+}
+
+TEST_F(CaseBarTest, StartButtonNeedsABodyAndADriverInDraw) {
+    buildLevel();
+    SceneObject* startButton = engine->createObject("start");
+    startButton->setActive(false);
+    bar->startButton = startButton;
+    struct Step { float length; bool driver; const char* state; bool shown; const char* why; };
+    for (const Step& s : {Step{11, false, "draw", false, "no driver yet"},
+                          Step{10, true, "draw", false, "a body of 10 is too short"},
+                          Step{10.5f, true, "draw", true, "long enough with a driver"},
+                          Step{0, false, "play", true, "out of draw nothing changes"},
+                          Step{0, false, "draw", false, "back in draw it hides"}}) {
+        SCOPED_TRACE(s.why);
+        vehicle->carLenght = s.length;
+        vehicle->ragdollToDeleteOnSave = s.driver ? startButton : nullptr;
+        Vehicle::STATUS = s.state;
+        frames(1);
+        EXPECT_EQ(startButton->activeSelf(), s.shown);
+    }
+}
+
+TEST_F(CaseBarTest, CasesHandOutTheEquippedLevel) {
+    struct Case { int tool; const char* name; const char* why; };
+    for (const Case& c : {Case{1, "wheel_1", "first level"}, Case{3, "wheel_3", "after equipping level 3"},
+                          Case{9, "wheel_3", "a level the bar lacks keeps the last template"}}) {
+        SCOPED_TRACE(c.why);
+        if (!bar) buildLevel({{"wheel", "", 5, 0}, {}, {}, {}});
+        store.setInt("tool_1", c.tool);
+        vehicle->Clear();
+        caseButton(0)->getBehaviour<CaseButton>()->Init();
+        frames(1);
+        drop(0, 0, 0);
+        auto placed = gadgets();
+        ASSERT_EQ(placed.size(), 1u);
+        EXPECT_EQ(placed[0]->name(), c.name);
+    }
+}
+
+TEST_F(CaseBarTest, DriverHandleDroppedOutsideSendsTheDriverBack) {
+    buildLevel();
+    drop(2, 0, 0);
+    ASSERT_TRUE(vehicle->ragdollToDeleteOnSave);
+    EXPECT_EQ(setFixers, 1);
+    EXPECT_EQ(bar->cases[2].active_amount, 1);
+    SceneObject* hand = vehicle->handFixerToDeleteOnSave.get();
+    ASSERT_TRUE(hand);
+    EXPECT_EQ(hand->getBehaviour<DragController>()->my_case_id, 2);
+    // Inside the area the handle stays with the driver.
+    press(hand, 30, 20);
+    moveTo(30, 20);
+    release(30, 20);
+    EXPECT_TRUE(vehicle->ragdollToDeleteOnSave);
+    // Outside it takes the driver back to its case.
+    press(hand, 30, 20);
+    moveTo(320, 20);
+    release(320, 20);
+    frames(1);
+    EXPECT_FALSE(vehicle->ragdollToDeleteOnSave);
+    EXPECT_EQ(bar->cases[2].amount, 1);
+    EXPECT_EQ(bar->cases[2].active_amount, 0);
+    EXPECT_EQ(destroyFixers, 1);
+}
+
+TEST_F(CaseBarTest, IdleHandleDriftsToTheHands) {
+    buildLevel();
+    drop(2, 0, 0);
+    SceneObject* driver = vehicle->ragdollToDeleteOnSave.get();
+    SceneObject* hand = vehicle->handFixerToDeleteOnSave.get();
+    const Vec3 target = (driver->findChild("leftArm")->transform().position() +
+                         driver->findChild("rightArm")->transform().position()) * 0.5f;
+    const float before = glm::length(hand->transform().position() - target);
+    frames(1);
+    EXPECT_NEAR(glm::length(hand->transform().position() - target), before * 0.75f, 1e-4);
+    frames(60);
+    EXPECT_LE(glm::length(hand->transform().position() - target), 0.011f);
+}
+
+TEST_F(CaseBarTest, ContactPointCountsBodyColliders) {
+    buildLevel();
+    SceneObject* point = engine->createObject("point");
+    auto* contact = point->addBehaviour<CheckCarCollision>();
+    auto body = [&](const char* tag) {
+        SceneObject* o = engine->createObject(tag);
+        o->setTag(tag);
+        return o->addBehaviour<sm::SphereCollider>();
+    };
+    sm::Collider* a = body("body");
+    sm::Collider* b = body("body");
+    sm::Collider* road = body("ground");
+    contact->onTriggerEnter(*a);
+    contact->onTriggerEnter(*b);
+    contact->onTriggerEnter(*road);
+    EXPECT_TRUE(contact->active);
+    EXPECT_EQ(contact->lastCollider.get(), b);
+    contact->onTriggerExit(*a);
+    contact->onTriggerExit(*road);
+    EXPECT_TRUE(contact->active) << "still touching b";
+    contact->onTriggerExit(*b);
+    EXPECT_FALSE(contact->active);
+    // It follows the middle of its targets.
+    SceneObject* t1 = engine->createObject("t1");
+    SceneObject* t2 = engine->createObject("t2");
+    t1->transform().setPosition(Vec3{1, 2, 3});
+    t2->transform().setPosition(Vec3{3, 2, 1});
+    contact->targets = {t1, t2};
+    frames(1);
+    EXPECT_NEAR(glm::length(point->transform().position() - Vec3{2, 2, 2}), 0, 1e-5);
+}
+
+TEST_F(CaseBarTest, DeleteButtonEmptiesTheVehicle) {
+    buildLevel();
+    stroke(-100, 100, 0);
+    drop(0, -100, -150);
+    drop(2, 0, 0);
+    auto* tap = bar->object().findChild("delete")->getBehaviour<ButtonImpact>();
+    tap->tap_completed = true;
+    frames(1);
+    EXPECT_FALSE(tap->tap_completed);
+    frames(1);
+    EXPECT_EQ(vehicle->carLenght, 0);
+    EXPECT_TRUE(live(vehicle->body->transform()).empty());
+    EXPECT_TRUE(gadgets().empty());
+    expectInvariant({2, 1, 1, 0});
+    EXPECT_EQ(bar->cases[0].active_amount, 0);
+}
+
+} // namespace
+} // namespace game::test
