@@ -79,7 +79,7 @@ bool readable(const std::string& path) {
 
 namespace {
 // The windowed loop: real time, frames paced by the display.
-void runWindowed(Engine& engine, Window& window, std::optional<uint64_t> frameLimit) {
+void runWindowed(Engine& engine, Window& window, std::optional<uint64_t> frameLimit, const std::string& screenshot) {
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     uint64_t frames = 0;
@@ -88,6 +88,7 @@ void runWindowed(Engine& engine, Window& window, std::optional<uint64_t> frameLi
         const auto now = Clock::now();
         engine.setRealDelta(std::chrono::duration<double>(now - last).count());
         last = now;
+        if (frameLimit && frames + 1 == *frameLimit && !screenshot.empty()) requestScreenshot(screenshot);
         engine.runFrame();
         window.swap();
         ++frames;
@@ -189,7 +190,7 @@ int runGame(const Options& o) {
             if (!o.screenshot.empty()) requestScreenshot(o.screenshot);
             if (frames > 0) engine->runFrame();
         } else {
-            runWindowed(*engine, window, o.frames);
+            runWindowed(*engine, window, o.frames, o.screenshot);
         }
     }
     // The engine goes first: its objects' last hooks may still read the profile and the services.
