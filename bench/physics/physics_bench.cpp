@@ -49,12 +49,15 @@ std::vector<PiecePose> stroke() {
 }
 
 const std::vector<std::string>& layerNames() {
-    static const std::vector<std::string> names = {"Default", "TransparentFX", "Ignore Raycast", "Wheels", "Water",
-                                                   "UI",      "IgnoreRoad",    "WorkshopItem",   "Road",   "Ragdoll"};
+    static const std::vector<std::string> names = {
+        "Default", "TransparentFX", "Ignore Raycast", "Wheels", "Water",
+        "UI",      "IgnoreRoad",    "WorkshopItem",   "Road",   "Ragdoll"};
     return names;
 }
 
-float roadHeight(int i) { return i % 10 == 5 ? 0.03f : 0.0f; } // a bump every ten metres
+float roadHeight(int i) {
+    return i % 10 == 5 ? 0.03f : 0.0f;
+} // a bump every ten metres
 
 // Crates in pairs at the roadside, one on another, every eight metres along the car's way.
 sm::Vec3 crateAt(int i) {
@@ -122,13 +125,15 @@ struct OurScene {
             wc->setMass(1);
             wheels[i] = wc;
         }
-        for (int i = 0; i < 100; ++i) step();
+        for (int i = 0; i < 100; ++i)
+            step();
     }
 
     void step() {
         // The game's drive: full torque below the cruising speed, none above.
         const float torque = car->velocity().z < kCruise ? 20.0f : 0.0f;
-        for (auto* w : wheels) w->setMotorTorque(torque);
+        for (auto* w : wheels)
+            w->setMotorTorque(torque);
         engine->physics()->step(kStep);
         engine->physics()->dispatchEvents();
     }
@@ -136,7 +141,8 @@ struct OurScene {
 
 void BM_StepThroughOurLayer(benchmark::State& state) {
     auto scene = std::make_unique<OurScene>();
-    for (auto _ : state) scene->step();
+    for (auto _ : state)
+        scene->step();
     state.counters["car_z"] = scene->car->position().z;
     state.counters["car_y"] = scene->car->position().y;
 }
@@ -172,8 +178,9 @@ struct BareScene {
         for (int i = 0; i < kRoad; ++i) {
             auto o = std::make_unique<btCollisionObject>();
             o->setCollisionShape(tile);
-            o->setWorldTransform(btTransform(btQuaternion::getIdentity(),
-                                             btVector3(0, -0.25f + roadHeight(i), static_cast<float>(i) - 10)));
+            o->setWorldTransform(
+                btTransform(btQuaternion::getIdentity(),
+                            btVector3(0, -0.25f + roadHeight(i), static_cast<float>(i) - 10)));
             o->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
             o->forceActivationState(ISLAND_SLEEPING);
             world.addCollisionObject(o.get(), kRoadGroup, ~kBodyGroup);
@@ -194,9 +201,10 @@ struct BareScene {
         btCapsuleShapeZ* piece = shape<btCapsuleShapeZ>(0.05f, 0.05f);
         std::vector<btScalar> masses;
         for (const PiecePose& p : stroke()) {
-            compound->addChildShape(btTransform(btQuaternion(p.rotation.x, p.rotation.y, p.rotation.z, p.rotation.w),
-                                                btVector3(p.position.x, p.position.y, p.position.z)),
-                                    piece);
+            compound->addChildShape(
+                btTransform(btQuaternion(p.rotation.x, p.rotation.y, p.rotation.z, p.rotation.w),
+                            btVector3(p.position.x, p.position.y, p.position.z)),
+                piece);
             masses.push_back(10.0f / kPieces);
         }
         btTransform principal;
@@ -210,7 +218,8 @@ struct BareScene {
         world.addRigidBody(rb.get(), kBodyGroup, ~kRoadGroup);
         car = rb.get();
         objects.push_back(std::move(rb));
-        for (int i = 0; i < 100; ++i) step();
+        for (int i = 0; i < 100; ++i)
+            step();
     }
 
     void step() {
@@ -241,7 +250,8 @@ struct BareScene {
 
 void BM_StepBareBullet(benchmark::State& state) {
     auto scene = std::make_unique<BareScene>();
-    for (auto _ : state) scene->step();
+    for (auto _ : state)
+        scene->step();
     state.counters["car_z"] = scene->car->getCenterOfMassPosition().z();
     state.counters["car_y"] = scene->car->getCenterOfMassPosition().y();
 }

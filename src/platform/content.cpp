@@ -167,8 +167,9 @@ public:
             if (!b) continue;
             m_currentObject = b->object().name();
             m_currentType = b->type().name;
+            const bool typeIsAField = p.fields->contains("$type");
             for (const auto& [key, v] : p.fields->items()) {
-                if (key == "type" || key == "enabled") continue;
+                if (key == "$type" || key == "enabled" || (key == "type" && !typeIsAField)) continue;
                 if (!b->type().hasField(key)) warn(key, "unknown field");
             }
             b->type().load(*b, *p.fields, *this);
@@ -265,7 +266,9 @@ private:
 
     void addBehaviour(const Json& spec, SceneObject& o, const std::string& pointer) {
         if (!spec.is_object()) fail(pointer, "expected {\"type\": ..., fields}");
-        auto t = spec.find("type");
+        // "$type" names the type when the behaviour has a field called "type" of its own.
+        auto t = spec.find("$type");
+        if (t == spec.end()) t = spec.find("type");
         if (t == spec.end() || !t->is_string()) fail(pointer + "/type", "every behaviour needs a \"type\"");
         const BehaviourType* type = BehaviourTypes::find(t->get<std::string>());
         if (!type) fail(pointer + "/type", "unknown behaviour type '" + t->get<std::string>() + "'");

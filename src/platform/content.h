@@ -10,6 +10,7 @@
 //   scene file: {"name": "Level 1", "objects": [object, ...]}
 //   template file (content/templates/<name>.json): one object
 //   references: "id" or "path/of/names" inside the same file, or {"template": "name"}
+//   a behaviour with a field named "type" names its own type with "$type" instead
 //
 // A malformed file is an error that names the file and the place; a bad authored value is a warning
 // that names the object and the field, and the field keeps its default.

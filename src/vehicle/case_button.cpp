@@ -36,18 +36,28 @@ void CaseButton::Init() {
     direction = slot->direction;
     // 3.
     Ref<SceneObject> chosen;
-    if (my_name == "wheel") chosen = pick(bar->wheels, prefs().getInt("tool_1") - 1);
-    else if (my_name == "firework") chosen = pick(bar->fireworks, prefs().getInt("tool_2") - 1);
-    else if (my_name == "glove") chosen = pick(bar->gloves, prefs().getInt("tool_3") - 1);
-    else if (my_name == "umbrella") chosen = pick(bar->umbrellas, prefs().getInt("tool_4") - 1);
-    else if (my_name == "propeller") chosen = pick(bar->propellers, prefs().getInt("tool_5") - 1);
-    else if (my_name == "ragdoll") chosen = pick(bar->ragdolls, prefs().getInt("skin_item_current"));
+    if (my_name == "wheel")
+        chosen = pick(bar->wheels, prefs().getInt("tool_1") - 1);
+    else if (my_name == "firework")
+        chosen = pick(bar->fireworks, prefs().getInt("tool_2") - 1);
+    else if (my_name == "glove")
+        chosen = pick(bar->gloves, prefs().getInt("tool_3") - 1);
+    else if (my_name == "umbrella")
+        chosen = pick(bar->umbrellas, prefs().getInt("tool_4") - 1);
+    else if (my_name == "propeller")
+        chosen = pick(bar->propellers, prefs().getInt("tool_5") - 1);
+    else if (my_name == "ragdoll")
+        chosen = pick(bar->ragdolls, prefs().getInt("skin_item_current"));
     if (chosen) prefab = chosen;
     // 4.
-    if (direction == "left") angle = 180;
-    else if (direction == "up") angle = 90;
-    else if (direction == "down") angle = 270;
-    else angle = 0;
+    if (direction == "left")
+        angle = 180;
+    else if (direction == "up")
+        angle = 90;
+    else if (direction == "down")
+        angle = 270;
+    else
+        angle = 0;
 }
 
 void CaseButton::onPress() {
@@ -114,7 +124,8 @@ void CaseButton::onRelease() {
         if (UI_Controller::Slot* slot = UI_Controller::caseAt(my_id)) slot->active_amount += 1;
         VehicleSeams::call(VehicleSeams::toolAttached);
     } else if (current_prefab) {
-        if (tool) tool->Detached();
+        if (tool)
+            tool->Detached();
         else {
             // A template without a placement record cannot go back by itself.
             if (UI_Controller::Slot* slot = UI_Controller::caseAt(my_id)) slot->amount += 1;

@@ -10,8 +10,8 @@ namespace game {
 
 class CheckCarCollision final : public Behaviour {
 public:
-    bool active = false;           // touching at least one "body" collider
-    Ref<Collider> lastCollider;    // the last "body" collider that entered
+    bool active = false;        // touching at least one "body" collider
+    Ref<Collider> lastCollider; // the last "body" collider that entered
     std::vector<Ref<SceneObject>> targets;
 
     static constexpr auto fields = std::tuple{field("active", &CheckCarCollision::active),

@@ -12,7 +12,9 @@ void DragController::onFirstFrame() {
     if (myTool && VehicleSeams::partsOf(&myTool->object())) rg = &myTool->object();
 }
 
-void DragController::onPress() { drag = true; }
+void DragController::onPress() {
+    drag = true;
+}
 
 void DragController::onRelease() {
     drag = false;

@@ -73,7 +73,8 @@ void DrawScript::Draw(Vec2 mouse_pos, bool first) {
             // 4.4
             for (int i = 0; i < count; ++i) {
                 SceneObject* piece = instantiate(*cylinder, &body);
-                piece->transform().setLocalPosition(P + (N - P) * (static_cast<float>(i) / static_cast<float>(count)));
+                piece->transform().setLocalPosition(
+                    P + (N - P) * (static_cast<float>(i) / static_cast<float>(count)));
                 piece->transform().lookAt(S->transform().position());
                 piece->transform().setLocalScale(Vec3{thickness, thickness, c / static_cast<float>(count)});
                 if (auto* tile = piece->getBehaviour<DrawTile>()) tile->id = colorID;
@@ -107,7 +108,8 @@ void DrawScript::MoveFinger(float x, float y, bool vfx) {
 
 void DrawScript::DestroyFinger() {
     if (!finger) return;
-    for (int i = 0; i < 5; ++i) startRoutine(FadeFinger(finger, i));
+    for (int i = 0; i < 5; ++i)
+        startRoutine(FadeFinger(finger, i));
 }
 
 Routine DrawScript::FadeFinger(Ref<SceneObject> f, int i) {

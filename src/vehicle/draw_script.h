@@ -16,9 +16,9 @@ public:
     // Minimum half distance between samples, drawing units.
     static inline float tile_size = 5;
 
-    static constexpr auto fields = std::tuple{field("sphere", &DrawScript::sphere),
-                                              field("cylinder", &DrawScript::cylinder),
-                                              field("thickness", &DrawScript::thickness)};
+    static constexpr auto fields =
+        std::tuple{field("sphere", &DrawScript::sphere), field("cylinder", &DrawScript::cylinder),
+                   field("thickness", &DrawScript::thickness)};
 
     void onPress() override;
     void physicsTick() override;

@@ -5,12 +5,15 @@
 
 namespace game {
 
-void DrawTile::onFirstFrame() { Paint(); }
+void DrawTile::onFirstFrame() {
+    Paint();
+}
 
 void DrawTile::Paint() {
     CAMERA_OBJECT* level = CAMERA_OBJECT::current();
     if (!level || !my_rend) return;
-    const int idx = transform().position().z < 5 ? prefs().getInt("shop_item_current") : prefs().getInt("enemy_skin");
+    const int idx =
+        transform().position().z < 5 ? prefs().getInt("shop_item_current") : prefs().getInt("enemy_skin");
     const auto& shades = (id / 3) % 2 != 0 ? level->color_B : level->color_A;
     // A colour id the level's palette does not have (a profile from a newer build) keeps the piece's
     // authored material rather than reading past the list.

@@ -16,8 +16,8 @@ public:
     int id = 0; // stripe number
 
     // Content files name a behaviour by its "type" key, so the piece's kind is authored as "tileType".
-    static constexpr auto fields = std::tuple{field("tileType", &DrawTile::type), field("my_rend", &DrawTile::my_rend),
-                                              field("id", &DrawTile::id)};
+    static constexpr auto fields = std::tuple{
+        field("tileType", &DrawTile::type), field("my_rend", &DrawTile::my_rend), field("id", &DrawTile::id)};
 
     void onFirstFrame() override;
     // Applies the body colour: the player's ("shop_item_current") on the player side, the enemy's

@@ -18,9 +18,13 @@ inline Vec2 pointer() {
 }
 
 // Whether a point (z, y) lies in the drawing area, edges included.
-inline bool contains(float z, float y) { return kMinY <= y && y <= kMaxY && kMinZ <= z && z <= kMaxZ; }
+inline bool contains(float z, float y) {
+    return kMinY <= y && y <= kMaxY && kMinZ <= z && z <= kMaxZ;
+}
 
 // The point (z, y) clamped to the drawing area.
-inline Vec2 clamp(Vec2 zy) { return {std::clamp(zy.x, kMinZ, kMaxZ), std::clamp(zy.y, kMinY, kMaxY)}; }
+inline Vec2 clamp(Vec2 zy) {
+    return {std::clamp(zy.x, kMinZ, kMaxZ), std::clamp(zy.y, kMinY, kMaxY)};
+}
 
 } // namespace game::drawing

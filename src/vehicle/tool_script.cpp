@@ -55,7 +55,8 @@ void ToolScript::onTriggerEnter(Collider& other) {
 
 void ToolScript::onTriggerExit(Collider& other) {
     if (!object().compareTag("wheel") || !other.object().compareTag("wheel")) return;
-    auto it = std::find_if(overlapping.begin(), overlapping.end(), [&](const Ref<Collider>& c) { return c == &other; });
+    auto it = std::find_if(overlapping.begin(), overlapping.end(),
+                           [&](const Ref<Collider>& c) { return c == &other; });
     if (it == overlapping.end()) return;
     overlapping.erase(it);
     collisions -= 1;
@@ -69,7 +70,8 @@ void ToolScript::Attached() {
     VibroManager::Slight();
     SoundManager::Attached();
     if (vfxPrefab) instantiate(*vfxPrefab, &transform());
-    for (int i = 0; i < 20; ++i) startRoutine(PinObject(i, 10));
+    for (int i = 0; i < 20; ++i)
+        startRoutine(PinObject(i, 10));
 }
 
 void ToolScript::Detached() {
@@ -87,9 +89,10 @@ void ToolScript::Move() {
 
 void ToolScript::CheckAttachabillity() {
     // Overlaps with wheels that have been removed since never send an exit.
-    const auto gone = std::remove_if(overlapping.begin(), overlapping.end(), [](const Ref<Collider>& c) { return !c; });
-    (void)gone;
-
+    const auto gone =
+        std::remove_if(overlapping.begin(), overlapping.end(), [](const Ref<Collider>& c) { return !c; });
+    collisions -= static_cast<int>(overlapping.end() - gone);
+    overlapping.erase(gone, overlapping.end());
 
     const Vec3 p = transform().localPosition();
     attachable = drawing::contains(p.z - offset.z, p.y - offset.y) && collisions <= 0;

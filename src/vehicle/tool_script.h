@@ -17,10 +17,9 @@ public:
     Ref<SceneObject> myCollider; // the working collider, inactive while building
     bool attachable = false;
 
-    static constexpr auto fields = std::tuple{field("my_case_id", &ToolScript::my_case_id),
-                                              field("vfxPrefab", &ToolScript::vfxPrefab),
-                                              field("myCollider", &ToolScript::myCollider),
-                                              field("attachable", &ToolScript::attachable)};
+    static constexpr auto fields = std::tuple{
+        field("my_case_id", &ToolScript::my_case_id), field("vfxPrefab", &ToolScript::vfxPrefab),
+        field("myCollider", &ToolScript::myCollider), field("attachable", &ToolScript::attachable)};
 
     void onPress() override;
     void onRelease() override;

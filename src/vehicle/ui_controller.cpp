@@ -59,7 +59,6 @@ void UI_Controller::frameTick() {
     if (startButton) startButton->setActive(show);
 }
 
-
 void UI_Controller::UpdateCases() {
     for (size_t i = 0; i < cases.size() && i < transform().childCount(); ++i) {
         SceneObject& button = transform().child(i).object();
@@ -69,15 +68,21 @@ void UI_Controller::UpdateCases() {
         if (filled && slot.name == "wheel") {
             icon = 1;
         } else if (filled && slot.name == "firework") {
-            if (slot.direction == "left") icon = 2;
-            else if (slot.direction == "up") icon = 3;
-            else if (slot.direction == "right") icon = 4;
+            if (slot.direction == "left")
+                icon = 2;
+            else if (slot.direction == "up")
+                icon = 3;
+            else if (slot.direction == "right")
+                icon = 4;
         } else if (filled && slot.name == "umbrella") {
             icon = 5;
         } else if (filled && slot.name == "glove") {
-            if (slot.direction == "left") icon = 6;
-            else if (slot.direction == "down") icon = 7;
-            else if (slot.direction == "right") icon = 8;
+            if (slot.direction == "left")
+                icon = 6;
+            else if (slot.direction == "down")
+                icon = 7;
+            else if (slot.direction == "right")
+                icon = 8;
         } else if (filled && slot.name == "propeller") {
             icon = 9;
         } else if (filled && slot.name == "ragdoll") {
@@ -86,12 +91,15 @@ void UI_Controller::UpdateCases() {
             filled = false;
             icon = 0;
         }
-        if (icon >= 0 && icon < static_cast<int>(sprites.size())) setIcon(button, sprites[static_cast<size_t>(icon)]);
+        if (icon >= 0 && icon < static_cast<int>(sprites.size()))
+            setIcon(button, sprites[static_cast<size_t>(icon)]);
         Transform& t = button.transform();
-        for (size_t c = 0; c < 2 && c < t.childCount(); ++c) t.child(c).object().setActive(filled);
+        for (size_t c = 0; c < 2 && c < t.childCount(); ++c)
+            t.child(c).object().setActive(filled);
         if (!filled) continue;
         if (t.childCount() > 1)
-            if (auto* label = t.child(1).object().getBehaviour<Text>()) label->text = std::to_string(slot.amount);
+            if (auto* label = t.child(1).object().getBehaviour<Text>())
+                label->text = std::to_string(slot.amount);
     }
 }
 
@@ -99,8 +107,8 @@ void UI_Controller::UpdateCases() {
 
 namespace sm {
 
-bool FieldTraits<game::UI_Controller::Slot>::load(const Json& j, game::UI_Controller::Slot& v, LoadContext& ctx,
-                                                  std::string& err) {
+bool FieldTraits<game::UI_Controller::Slot>::load(const Json& j, game::UI_Controller::Slot& v,
+                                                  LoadContext& ctx, std::string& err) {
     if (!j.is_object()) return err = "expected a case record {name, direction, amount, active_amount}", false;
     game::UI_Controller::Slot out = v;
     auto one = [&](const char* key, auto& member) {
@@ -118,7 +126,10 @@ bool FieldTraits<game::UI_Controller::Slot>::load(const Json& j, game::UI_Contro
 }
 
 Json FieldTraits<game::UI_Controller::Slot>::save(const game::UI_Controller::Slot& v) {
-    return Json{{"name", v.name}, {"direction", v.direction}, {"amount", v.amount}, {"active_amount", v.active_amount}};
+    return Json{{"name", v.name},
+                {"direction", v.direction},
+                {"amount", v.amount},
+                {"active_amount", v.active_amount}};
 }
 
 } // namespace sm

@@ -28,12 +28,15 @@ public:
     std::vector<Ref<SceneObject>> ragdolls;                                         // by skin number
     Ref<SceneObject> startButton;
 
-    static constexpr auto fields = std::tuple{
-        field("cases", &UI_Controller::cases), field("sprites", &UI_Controller::sprites),
-        field("wheels", &UI_Controller::wheels), field("fireworks", &UI_Controller::fireworks),
-        field("gloves", &UI_Controller::gloves), field("umbrellas", &UI_Controller::umbrellas),
-        field("propellers", &UI_Controller::propellers), field("ragdolls", &UI_Controller::ragdolls),
-        field("startButton", &UI_Controller::startButton)};
+    static constexpr auto fields = std::tuple{field("cases", &UI_Controller::cases),
+                                              field("sprites", &UI_Controller::sprites),
+                                              field("wheels", &UI_Controller::wheels),
+                                              field("fireworks", &UI_Controller::fireworks),
+                                              field("gloves", &UI_Controller::gloves),
+                                              field("umbrellas", &UI_Controller::umbrellas),
+                                              field("propellers", &UI_Controller::propellers),
+                                              field("ragdolls", &UI_Controller::ragdolls),
+                                              field("startButton", &UI_Controller::startButton)};
 
     // The case bar on the level controller's draw_UI_canvas, or nullptr.
     static UI_Controller* current();
@@ -55,7 +58,9 @@ namespace sm {
 // Case records are authored as {"name": ..., "direction": ..., "amount": ..., "active_amount": ...}.
 template <> struct FieldTraits<game::UI_Controller::Slot> {
     static bool load(const Json& j, game::UI_Controller::Slot& v, LoadContext& ctx, std::string& err);
-    static void copy(const game::UI_Controller::Slot& from, game::UI_Controller::Slot& to, const Remap&) { to = from; }
+    static void copy(const game::UI_Controller::Slot& from, game::UI_Controller::Slot& to, const Remap&) {
+        to = from;
+    }
     static Json save(const game::UI_Controller::Slot& v);
 };
 } // namespace sm

@@ -19,7 +19,9 @@ namespace game {
 
 namespace {
 
-Vec2 xy(const Vec3& p) { return {p.x, p.y}; }
+Vec2 xy(const Vec3& p) {
+    return {p.x, p.y};
+}
 
 void setLayerByName(SceneObject& o, const char* name) {
     const int layer = Layers::index(name);
@@ -28,7 +30,9 @@ void setLayerByName(SceneObject& o, const char* name) {
 
 } // namespace
 
-Vehicle* Vehicle::current() { return me ? me->getBehaviour<Vehicle>() : nullptr; }
+Vehicle* Vehicle::current() {
+    return me ? me->getBehaviour<Vehicle>() : nullptr;
+}
 
 void Vehicle::onCreate() {
     // 1.
@@ -53,8 +57,10 @@ void Vehicle::Activate() {
     if (UI_Controller* bar = UI_Controller::current()) {
         for (size_t i = 0; i < 4 && i < bar->cases.size(); ++i) {
             const UI_Controller::Slot& slot = bar->cases[i];
-            if (slot.name == "wheel") active_wheels = slot.active_amount;
-            else if (slot.name == "propeller") active_propellers = slot.active_amount;
+            if (slot.name == "wheel")
+                active_wheels = slot.active_amount;
+            else if (slot.name == "propeller")
+                active_propellers = slot.active_amount;
         }
     }
     // 3.
@@ -82,11 +88,14 @@ void Vehicle::Activate() {
             if (child.compareTag("wheel")) {
                 setLayerByName(child, "Wheels");
                 if (auto* rb = child.getBehaviour<RigidBody>()) destroy(rb);
-                auto free = std::find_if(wheel_meshes.begin(), wheel_meshes.end(), [](const Ref<SceneObject>& w) { return !w; });
+                auto free = std::find_if(wheel_meshes.begin(), wheel_meshes.end(),
+                                         [](const Ref<SceneObject>& w) { return !w; });
                 // More wheels than the wheel case counted would have no slot; keep them all so each
                 // one still gets its shell.
-                if (free != wheel_meshes.end()) *free = &child;
-                else wheel_meshes.push_back(&child);
+                if (free != wheel_meshes.end())
+                    *free = &child;
+                else
+                    wheel_meshes.push_back(&child);
             } else if (child.compareTag("ragdoll")) {
                 isRagdoll = &child;
             } else if (!child.compareTag("Untagged")) {
@@ -140,7 +149,8 @@ void Vehicle::frameTick() {
             if (SceneObject* driver = isRagdoll.get()) {
                 VehicleSeams::call(VehicleSeams::ragdollActivate, driver);
                 VehicleSeams::call(VehicleSeams::DestroyFixers, driver);
-                if (auto parts = VehicleSeams::partsOf(driver); parts && parts->myCollider) destroy(parts->myCollider.get());
+                if (auto parts = VehicleSeams::partsOf(driver); parts && parts->myCollider)
+                    destroy(parts->myCollider.get());
                 if (auto* drb = driver->getBehaviour<RigidBody>()) destroy(drb);
                 driver->transform().setParent(nullptr, true);
             }
@@ -154,13 +164,15 @@ void Vehicle::frameTick() {
 
 void Vehicle::physicsTick() {
     // 1.
-    for (size_t i = last_ten.size() - 1; i > 0; --i) last_ten[i] = last_ten[i - 1];
+    for (size_t i = last_ten.size() - 1; i > 0; --i)
+        last_ten[i] = last_ten[i - 1];
     const Vec2 now = xy(transform().position());
     last_ten[0] = now - previous_pos;
     previous_pos = now;
     // 2.
     Vec2 sum{0};
-    for (const Vec2& d : last_ten) sum += d;
+    for (const Vec2& d : last_ten)
+        sum += d;
     speed = sum / 10.0f;
     float_speed = glm::length(speed);
     // 3.
@@ -176,7 +188,8 @@ void Vehicle::Clear() {
     // 1.
     carLenght = 0;
     if (body)
-        for (Transform* child : body->transform().children()) destroy(&child->object());
+        for (Transform* child : body->transform().children())
+            destroy(&child->object());
     // 2.
     if (!pod) return;
     UI_Controller* bar = UI_Controller::current();
@@ -185,9 +198,11 @@ void Vehicle::Clear() {
         SceneObject& child = kids[i]->object();
         // Destruction waits for the end of the frame: a second Clear in the same frame must not hand
         // the same piece back twice.
+        if (child.isPendingDestroy()) continue;
         destroy(&child);
         auto* tool = child.getBehaviour<ToolScript>();
-        if (!tool || !bar || tool->my_case_id < 0 || tool->my_case_id >= static_cast<int>(bar->cases.size())) continue;
+        if (!tool || !bar || tool->my_case_id < 0 || tool->my_case_id >= static_cast<int>(bar->cases.size()))
+            continue;
         UI_Controller::Slot& slot = bar->cases[static_cast<size_t>(tool->my_case_id)];
         slot.amount += 1;
         slot.active_amount -= 1;
@@ -210,8 +225,10 @@ void Vehicle::CheckIfOnGround() {
     RigidBody* rb = object().getBehaviour<RigidBody>();
     if (!rb) return;
     rb->setFreezePosition({rb->freezePosition()[0], rb->freezePosition()[1], true});
-    if (wheelsOnGround <= 0) rb->setFreezeRotation({true, true, true});
-    else rb->setFreezeRotation({false, true, true});
+    if (wheelsOnGround <= 0)
+        rb->setFreezeRotation({true, true, true});
+    else
+        rb->setFreezeRotation({false, true, true});
 }
 
 void Vehicle::DeactivateBody() {

@@ -13,7 +13,8 @@ namespace game {
 
 class Vehicle final : public Behaviour {
 public:
-    // Level state: "", "waitForPreview", "preview", "waitForDraw", "draw", "waitForPlay", "play", "win", "fail".
+    // Level state: "", "waitForPreview", "preview", "waitForDraw", "draw", "waitForPlay", "play", "win",
+    // "fail".
     static inline std::string STATUS;
     // The current vehicle's root object (the object, not the behaviour); set on creation.
     static inline Ref<SceneObject> me;
@@ -45,16 +46,22 @@ public:
     std::vector<Ref<SceneObject>> spheres;
     Ref<SceneObject> isRagdoll;
 
-    static constexpr auto fields = std::tuple{
-        field("wheelMesh", &Vehicle::wheelMesh), field("pod", &Vehicle::pod), field("body", &Vehicle::body),
-        field("ragdollToDeleteOnSave", &Vehicle::ragdollToDeleteOnSave),
-        field("handFixerToDeleteOnSave", &Vehicle::handFixerToDeleteOnSave),
-        field("legFixerToDeleteOnSave", &Vehicle::legFixerToDeleteOnSave),
-        field("active_wheels", &Vehicle::active_wheels), field("active_propellers", &Vehicle::active_propellers),
-        field("wheelsNotInPlace", &Vehicle::wheelsNotInPlace), field("wheelsOnGround", &Vehicle::wheelsOnGround),
-        field("carLenght", &Vehicle::carLenght), field("deactivated", &Vehicle::deactivated),
-        field("wheel_meshes", &Vehicle::wheel_meshes), field("spheres", &Vehicle::spheres),
-        field("isRagdoll", &Vehicle::isRagdoll)};
+    static constexpr auto fields =
+        std::tuple{field("wheelMesh", &Vehicle::wheelMesh),
+                   field("pod", &Vehicle::pod),
+                   field("body", &Vehicle::body),
+                   field("ragdollToDeleteOnSave", &Vehicle::ragdollToDeleteOnSave),
+                   field("handFixerToDeleteOnSave", &Vehicle::handFixerToDeleteOnSave),
+                   field("legFixerToDeleteOnSave", &Vehicle::legFixerToDeleteOnSave),
+                   field("active_wheels", &Vehicle::active_wheels),
+                   field("active_propellers", &Vehicle::active_propellers),
+                   field("wheelsNotInPlace", &Vehicle::wheelsNotInPlace),
+                   field("wheelsOnGround", &Vehicle::wheelsOnGround),
+                   field("carLenght", &Vehicle::carLenght),
+                   field("deactivated", &Vehicle::deactivated),
+                   field("wheel_meshes", &Vehicle::wheel_meshes),
+                   field("spheres", &Vehicle::spheres),
+                   field("isRagdoll", &Vehicle::isRagdoll)};
 
     // The Vehicle behaviour on Vehicle::me, or nullptr.
     static Vehicle* current();

@@ -19,8 +19,8 @@ namespace game {
 
 // What the vehicle reads of a driver's RagdollController.
 struct RagdollParts {
-    Ref<sm::SceneObject> myCollider;                          // the grab collider's object
-    Ref<sm::SceneObject> handFixer, legFixer;                 // the two drag handles
+    Ref<sm::SceneObject> myCollider;                             // the grab collider's object
+    Ref<sm::SceneObject> handFixer, legFixer;                    // the two drag handles
     Ref<sm::SceneObject> leftArm, rightArm, leftFoot, rightFoot; // what the handles follow
 };
 
@@ -32,7 +32,7 @@ struct VehicleSeams {
     // The RagdollController on a driver root; nullopt when it has none.
     static inline std::function<std::optional<RagdollParts>(sm::SceneObject& driver)> ragdollParts;
     // RagdollController.Activate(), SetFixers(), RemoveFixers(), DestroyFixers() on a driver root.
-    static inline std::function<void(sm::SceneObject& driver)> ragdollActivate, SetFixers, RemoveFixers,
+    static inline std::function<void(sm::SceneObject&driver)> ragdollActivate, SetFixers, RemoveFixers,
         DestroyFixers;
 
     // Sets the `direction` of a placed firework or glove (Firework / Glove on the gadget root).

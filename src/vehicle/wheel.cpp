@@ -8,7 +8,9 @@
 
 namespace game {
 
-WheelCollider* Wheel::collider() const { return object().getBehaviourInChildren<WheelCollider>(true); }
+WheelCollider* Wheel::collider() const {
+    return object().getBehaviourInChildren<WheelCollider>(true);
+}
 
 void Wheel::onFirstFrame() {
     CAMERA_OBJECT* level = CAMERA_OBJECT::current();
@@ -27,7 +29,7 @@ void Wheel::physicsTick() {
     wc->setMotorTorque(0);
     // 2.
     if (Vehicle::wheels_enabled) {
-        wc->setMotorTorque(0);
+        wc->setMotorTorque(Vehicle::float_speed < 0.5f ? my_speed : 0);
         wc->setBrakeTorque(0);
         return;
     }

@@ -8,7 +8,9 @@ namespace game {
 
 namespace {
 
-bool isGround(const Collider& c) { return c.object().compareTag("ground") || c.object().compareTag("boxy"); }
+bool isGround(const Collider& c) {
+    return c.object().compareTag("ground") || c.object().compareTag("boxy");
+}
 
 } // namespace
 
@@ -53,7 +55,8 @@ void WheelCollisionListener::CheckPos() {
     Transform* parent = transform().parent();
     if (!parent) return;
     auto* wheel = parent->object().getBehaviour<Wheel>();
-    WheelCollider* wc = wheel ? wheel->collider() : parent->object().getBehaviourInChildren<WheelCollider>(true);
+    WheelCollider* wc =
+        wheel ? wheel->collider() : parent->object().getBehaviourInChildren<WheelCollider>(true);
     if (!wc) return;
     Vec3 pose;
     Quat rot;

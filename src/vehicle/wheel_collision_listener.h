@@ -14,9 +14,9 @@ public:
     bool inPlace = true;    // within 0.05 of the rest position
     Ref<ParticleSystem> smoke;
 
-    static constexpr auto fields =
-        std::tuple{field("collision", &WheelCollisionListener::collision),
-                   field("inPlace", &WheelCollisionListener::inPlace), field("smoke", &WheelCollisionListener::smoke)};
+    static constexpr auto fields = std::tuple{field("collision", &WheelCollisionListener::collision),
+                                              field("inPlace", &WheelCollisionListener::inPlace),
+                                              field("smoke", &WheelCollisionListener::smoke)};
 
     void onTriggerEnter(Collider& other) override;
     void onTriggerExit(Collider& other) override;

@@ -19,7 +19,8 @@ struct CaseBarTest : VehicleTest {
     void expectInvariant(const std::vector<int>& authored, int dragging = -1) {
         for (size_t i = 0; i < authored.size(); ++i) {
             SCOPED_TRACE("case " + std::to_string(i));
-            EXPECT_EQ(bar->cases[i].amount + bar->cases[i].active_amount + (static_cast<int>(i) == dragging ? 1 : 0),
+            EXPECT_EQ(bar->cases[i].amount + bar->cases[i].active_amount +
+                          (static_cast<int>(i) == dragging ? 1 : 0),
                       authored[i]);
         }
     }
@@ -27,22 +28,33 @@ struct CaseBarTest : VehicleTest {
 };
 
 TEST_F(CaseBarTest, DriverTakesTheFirstCaseAfterTheGadgets) {
-    struct Case { std::vector<S> cases; std::vector<std::string> names; const char* why; };
-    for (const Case& c : {Case{{{"wheel", "", 2, 0}, {"firework", "up", 1, 0}, {}, {}}, {"wheel", "firework", "ragdoll", ""},
-                               "two gadget cases: the driver goes into case 2"},
-                          Case{{{}, {}, {}, {}}, {"ragdoll", "", "", ""}, "an empty bar"},
-                          Case{{{"wheel", "", 1, 0}, {"ragdoll", "", 1, 0}, {}, {}}, {"wheel", "ragdoll", "", ""},
-                               "a driver case authored in place"},
-                          Case{{{"wheel", "", 1, 0}, {"glove", "left", 1, 0}, {"umbrella", "", 1, 0}, {"propeller", "", 1, 0}},
-                               {"wheel", "glove", "umbrella", "propeller"}, "four gadget cases leave no room"}}) {
+    struct Case {
+        std::vector<S> cases;
+        std::vector<std::string> names;
+        const char* why;
+    };
+    for (const Case& c :
+         {Case{{{"wheel", "", 2, 0}, {"firework", "up", 1, 0}, {}, {}},
+               {"wheel", "firework", "ragdoll", ""},
+               "two gadget cases: the driver goes into case 2"},
+          Case{{{}, {}, {}, {}}, {"ragdoll", "", "", ""}, "an empty bar"},
+          Case{{{"wheel", "", 1, 0}, {"ragdoll", "", 1, 0}, {}, {}},
+               {"wheel", "ragdoll", "", ""},
+               "a driver case authored in place"},
+          Case{
+              {{"wheel", "", 1, 0}, {"glove", "left", 1, 0}, {"umbrella", "", 1, 0}, {"propeller", "", 1, 0}},
+              {"wheel", "glove", "umbrella", "propeller"},
+              "four gadget cases leave no room"}}) {
         SCOPED_TRACE(c.why);
         buildLevel(c.cases);
-        for (size_t i = 0; i < 4; ++i) EXPECT_EQ(bar->cases[i].name, c.names[i]) << i;
+        for (size_t i = 0; i < 4; ++i)
+            EXPECT_EQ(bar->cases[i].name, c.names[i]) << i;
         for (size_t i = 0; i < 4; ++i)
             if (bar->cases[i].name == "ragdoll") {
                 EXPECT_EQ(bar->cases[i].amount, 1);
             }
-        for (SceneObject* o : engine->roots()) sm::destroy(o);
+        for (SceneObject* o : engine->roots())
+            sm::destroy(o);
         frames(1);
     }
 }
@@ -50,7 +62,12 @@ TEST_F(CaseBarTest, DriverTakesTheFirstCaseAfterTheGadgets) {
 TEST_F(CaseBarTest, IconsFollowKindDirectionAndAmount) {
     store.setInt("skin_item_current", 3);
     buildLevel({{"firework", "right", 1, 0}, {"glove", "down", 2, 0}, {"umbrella", "", 0, 1}, {}});
-    struct Case { int button; int icon; bool badge; const char* why; };
+    struct Case {
+        int button;
+        int icon;
+        bool badge;
+        const char* why;
+    };
     for (const Case& c : {Case{0, 4, true, "firework to the right"}, Case{1, 7, true, "glove down"},
                           Case{2, 0, false, "an emptied case shows the empty icon"},
                           Case{3, 13, true, "the driver in its skin"}}) {
@@ -82,12 +99,17 @@ TEST_F(CaseBarTest, EmptyCaseAndOfflinePressesTakeNothing) {
 TEST_F(CaseBarTest, DroppedPiecesStayInsideAndGoBackOutside) {
     buildLevel();
     const std::vector<int> authored{2, 1, 1, 0};
-    struct Case { int button; float z, y; bool stays; const char* why; };
-    for (const Case& c : {Case{0, -100, -150, true, "wheel inside the area"},
-                          Case{1, 0, 100, true, "firework inside"},
-                          Case{0, 300, 0, false, "wheel past the right edge"},
-                          Case{0, 0, 140, false, "wheel above the top edge"},
-                          Case{0, 275, -210, true, "the corner itself counts as inside"}}) {
+    struct Case {
+        int button;
+        float z, y;
+        bool stays;
+        const char* why;
+    };
+    for (const Case& c :
+         {Case{0, -100, -150, true, "wheel inside the area"}, Case{1, 0, 100, true, "firework inside"},
+          Case{0, 300, 0, false, "wheel past the right edge"},
+          Case{0, 0, 140, false, "wheel above the top edge"},
+          Case{0, 275, -210, true, "the corner itself counts as inside"}}) {
         SCOPED_TRACE(c.why);
         const size_t before = gadgets().size();
         const int fails = played(HapticPreset::failure);
@@ -104,7 +126,8 @@ TEST_F(CaseBarTest, DroppedPiecesStayInsideAndGoBackOutside) {
     EXPECT_EQ(directions, std::vector<std::string>{"up"}) << "the firework learns its direction";
     SceneObject* wheel = gadgets().front();
     EXPECT_EQ(wheel->transform().localScale(), Vec3{500});
-    EXPECT_NEAR(std::abs(glm::dot(wheel->transform().localRotation(), sm::quatFromEuler(Vec3{0, 270, 0}))), 1, 1e-5);
+    EXPECT_NEAR(std::abs(glm::dot(wheel->transform().localRotation(), sm::quatFromEuler(Vec3{0, 270, 0}))), 1,
+                1e-5);
 }
 
 TEST_F(CaseBarTest, AttachPopsTheScaleAndSettles) {
@@ -141,13 +164,10 @@ TEST_F(CaseBarTest, RemovedWheelNoLongerBlocksItsNeighbour) {
     buildLevel({{"wheel", "", 3, 0}, {}, {}, {}});
     drop(0, 0, 0);
     SceneObject* first = gadgets().front();
-    // A second wheel dragged over the first and dropped outside the area: gone without an exit.
-    press(caseButton(0), 10, 0);
-    moveTo(10, 0);
-    moveTo(10, 0);
-    feed(sm::InputEvent::Kind::Move, 400, 0);
-    release(400, 0);
+    // A second wheel dropped onto the first is refused and removed while they overlap: no exit.
+    drop(0, 10, 0);
     frames(3);
+    ASSERT_EQ(gadgets().size(), 1u);
     // The first wheel can be picked up and put down again.
     press(first, 0, 0);
     moveTo(-50, 0);
@@ -178,7 +198,13 @@ TEST_F(CaseBarTest, StartButtonNeedsABodyAndADriverInDraw) {
     SceneObject* startButton = engine->createObject("start");
     startButton->setActive(false);
     bar->startButton = startButton;
-    struct Step { float length; bool driver; const char* state; bool shown; const char* why; };
+    struct Step {
+        float length;
+        bool driver;
+        const char* state;
+        bool shown;
+        const char* why;
+    };
     for (const Step& s : {Step{11, false, "draw", false, "no driver yet"},
                           Step{10, true, "draw", false, "a body of 10 is too short"},
                           Step{10.5f, true, "draw", true, "long enough with a driver"},
@@ -194,7 +220,11 @@ TEST_F(CaseBarTest, StartButtonNeedsABodyAndADriverInDraw) {
 }
 
 TEST_F(CaseBarTest, CasesHandOutTheEquippedLevel) {
-    struct Case { int tool; const char* name; const char* why; };
+    struct Case {
+        int tool;
+        const char* name;
+        const char* why;
+    };
     for (const Case& c : {Case{1, "wheel_1", "first level"}, Case{3, "wheel_3", "after equipping level 3"},
                           Case{9, "wheel_3", "a level the bar lacks keeps the last template"}}) {
         SCOPED_TRACE(c.why);
@@ -241,7 +271,8 @@ TEST_F(CaseBarTest, IdleHandleDriftsToTheHands) {
     SceneObject* driver = vehicle->ragdollToDeleteOnSave.get();
     SceneObject* hand = vehicle->handFixerToDeleteOnSave.get();
     const Vec3 target = (driver->findChild("leftArm")->transform().position() +
-                         driver->findChild("rightArm")->transform().position()) * 0.5f;
+                         driver->findChild("rightArm")->transform().position()) *
+                        0.5f;
     const float before = glm::length(hand->transform().position() - target);
     frames(1);
     EXPECT_NEAR(glm::length(hand->transform().position() - target), before * 0.75f, 1e-4);

@@ -23,7 +23,11 @@ TEST_F(DrawTest, OfflinePressStartsNoStroke) {
 }
 
 TEST_F(DrawTest, FirstSphereLandsOnTheClampedPoint) {
-    struct Case { float z, y; Vec3 at; const char* why; };
+    struct Case {
+        float z, y;
+        Vec3 at;
+        const char* why;
+    };
     for (const Case& c : {Case{0, 0, {0, 0, 0}, "inside stays put"},
                           Case{400, 300, {0, 130, 275}, "beyond the top right corner"},
                           Case{-600, -500, {0, -210, -275}, "beyond the bottom left corner"},
@@ -44,7 +48,13 @@ TEST_F(DrawTest, FirstSphereLandsOnTheClampedPoint) {
 }
 
 TEST_F(DrawTest, SampleSpacingDecidesWhatIsPlaced) {
-    struct Case { float dz; float length; size_t spheres, cylinders; float scaleZ; const char* why; };
+    struct Case {
+        float dz;
+        float length;
+        size_t spheres, cylinders;
+        float scaleZ;
+        const char* why;
+    };
     for (const Case& c : {Case{10, 0, 1, 0, 0, "half distance exactly 5 adds nothing"},
                           Case{9, 0, 1, 0, 0, "closer than 10 units adds nothing"},
                           Case{30, 15, 2, 4, 3.75f, "30 units: c = 15, four cylinders"},
@@ -92,7 +102,11 @@ TEST_F(DrawTest, NewSphereReachesBackToThePreviousOne) {
 }
 
 TEST_F(DrawTest, LengthCapStopsTheStroke) {
-    struct Case { float before; bool adds; const char* why; };
+    struct Case {
+        float before;
+        bool adds;
+        const char* why;
+    };
     for (const Case& c : {Case{1500, true, "exactly at the cap still draws"},
                           Case{1500.5f, false, "past the cap nothing more"}}) {
         SCOPED_TRACE(c.why);
@@ -112,7 +126,8 @@ TEST_F(DrawTest, StripeNumbersRunOnAcrossStrokes) {
     moveTo(30, 0); // four cylinders 0..3, the new sphere 4
     release(30, 0);
     std::vector<int> ids;
-    for (SceneObject* o : live(vehicle->body->transform())) ids.push_back(o->getBehaviour<DrawTile>()->id);
+    for (SceneObject* o : live(vehicle->body->transform()))
+        ids.push_back(o->getBehaviour<DrawTile>()->id);
     EXPECT_EQ(ids, (std::vector<int>{0, 4, 0, 1, 2, 3}));
     // A cleared body keeps the count going.
     vehicle->Clear();
@@ -127,11 +142,19 @@ TEST_F(DrawTest, StripeNumbersRunOnAcrossStrokes) {
 TEST_F(DrawTest, PaintUsesStripesOfThreeAndTheSideOfTheRoad) {
     store.setInt("shop_item_current", 0);
     store.setInt("enemy_skin", 1);
-    struct Case { int id; float worldZ; bool shadeB; int colour; const char* why; };
-    for (const Case& c : {Case{0, 0, false, 0, "stripes 0-2 take shade A"}, Case{2, 0, false, 0, "still A"},
-                          Case{3, 0, true, 0, "stripes 3-5 take shade B"}, Case{5, 0, true, 0, "still B"},
-                          Case{6, 0, false, 0, "6-8 are A again"}, Case{4, 5, true, 1, "z = 5 is the enemy's car"},
-                          Case{1, 7, false, 1, "enemy colour, shade A"}, Case{1, 4.99f, false, 0, "just the player's side"}}) {
+    struct Case {
+        int id;
+        float worldZ;
+        bool shadeB;
+        int colour;
+        const char* why;
+    };
+    for (const Case& c :
+         {Case{0, 0, false, 0, "stripes 0-2 take shade A"}, Case{2, 0, false, 0, "still A"},
+          Case{3, 0, true, 0, "stripes 3-5 take shade B"}, Case{5, 0, true, 0, "still B"},
+          Case{6, 0, false, 0, "6-8 are A again"}, Case{4, 5, true, 1, "z = 5 is the enemy's car"},
+          Case{1, 7, false, 1, "enemy colour, shade A"},
+          Case{1, 4.99f, false, 0, "just the player's side"}}) {
         SCOPED_TRACE(c.why);
         SceneObject* piece = sm::instantiate(*templ("piece_sphere"), Vec3{0, 0, c.worldZ}, Quat{1, 0, 0, 0});
         auto* tile = piece->getBehaviour<DrawTile>();
@@ -156,7 +179,8 @@ TEST_F(DrawTest, CreativeFingerFollowsAndFadesOut) {
     level->CREATIVE_MODE = true;
     std::string error;
     SceneObject* fingerTemplate = sm::Content::buildFromText(
-        R"({"name": "finger", "children": [{"name": "sprite", "behaviours": [{"type": "Image"}]}]})", "finger", error, true);
+        R"({"name": "finger", "children": [{"name": "sprite", "behaviours": [{"type": "Image"}]}]})",
+        "finger", error, true);
     ASSERT_TRUE(fingerTemplate) << error;
     level->creativeFinger = fingerTemplate;
     press(&ds->object(), 0, 0);

@@ -63,7 +63,8 @@ inline void resetVehicleStatics() {
     Vehicle::speed = Vec2{0};
     Vehicle::float_speed = 0;
     Vehicle::wheels_enabled = false;
-    Vehicle::fireworks_enabled_left = Vehicle::fireworks_enabled_up = Vehicle::fireworks_enabled_right = false;
+    Vehicle::fireworks_enabled_left = Vehicle::fireworks_enabled_up = Vehicle::fireworks_enabled_right =
+        false;
     Vehicle::umbrella_enabled = true;
     Vehicle::gloves_enabled_left = Vehicle::gloves_enabled_down = Vehicle::gloves_enabled_right = false;
     Vehicle::propeller_enabled = false;
@@ -113,7 +114,8 @@ struct VehicleTest : ::testing::Test {
         store.setInt("vibro", 1);
         store.setInt("sound", 1);
         store.setInt("level", 2);
-        for (const char* tool : {"tool_1", "tool_2", "tool_3", "tool_4", "tool_5"}) store.setInt(tool, 1);
+        for (const char* tool : {"tool_1", "tool_2", "tool_3", "tool_4", "tool_5"})
+            store.setInt(tool, 1);
         store.setInt("skin_item_current", 0);
         sm::services::Services::install(std::make_unique<sm::services::Services>());
         auto recording = std::make_unique<RecordingHaptics>();
@@ -142,8 +144,9 @@ struct VehicleTest : ::testing::Test {
         dir = ::mkdtemp(pattern.data());
         fs::create_directories(dir / "scenes");
         fs::create_directories(dir / "templates");
-        for (const char* name : {"vehicle", "piece_sphere", "piece_cylinder", "wheel_1", "wheel_2", "wheel_3", "wheel_4",
-                                 "wheel_5", "wheel_shell", "vfx_attach", "draw_surface", "case_bar"})
+        for (const char* name :
+             {"vehicle", "piece_sphere", "piece_cylinder", "wheel_1", "wheel_2", "wheel_3", "wheel_4",
+              "wheel_5", "wheel_shell", "vfx_attach", "draw_surface", "case_bar"})
             fs::copy_file(fs::path(VEHICLE_TEMPLATES_DIR) / (std::string(name) + ".json"),
                           dir / "templates" / (std::string(name) + ".json"));
         fs::copy_file(fs::path(CONTENT_DIR) / "layers.json", dir / "layers.json");
@@ -168,7 +171,8 @@ struct VehicleTest : ::testing::Test {
     }
 
     // The drawing screen, with the case bar's records `cases` (authored before its first frame).
-    void buildLevel(std::vector<UI_Controller::Slot> cases = {{"wheel", "", 2, 0}, {"firework", "up", 1, 0}, {}, {}}) {
+    void buildLevel(std::vector<UI_Controller::Slot> cases = {
+                        {"wheel", "", 2, 0}, {"firework", "up", 1, 0}, {}, {}}) {
         camera = engine->createObject("Main Camera");
         camera->setTag("MainCamera");
         camera->transform().setPosition(Vec3{0, 2, -14}); // the player's lane, as in the level scenes
@@ -305,7 +309,8 @@ struct VehicleTest : ::testing::Test {
     std::vector<SceneObject*> gadgets() const {
         auto all = live(vehicle->pod->transform());
         if (!all.empty()) all.erase(all.begin()); // the body
-        std::erase_if(all, [](SceneObject* o) { return o->name() == "hand_fixer" || o->name() == "leg_fixer"; });
+        std::erase_if(all,
+                      [](SceneObject* o) { return o->name() == "hand_fixer" || o->name() == "leg_fixer"; });
         return all;
     }
     SceneObject* caseButton(int i) const { return &bar->transform().child(static_cast<size_t>(i)).object(); }
@@ -316,7 +321,8 @@ struct VehicleTest : ::testing::Test {
     // Draws a straight stroke from (z0, y) to (z1, y) in steps of `step` units.
     void stroke(float z0, float z1, float y, float step = 30) {
         press(&ds->object(), z0, y);
-        for (float z = z0 + step; z <= z1 + 0.01f; z += step) moveTo(z, y);
+        for (float z = z0 + step; z <= z1 + 0.01f; z += step)
+            moveTo(z, y);
         release(z1, y);
     }
 };

@@ -60,7 +60,11 @@ struct VehicleBuildTest : VehicleTest {
 };
 
 TEST(VehicleCreation, UmbrellaStartsOffOnlyOnLevelThirteen) {
-    struct Case { int level; bool umbrella; const char* why; };
+    struct Case {
+        int level;
+        bool umbrella;
+        const char* why;
+    };
     for (const Case& c : {Case{1, true, "first level"}, Case{12, true, "the level before"},
                           Case{13, false, "level 13 starts closed"}, Case{14, true, "the level after"}}) {
         SCOPED_TRACE(c.why);
@@ -105,10 +109,15 @@ TEST_F(VehicleBuildTest, PlayStartsOnTheThirdFrameTick) {
 
 TEST_F(VehicleBuildTest, ActivationCountsTheFirstFourCases) {
     using S = UI_Controller::Slot;
-    struct Case { std::vector<S> cases; int wheels, propellers; const char* why; };
-    for (const Case& c : {Case{{{"wheel", "", 0, 3}, {"propeller", "", 0, 1}, {}, {}}, 3, 1, "one case of each"},
-                          Case{{{"wheel", "", 0, 2}, {"wheel", "", 0, 1}, {}, {}}, 1, 0, "a later case overrides"},
-                          Case{{{}, {}, {}, {}, {"wheel", "", 0, 4}}, 0, 0, "a fifth case is not read"}}) {
+    struct Case {
+        std::vector<S> cases;
+        int wheels, propellers;
+        const char* why;
+    };
+    for (const Case& c :
+         {Case{{{"wheel", "", 0, 3}, {"propeller", "", 0, 1}, {}, {}}, 3, 1, "one case of each"},
+          Case{{{"wheel", "", 0, 2}, {"wheel", "", 0, 1}, {}, {}}, 1, 0, "a later case overrides"},
+          Case{{{}, {}, {}, {}, {"wheel", "", 0, 4}}, 0, 0, "a fifth case is not read"}}) {
         SCOPED_TRACE(c.why);
         bar->cases = c.cases;
         vehicle->active_wheels = vehicle->active_propellers = 0;
@@ -152,7 +161,8 @@ TEST_F(VehicleBuildTest, ActivationTurnsPlacedPiecesIntoWorkingGadgets) {
     ASSERT_EQ(Vehicle::STATUS, "play");
     EXPECT_EQ(fw->transform().parent(), nullptr);
     EXPECT_FALSE(fw->getBehaviour<sm::RigidBody>()->isKinematic());
-    EXPECT_EQ(fw->getBehaviour<sm::FixedJoint>()->connectedBody(), vehicle->object().getBehaviour<sm::RigidBody>());
+    EXPECT_EQ(fw->getBehaviour<sm::FixedJoint>()->connectedBody(),
+              vehicle->object().getBehaviour<sm::RigidBody>());
     EXPECT_EQ(w1->transform().parent(), &vehicle->pod->transform()) << "wheels stay on the vehicle";
 }
 
@@ -196,11 +206,16 @@ TEST_F(VehicleBuildTest, SpeedIsTheMeanOfExactlyTenSteps) {
     EXPECT_NEAR(Vehicle::speed.x, 0.3f, 1e-5);
     EXPECT_NEAR(Vehicle::speed.y, -0.1f, 1e-5);
     EXPECT_NEAR(Vehicle::float_speed, glm::length(step), 1e-5);
-    struct Case { int still; float x; const char* why; };
-    for (const Case& c : {Case{1, 0.27f, "one still step drops a tenth"}, Case{8, 0.03f, "one moving step left"},
-                          Case{1, 0, "ten still steps: standing"}}) {
+    struct Case {
+        int still;
+        float x;
+        const char* why;
+    };
+    for (const Case& c : {Case{1, 0.27f, "one still step drops a tenth"},
+                          Case{8, 0.03f, "one moving step left"}, Case{1, 0, "ten still steps: standing"}}) {
         SCOPED_TRACE(c.why);
-        for (int i = 0; i < c.still; ++i) v->physicsTick();
+        for (int i = 0; i < c.still; ++i)
+            v->physicsTick();
         EXPECT_NEAR(Vehicle::speed.x, c.x, 1e-5);
     }
     EXPECT_EQ(Vehicle::float_speed, 0);
@@ -211,15 +226,17 @@ TEST_F(VehicleBuildTest, BodyLayerFollowsTheGroundedWheels) {
     start();
     const int road = sm::Layers::index("Ignore Raycast"), ignore = sm::Layers::index("IgnoreRoad");
     ASSERT_EQ(layerOf(vehicle->spheres), road);
-    struct Step { int wheels, onGround, notInPlace, layer; const char* why; };
-    for (const Step& s : {Step{2, 0, 0, road, "no wheel down: on the road layer"},
-                          Step{2, 1, 0, road, "one wheel down"},
-                          Step{2, 2, 0, ignore, "two wheels carry the body"},
-                          Step{2, 1, 1, ignore, "one down, one hanging: still carried"},
-                          Step{2, 0, 1, ignore, "none down but one displaced"},
-                          Step{2, 1, 0, road, "fewer than two and none displaced"},
-                          Step{2, 3, 0, ignore, "three down"},
-                          Step{1, 1, 1, road, "with one wheel the body always meets the road"}}) {
+    struct Step {
+        int wheels, onGround, notInPlace, layer;
+        const char* why;
+    };
+    for (const Step& s :
+         {Step{2, 0, 0, road, "no wheel down: on the road layer"}, Step{2, 1, 0, road, "one wheel down"},
+          Step{2, 2, 0, ignore, "two wheels carry the body"},
+          Step{2, 1, 1, ignore, "one down, one hanging: still carried"},
+          Step{2, 0, 1, ignore, "none down but one displaced"},
+          Step{2, 1, 0, road, "fewer than two and none displaced"}, Step{2, 3, 0, ignore, "three down"},
+          Step{1, 1, 1, road, "with one wheel the body always meets the road"}}) {
         SCOPED_TRACE(s.why);
         vehicle->active_wheels = s.wheels;
         vehicle->wheelsOnGround = s.onGround;
@@ -256,7 +273,8 @@ TEST_F(VehicleBuildTest, TwoGroundedWheelsFixTheAngleAndMoveTheCentreOfMass) {
     EXPECT_TRUE(pod->isPendingDestroy());
     EXPECT_EQ(w1->transform().parent(), &vehicle->transform());
     EXPECT_EQ(vehicle->body->transform().parent(), &vehicle->transform());
-    EXPECT_NEAR(std::abs(glm::dot(w1->transform().localRotation(), sm::quatFromEuler(Vec3{0, -90, 0}))), 1, 1e-5);
+    EXPECT_NEAR(std::abs(glm::dot(w1->transform().localRotation(), sm::quatFromEuler(Vec3{0, -90, 0}))), 1,
+                1e-5);
     EXPECT_TRUE(rb->hasCustomCenterOfMass());
     // A saw takes a wheel: the next step gives the automatic centre of mass back.
     vehicle->active_wheels = 1;
@@ -276,7 +294,8 @@ TEST_F(VehicleBuildTest, CentreOfMassMovesHalfwayTowardTheWheels) {
     frames(1);
     const Vec3 before = rb->centerOfMass();
     Vec3 m{0};
-    for (const auto& w : vehicle->wheel_meshes) m += vehicle->transform().inverseTransformPoint(w->transform().position());
+    for (const auto& w : vehicle->wheel_meshes)
+        m += vehicle->transform().inverseTransformPoint(w->transform().position());
     m /= 2.0f;
     vehicle->wheelsOnGround = 2;
     vehicle->physicsTick();
@@ -300,7 +319,11 @@ TEST_F(VehicleBuildTest, WithoutTwoGroundedWheelsThePodStays) {
 TEST_F(VehicleBuildTest, LockRotationFreezesByGroundedWheels) {
     level->lockRotation = true;
     auto* rb = vehicle->object().getBehaviour<sm::RigidBody>();
-    struct Case { int onGround; std::array<bool, 3> rotation; const char* why; };
+    struct Case {
+        int onGround;
+        std::array<bool, 3> rotation;
+        const char* why;
+    };
     for (const Case& c : {Case{0, {true, true, true}, "airborne: every rotation frozen"},
                           Case{1, {false, true, true}, "on a wheel: free about x only"}}) {
         SCOPED_TRACE(c.why);
@@ -316,7 +339,8 @@ TEST_F(VehicleBuildTest, LosingTheLastBodyPieceFailsAfterOneSecond) {
     start();
     frames(3);
     ASSERT_EQ(Vehicle::STATUS, "play");
-    for (SceneObject* o : live(vehicle->body->transform())) sm::destroy(o);
+    for (SceneObject* o : live(vehicle->body->transform()))
+        sm::destroy(o);
     frames(2);
     EXPECT_EQ(Vehicle::STATUS, "fail");
     EXPECT_TRUE(level->GAME_OVER);

@@ -31,7 +31,14 @@ TEST_F(WheelTest, MotorAndBrakeFollowTheSwitchesAndZoomZones) {
     Wheel* wheel = looseWheel(0)->getBehaviour<Wheel>();
     sm::WheelCollider* wc = wheel->collider();
     ASSERT_TRUE(wc);
-    struct Step { bool on; float speed; bool zoom, brakeFlag; int grounded; float motor, brake; const char* why; };
+    struct Step {
+        bool on;
+        float speed;
+        bool zoom, brakeFlag;
+        int grounded;
+        float motor, brake;
+        const char* why;
+    };
     for (const Step& s : {Step{true, 0.2f, false, false, 0, 420, 0, "switched on and slow: drive"},
                           Step{true, 0.5f, false, false, 0, 0, 0, "at the speed limit the motor rests"},
                           Step{false, 0, true, true, 1, 0, 500, "zoom zone with brake, wheels off"},
@@ -54,7 +61,11 @@ TEST_F(WheelTest, MotorAndBrakeFollowTheSwitchesAndZoomZones) {
 TEST_F(WheelTest, EnemyWheelsDriveWithTheEnemyTorque) {
     level->mySpeed = 400;
     level->enemySpeed = 350;
-    struct Case { float z; float motor; const char* why; };
+    struct Case {
+        float z;
+        float motor;
+        const char* why;
+    };
     for (const Case& c : {Case{4.9f, 400, "player's lane"}, Case{5, 350, "z = 5 is the enemy's lane"}}) {
         SCOPED_TRACE(c.why);
         Wheel* wheel = looseWheel(c.z)->getBehaviour<Wheel>();
@@ -86,8 +97,13 @@ TEST_F(WheelTest, GroundCountChangesOnlyOnTheFirstAndLastContact) {
     auto* a = roadA->getBehaviour<sm::Collider>();
     auto* b = roadB->getBehaviour<sm::Collider>();
     auto* x = other->getBehaviour<sm::Collider>();
-    struct Case { float z; int afterBoth, afterOne, afterNone; const char* why; };
-    for (const Case& c : {Case{0, 1, 1, 0, "player's wheel counts once"}, Case{6, 0, 0, 0, "enemy's wheel never counts"}}) {
+    struct Case {
+        float z;
+        int afterBoth, afterOne, afterNone;
+        const char* why;
+    };
+    for (const Case& c :
+         {Case{0, 1, 1, 0, "player's wheel counts once"}, Case{6, 0, 0, 0, "enemy's wheel never counts"}}) {
         SCOPED_TRACE(c.why);
         vehicle->wheelsOnGround = 0;
         SceneObject* sensor = engine->createObject("sensor");
@@ -111,12 +127,17 @@ TEST_F(WheelTest, SmokeOnlyWhileDrivenGroundedAndMoving) {
     SceneObject* w = looseWheel(0);
     auto* l = w->getBehaviourInChildren<WheelCollisionListener>();
     ASSERT_TRUE(l && l->smoke);
-    struct Case { bool on; float speed; bool grounded; bool smoke; const char* why; };
-    for (const Case& c : {Case{true, 0.1f, true, true, "driving on the ground"},
-                          Case{true, 0.05f, true, false, "too slow"},
-                          Case{false, 0.1f, true, false, "wheels switched off"},
-                          Case{true, 0.1f, false, false, "in the air"},
-                          Case{true, 0.2f, true, true, "again"}}) {
+    struct Case {
+        bool on;
+        float speed;
+        bool grounded;
+        bool smoke;
+        const char* why;
+    };
+    for (const Case& c :
+         {Case{true, 0.1f, true, true, "driving on the ground"}, Case{true, 0.05f, true, false, "too slow"},
+          Case{false, 0.1f, true, false, "wheels switched off"}, Case{true, 0.1f, false, false, "in the air"},
+          Case{true, 0.2f, true, true, "again"}}) {
         SCOPED_TRACE(c.why);
         Vehicle::wheels_enabled = c.on;
         Vehicle::float_speed = c.speed;
@@ -166,9 +187,10 @@ TEST_F(WheelTest, DrivenWheelsRollTheCarAlongTheRoad) {
     EXPECT_TRUE(vehicle->deactivated) << "the body rides on its wheels";
     const float settledX = vehicle->transform().position().x;
     Vehicle::wheels_enabled = true;
-    seconds(2);
+    seconds(1);
     EXPECT_GT(vehicle->transform().position().x, settledX + 1) << "driving forward along the road";
-    EXPECT_GT(vehicle->transform().position().y, road->transform().position().y) << "still on top of the road";
+    EXPECT_GT(vehicle->transform().position().y, road->transform().position().y)
+        << "still on top of the road";
 }
 
 } // namespace

@@ -10,9 +10,9 @@ class BoxCollider final : public Collider {
     Vec3 m_size{1};
 
 public:
-    static constexpr auto fields = std::tuple{field("isTrigger", &BoxCollider::m_isTrigger),
-                                              field("center", &BoxCollider::m_center),
-                                              field("size", &BoxCollider::m_size)};
+    static constexpr auto fields =
+        std::tuple{field("isTrigger", &BoxCollider::m_isTrigger), field("center", &BoxCollider::m_center),
+                   field("size", &BoxCollider::m_size)};
 
     Kind kind() const override { return Kind::Box; }
     // Full edge lengths in local units; every component must be positive.

@@ -15,11 +15,10 @@ class CapsuleCollider final : public Collider {
     int m_direction = 1;
 
 public:
-    static constexpr auto fields = std::tuple{field("isTrigger", &CapsuleCollider::m_isTrigger),
-                                              field("center", &CapsuleCollider::m_center),
-                                              field("radius", &CapsuleCollider::m_radius),
-                                              field("height", &CapsuleCollider::m_height),
-                                              field("direction", &CapsuleCollider::m_direction)};
+    static constexpr auto fields = std::tuple{
+        field("isTrigger", &CapsuleCollider::m_isTrigger), field("center", &CapsuleCollider::m_center),
+        field("radius", &CapsuleCollider::m_radius), field("height", &CapsuleCollider::m_height),
+        field("direction", &CapsuleCollider::m_direction)};
 
     Kind kind() const override { return Kind::Capsule; }
     // Radius in local units; must be positive.

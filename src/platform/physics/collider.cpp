@@ -39,7 +39,9 @@ void Collider::onDisable() {
     if (PhysicsWorld* w = PhysicsWorld::current(); w && m_record) w->removeCollider(*this);
 }
 
-void Collider::onDestroy() { onDisable(); }
+void Collider::onDestroy() {
+    onDisable();
+}
 
 void Collider::shapeChanged() {
     if (PhysicsWorld* w = PhysicsWorld::current(); w && m_record) w->colliderChanged(*this);

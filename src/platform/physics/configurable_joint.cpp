@@ -11,7 +11,8 @@ namespace sm {
 using physics_detail::isFinite;
 
 bool FieldTraits<JointDrive>::load(const Json& j, JointDrive& v, LoadContext&, std::string& err) {
-    if (!j.is_object()) return err = "expected {\"positionSpring\", \"positionDamper\", \"maximumForce\"}", false;
+    if (!j.is_object())
+        return err = "expected {\"positionSpring\", \"positionDamper\", \"maximumForce\"}", false;
     JointDrive d = v;
     auto read = [&](const char* name, float& out, bool allowZero) {
         auto it = j.find(name);
@@ -20,7 +21,8 @@ bool FieldTraits<JointDrive>::load(const Json& j, JointDrive& v, LoadContext&, s
         const double x = it->get<double>();
         if (!std::isfinite(x) || x < 0 || (!allowZero && x == 0))
             return err = std::string(name) + ": expected a finite number, not negative", false;
-        out = x > std::numeric_limits<float>::max() ? std::numeric_limits<float>::max() : static_cast<float>(x);
+        out =
+            x > std::numeric_limits<float>::max() ? std::numeric_limits<float>::max() : static_cast<float>(x);
         return true;
     };
     if (!read("positionSpring", d.positionSpring, true) || !read("positionDamper", d.positionDamper, true) ||
@@ -31,7 +33,9 @@ bool FieldTraits<JointDrive>::load(const Json& j, JointDrive& v, LoadContext&, s
 }
 
 Json FieldTraits<JointDrive>::save(const JointDrive& v) {
-    return Json{{"positionSpring", v.positionSpring}, {"positionDamper", v.positionDamper}, {"maximumForce", v.maximumForce}};
+    return Json{{"positionSpring", v.positionSpring},
+                {"positionDamper", v.positionDamper},
+                {"maximumForce", v.maximumForce}};
 }
 
 namespace {
@@ -75,7 +79,8 @@ void ConfigurableJoint::capture() {
 }
 
 void ConfigurableJoint::setAnchor(Vec3 local) {
-    if (!isFinite(local)) return log::debug("physics: " + object().name() + ": joint anchor refused (not finite)");
+    if (!isFinite(local))
+        return log::debug("physics: " + object().name() + ": joint anchor refused (not finite)");
     m_anchor = local;
     capture();
     changed();
@@ -133,7 +138,8 @@ void ConfigurableJoint::setLinearLimit(float metres) {
 }
 
 void ConfigurableJoint::setAngularXLimits(float lowDegrees, float highDegrees) {
-    if (!std::isfinite(lowDegrees) || !std::isfinite(highDegrees)) return log::debug("physics: joint limit refused");
+    if (!std::isfinite(lowDegrees) || !std::isfinite(highDegrees))
+        return log::debug("physics: joint limit refused");
     m_lowAngularXLimit = lowDegrees;
     m_highAngularXLimit = highDegrees;
     changed();

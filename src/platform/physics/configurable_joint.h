@@ -69,28 +69,28 @@ class ConfigurableJoint final : public Joint {
     Quat m_targetRotation{1, 0, 0, 0};
 
 public:
-    static constexpr auto fields = std::tuple{
-        field("connectedBody", &ConfigurableJoint::m_connectedBody),
-        field("enableCollision", &ConfigurableJoint::m_enableCollision),
-        field("anchor", &ConfigurableJoint::m_anchor),
-        field("connectedAnchor", &ConfigurableJoint::m_connectedAnchor),
-        field("autoConfigureConnectedAnchor", &ConfigurableJoint::m_autoConfigure),
-        field("axis", &ConfigurableJoint::m_axis),
-        field("secondaryAxis", &ConfigurableJoint::m_secondaryAxis),
-        field("xMotion", &ConfigurableJoint::m_xMotion),
-        field("yMotion", &ConfigurableJoint::m_yMotion),
-        field("zMotion", &ConfigurableJoint::m_zMotion),
-        field("angularXMotion", &ConfigurableJoint::m_angularXMotion),
-        field("angularYMotion", &ConfigurableJoint::m_angularYMotion),
-        field("angularZMotion", &ConfigurableJoint::m_angularZMotion),
-        field("linearLimit", &ConfigurableJoint::m_linearLimit),
-        field("lowAngularXLimit", &ConfigurableJoint::m_lowAngularXLimit),
-        field("highAngularXLimit", &ConfigurableJoint::m_highAngularXLimit),
-        field("angularYLimit", &ConfigurableJoint::m_angularYLimit),
-        field("angularZLimit", &ConfigurableJoint::m_angularZLimit),
-        field("angularXDrive", &ConfigurableJoint::m_angularXDrive),
-        field("angularYZDrive", &ConfigurableJoint::m_angularYZDrive),
-        field("targetRotation", &ConfigurableJoint::m_targetRotation)};
+    static constexpr auto fields =
+        std::tuple{field("connectedBody", &ConfigurableJoint::m_connectedBody),
+                   field("enableCollision", &ConfigurableJoint::m_enableCollision),
+                   field("anchor", &ConfigurableJoint::m_anchor),
+                   field("connectedAnchor", &ConfigurableJoint::m_connectedAnchor),
+                   field("autoConfigureConnectedAnchor", &ConfigurableJoint::m_autoConfigure),
+                   field("axis", &ConfigurableJoint::m_axis),
+                   field("secondaryAxis", &ConfigurableJoint::m_secondaryAxis),
+                   field("xMotion", &ConfigurableJoint::m_xMotion),
+                   field("yMotion", &ConfigurableJoint::m_yMotion),
+                   field("zMotion", &ConfigurableJoint::m_zMotion),
+                   field("angularXMotion", &ConfigurableJoint::m_angularXMotion),
+                   field("angularYMotion", &ConfigurableJoint::m_angularYMotion),
+                   field("angularZMotion", &ConfigurableJoint::m_angularZMotion),
+                   field("linearLimit", &ConfigurableJoint::m_linearLimit),
+                   field("lowAngularXLimit", &ConfigurableJoint::m_lowAngularXLimit),
+                   field("highAngularXLimit", &ConfigurableJoint::m_highAngularXLimit),
+                   field("angularYLimit", &ConfigurableJoint::m_angularYLimit),
+                   field("angularZLimit", &ConfigurableJoint::m_angularZLimit),
+                   field("angularXDrive", &ConfigurableJoint::m_angularXDrive),
+                   field("angularYZDrive", &ConfigurableJoint::m_angularYZDrive),
+                   field("targetRotation", &ConfigurableJoint::m_targetRotation)};
 
     // Anchor in the joint's object's local space; setting it reconfigures the joint.
     Vec3 anchor() const { return m_anchor; }

@@ -35,7 +35,9 @@ void Joint::setEnableCollision(bool enable) {
     changed();
 }
 
-RigidBody* Joint::body() const { return object().getBehaviour<RigidBody>(); }
+RigidBody* Joint::body() const {
+    return object().getBehaviour<RigidBody>();
+}
 
 bool Joint::connectedPose(Vec3& position, Quat& rotation, Vec3& scale) const {
     if (RigidBody* rb = m_connectedBody.get()) {
@@ -64,6 +66,8 @@ void Joint::onDisable() {
     if (PhysicsWorld* w = PhysicsWorld::current(); w && m_record) w->removeJoint(*this);
 }
 
-void Joint::onDestroy() { onDisable(); }
+void Joint::onDestroy() {
+    onDisable();
+}
 
 } // namespace sm

@@ -50,7 +50,8 @@ void setPair(std::array<unsigned, 32>& rows, int a, int b, bool collide) {
 std::vector<int> indicesOf(const std::string& name) {
     std::vector<int> out;
     if (name == "*") {
-        for (int i = 0; i < 32; ++i) out.push_back(i);
+        for (int i = 0; i < 32; ++i)
+            out.push_back(i);
     } else if (int i = Layers::index(name); i >= 0 && i < 32) {
         out.push_back(i);
     } else {
@@ -65,25 +66,35 @@ const std::array<unsigned, 32>& rows() {
     m.rows.fill(~0u);
     for (const NamedIgnore& n : m.named)
         for (int a : indicesOf(n.a))
-            for (int b : indicesOf(n.b)) setPair(m.rows, a, b, false);
-    for (const IndexRule& r : m.rules) setPair(m.rows, r.a, r.b, !r.ignore);
+            for (int b : indicesOf(n.b))
+                setPair(m.rows, a, b, false);
+    for (const IndexRule& r : m.rules)
+        setPair(m.rows, r.a, r.b, !r.ignore);
     m.resolvedFor = Layers::names();
     m.resolved = true;
     ++m.version;
     return m.rows;
 }
 
-bool validLayer(int layer) { return layer >= 0 && layer < 32; }
+bool validLayer(int layer) {
+    return layer >= 0 && layer < 32;
+}
 
 } // namespace
 
 namespace physics_detail {
 
-unsigned layerBit(int layer) { return validLayer(layer) ? 1u << layer : 0u; }
+unsigned layerBit(int layer) {
+    return validLayer(layer) ? 1u << layer : 0u;
+}
 
-unsigned matrixRow(int layer) { return validLayer(layer) ? rows()[static_cast<size_t>(layer)] : 0u; }
+unsigned matrixRow(int layer) {
+    return validLayer(layer) ? rows()[static_cast<size_t>(layer)] : 0u;
+}
 
-const std::array<unsigned, 32>& matrixRows() { return rows(); }
+const std::array<unsigned, 32>& matrixRows() {
+    return rows();
+}
 
 uint32_t matrixVersion() {
     rows();
@@ -107,7 +118,9 @@ void Physics::ignoreLayerCollision(int a, int b, bool ignore) {
     m.resolved = false;
 }
 
-unsigned Physics::collisionMask(int layer) { return physics_detail::matrixRow(layer); }
+unsigned Physics::collisionMask(int layer) {
+    return physics_detail::matrixRow(layer);
+}
 
 bool Physics::loadCollisions(const Json& file, std::string& error) {
     std::vector<NamedIgnore> named;
@@ -130,7 +143,8 @@ bool Physics::loadCollisions(const Json& file, std::string& error) {
             for (size_t i = 0; i < ignore->size(); ++i) {
                 const Json& p = (*ignore)[i];
                 if (!p.is_array() || p.size() != 2 || !p[0].is_string() || !p[1].is_string()) {
-                    error = "at /collisions/ignore/" + std::to_string(i) + ": expected [\"layer\", \"layer\"]";
+                    error =
+                        "at /collisions/ignore/" + std::to_string(i) + ": expected [\"layer\", \"layer\"]";
                     return false;
                 }
                 named.push_back({p[0].get<std::string>(), p[1].get<std::string>()});

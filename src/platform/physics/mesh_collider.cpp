@@ -10,7 +10,8 @@ void MeshCollider::setMesh(std::vector<Vec3> vertices, std::vector<int> triangle
     auto refuse = [&](const char* why) {
         log::debug("physics: " + object().name() + ": mesh refused (" + why + ")");
     };
-    if (triangles.empty() || triangles.size() % 3 != 0) return refuse("index count is not a multiple of three");
+    if (triangles.empty() || triangles.size() % 3 != 0)
+        return refuse("index count is not a multiple of three");
     for (const Vec3& v : vertices)
         if (!physics_detail::isFinite(v)) return refuse("a vertex is not finite");
     bool anyArea = false;

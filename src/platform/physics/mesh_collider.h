@@ -16,10 +16,9 @@ class MeshCollider final : public Collider {
     std::vector<int> m_triangles;
 
 public:
-    static constexpr auto fields = std::tuple{field("isTrigger", &MeshCollider::m_isTrigger),
-                                              field("center", &MeshCollider::m_center),
-                                              field("vertices", &MeshCollider::m_vertices),
-                                              field("triangles", &MeshCollider::m_triangles)};
+    static constexpr auto fields = std::tuple{
+        field("isTrigger", &MeshCollider::m_isTrigger), field("center", &MeshCollider::m_center),
+        field("vertices", &MeshCollider::m_vertices), field("triangles", &MeshCollider::m_triangles)};
 
     Kind kind() const override { return Kind::Mesh; }
     const std::vector<Vec3>& vertices() const { return m_vertices; }

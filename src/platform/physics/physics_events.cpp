@@ -19,7 +19,9 @@ constexpr float kContactEnter = 0.001f;
 // A trigger pair begins on overlap and ends once the shapes are this far apart (m).
 constexpr float kTriggerStay = 0.005f;
 
-PairKey keyOf(uint64_t a, uint64_t b) { return a < b ? PairKey{a, b} : PairKey{b, a}; }
+PairKey keyOf(uint64_t a, uint64_t b) {
+    return a < b ? PairKey{a, b} : PairKey{b, a};
+}
 
 // The collider a contact-query wrapper stands for: its own shape, or (for a compound piece or a
 // mesh triangle) the nearest enclosing shape that carries a record.
@@ -36,7 +38,9 @@ struct TriggerQuery final : btCollisionWorld::ContactResultCallback {
         float distance = std::numeric_limits<float>::infinity();
     };
     std::map<PairKey, Found>& found;
-    explicit TriggerQuery(std::map<PairKey, Found>& out) : found(out) { m_closestDistanceThreshold = kTriggerStay; }
+    explicit TriggerQuery(std::map<PairKey, Found>& out) : found(out) {
+        m_closestDistanceThreshold = kTriggerStay;
+    }
 
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                              const btCollisionObjectWrapper* w1, int, int) override {
@@ -52,17 +56,6 @@ struct TriggerQuery final : btCollisionWorld::ContactResultCallback {
         f.distance = std::min(f.distance, cp.getDistance());
         return 0;
     }
-};
-
-struct ContactFound {
-    const ColliderRecord* a = nullptr; // piece of the lower-serial actor in the deepest point
-    const ColliderRecord* b = nullptr;
-    BodyRecord* bodyA = nullptr;
-    BodyRecord* bodyB = nullptr;
-    float distance = std::numeric_limits<float>::infinity();
-    btVector3 point{0, 0, 0};
-    btVector3 normalOnB{0, 1, 0}; // from b's side toward a's side
-    float impulse = 0;
 };
 
 // Velocity of a body's material at a point as it was before the step: the speed of approach, which
@@ -81,7 +74,8 @@ void PhysicsWorld::collectTriggers() {
     for (int i = 0; i < pairs.size(); ++i) {
         auto* o0 = static_cast<btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject);
         auto* o1 = static_cast<btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject);
-        if (!((o0->getCollisionFlags() | o1->getCollisionFlags()) & btCollisionObject::CF_NO_CONTACT_RESPONSE))
+        if (!((o0->getCollisionFlags() | o1->getCollisionFlags()) &
+              btCollisionObject::CF_NO_CONTACT_RESPONSE))
             continue;
         m_world->contactPairTest(o0, o1, query);
     }
@@ -107,7 +101,8 @@ void PhysicsWorld::collectTriggers() {
 void PhysicsWorld::collectContacts() {
     // Contacts are kept per pair of actors (a rigid body, or a static collider), so a body of many
     // pieces gets one entry however its pieces share Bullet's few contact points.
-    std::map<PairKey, ContactFound> found;
+    std::vector<std::pair<PairKey, ContactFound>>& found = m_contactScratch;
+    found.clear();
     const int manifolds = m_dispatcher->getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         btPersistentManifold* m = m_dispatcher->getManifoldByIndexInternal(i);
@@ -122,7 +117,7 @@ void PhysicsWorld::collectContacts() {
         const uint64_t actor0 = t0.kind == kBodyRecord ? t0.body->serial : t0.collider->serial;
         const uint64_t actor1 = t1.kind == kBodyRecord ? t1.body->serial : t1.collider->serial;
         const bool swapped = actor0 > actor1;
-        ContactFound& f = found[keyOf(actor0, actor1)];
+        ContactFound f;
         for (int k = 0; k < points; ++k) {
             const btManifoldPoint& p = m->getContactPoint(k);
             const ColliderRecord* c0 = colliderOf(m->getBody0(), p.m_index0);
@@ -134,19 +129,38 @@ void PhysicsWorld::collectContacts() {
             f.point = (p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f;
             f.a = swapped ? c1 : c0;
             f.b = swapped ? c0 : c1;
-            f.bodyA = t0.kind == kBodyRecord ? t0.body : nullptr;
-            f.bodyB = t1.kind == kBodyRecord ? t1.body : nullptr;
-            if (swapped) std::swap(f.bodyA, f.bodyB);
             // Bullet's normal points from body 1 toward body 0.
             f.normalOnB = swapped ? -p.m_normalWorldOnB : p.m_normalWorldOnB;
         }
-    }
-    std::map<PairKey, ContactState> now;
-    for (auto& [key, f] : found) {
         if (!f.a) continue;
-        const bool was = m_contactPairs.count(key) != 0;
+        f.bodyA = t0.kind == kBodyRecord ? t0.body : nullptr;
+        f.bodyB = t1.kind == kBodyRecord ? t1.body : nullptr;
+        if (swapped) std::swap(f.bodyA, f.bodyB);
+        found.emplace_back(keyOf(actor0, actor1), f);
+    }
+    // One entry per pair of actors (compound pairs have a manifold per pair of pieces), in key order.
+    std::stable_sort(found.begin(), found.end(),
+                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    size_t merged = 0;
+    for (size_t i = 0; i < found.size(); ++i) {
+        if (merged > 0 && found[merged - 1].first == found[i].first) {
+            ContactFound& into = found[merged - 1].second;
+            const ContactFound& from = found[i].second;
+            const float impulse = into.impulse + from.impulse;
+            if (from.distance < into.distance) into = from;
+            into.impulse = impulse;
+        } else {
+            found[merged++] = found[i];
+        }
+    }
+    found.resize(merged);
+
+    std::vector<PairKey>& now = m_contactKeysScratch;
+    now.clear();
+    for (auto& [key, f] : found) {
+        const bool was = std::binary_search(m_contactPairs.begin(), m_contactPairs.end(), key);
         if (!was && f.distance > kContactEnter) continue;
-        now[key] = ContactState{key.a, key.b};
+        now.push_back(key);
         if (was) continue;
         const btVector3 va = velocityAt(f.bodyA, f.point), vb = velocityAt(f.bodyB, f.point);
         Event ea{Event::Kind::CollisionEnter, Ref<Collider>(f.a->collider), Ref<Collider>(f.b->collider), {}};
@@ -162,18 +176,20 @@ void PhysicsWorld::collectContacts() {
         m_events.push_back(ea);
         m_events.push_back(eb);
     }
-    m_contactPairs = std::move(now);
+    m_contactPairs.swap(now);
 }
 
 void PhysicsWorld::forgetPairsOf(uint64_t serial) {
-    std::erase_if(m_triggerPairs, [serial](const auto& e) { return e.first.a == serial || e.first.b == serial; });
-    std::erase_if(m_contactPairs, [serial](const auto& e) { return e.first.a == serial || e.first.b == serial; });
+    std::erase_if(m_triggerPairs,
+                  [serial](const auto& e) { return e.first.a == serial || e.first.b == serial; });
+    std::erase_if(m_contactPairs, [serial](const PairKey& k) { return k.a == serial || k.b == serial; });
 }
 
 void PhysicsWorld::dispatchEvents() {
     std::vector<Event> events;
     events.swap(m_events);
-    for (const Event& e : events) deliver(e);
+    for (const Event& e : events)
+        deliver(e);
 }
 
 void PhysicsWorld::deliver(const Event& e) {
@@ -184,7 +200,8 @@ void PhysicsWorld::deliver(const Event& e) {
     if (!alive(e.self) || !alive(e.other)) return;
     Collider* self = e.self.get();
     SceneObject* targets[2] = {&self->object(), nullptr};
-    if (RigidBody* rb = self->attachedRigidBody(); rb && &rb->object() != targets[0]) targets[1] = &rb->object();
+    if (RigidBody* rb = self->attachedRigidBody(); rb && &rb->object() != targets[0])
+        targets[1] = &rb->object();
     for (SceneObject* target : targets) {
         if (!target) continue;
         Ref<SceneObject> ref(target);
@@ -195,8 +212,12 @@ void PhysicsWorld::deliver(const Event& e) {
             if (!b->isActiveAndEnabled() || b->isPendingDestroy()) continue;
             Collider& other = *e.other.get();
             switch (e.kind) {
-            case Event::Kind::TriggerEnter: b->onTriggerEnter(other); break;
-            case Event::Kind::TriggerExit: b->onTriggerExit(other); break;
+            case Event::Kind::TriggerEnter:
+                b->onTriggerEnter(other);
+                break;
+            case Event::Kind::TriggerExit:
+                b->onTriggerExit(other);
+                break;
             case Event::Kind::CollisionEnter: {
                 Collision c = e.collision;
                 c.collider = &other;

@@ -22,13 +22,23 @@ constexpr float kMaxMiddleAngle = 89.0f * kDegrees;
 
 void limits(JointMotion m, float low, float high, float& lo, float& hi) {
     switch (m) {
-    case JointMotion::Locked: lo = hi = 0; return;
-    case JointMotion::Limited: lo = std::min(low, high); hi = std::max(low, high); return;
-    default: lo = 1; hi = -1; return; // free (Bullet: lower above upper)
+    case JointMotion::Locked:
+        lo = hi = 0;
+        return;
+    case JointMotion::Limited:
+        lo = std::min(low, high);
+        hi = std::max(low, high);
+        return;
+    default:
+        lo = 1;
+        hi = -1;
+        return; // free (Bullet: lower above upper)
     }
 }
 
-bool capped(const JointDrive& d) { return d.maximumForce < 1e30f; }
+bool capped(const JointDrive& d) {
+    return d.maximumForce < 1e30f;
+}
 
 bool finiteDrive(const JointDrive& d) {
     return std::isfinite(d.positionSpring) && std::isfinite(d.positionDamper) && d.positionSpring >= 0 &&
@@ -90,8 +100,8 @@ void PhysicsWorld::buildConstraint(JointRecord& j) {
     Joint& joint = *j.joint;
     btRigidBody& rbB = *j.bodyB->body;
     btRigidBody& rbA = j.bodyA ? *j.bodyA->body : btTypedConstraint::getFixedBody();
-    const btTransform inB = j.bodyB->comOffset.inverse() *
-                            toBt(joint.m_frameInBody.position, joint.m_frameInBody.rotation);
+    const btTransform inB =
+        j.bodyB->comOffset.inverse() * toBt(joint.m_frameInBody.position, joint.m_frameInBody.rotation);
     btTransform inA = toBt(joint.m_frameInConnected.position, joint.m_frameInConnected.rotation);
     if (j.bodyA) inA = j.bodyA->comOffset.inverse() * inA;
 
@@ -106,11 +116,14 @@ void PhysicsWorld::buildConstraint(JointRecord& j) {
         limits(cj->m_zMotion, -lin, lin, lo[2], hi[2]);
         c->setLinearLowerLimit(lo);
         c->setLinearUpperLimit(hi);
-        auto deg = [](float d, float cap) { return std::isfinite(d) ? std::clamp(d * kDegrees, -cap, cap) : 0.0f; };
+        auto deg = [](float d, float cap) {
+            return std::isfinite(d) ? std::clamp(d * kDegrees, -cap, cap) : 0.0f;
+        };
         const float pi = std::numbers::pi_v<float>;
         const float y = std::abs(deg(cj->m_angularYLimit, kMaxMiddleAngle));
         const float z = std::abs(deg(cj->m_angularZLimit, pi));
-        limits(cj->m_angularXMotion, deg(cj->m_lowAngularXLimit, pi), deg(cj->m_highAngularXLimit, pi), lo[0], hi[0]);
+        limits(cj->m_angularXMotion, deg(cj->m_lowAngularXLimit, pi), deg(cj->m_highAngularXLimit, pi), lo[0],
+               hi[0]);
         limits(cj->m_angularYMotion, -y, y, lo[1], hi[1]);
         limits(cj->m_angularZMotion, -z, z, lo[2], hi[2]);
         if (cj->m_angularYMotion == JointMotion::Free) {
@@ -138,7 +151,8 @@ void PhysicsWorld::refreshDrives(JointRecord& j) {
     Quat target = cj->m_targetRotation;
     if (!isFinite(target) || glm::length(target) < 1e-6f) target = Quat(1, 0, 0, 0);
     btVector3 rest;
-    btGeneric6DofSpring2Constraint::matrixToEulerXYZ(btMatrix3x3(toBt(glm::inverse(glm::normalize(target)))), rest);
+    btGeneric6DofSpring2Constraint::matrixToEulerXYZ(btMatrix3x3(toBt(glm::inverse(glm::normalize(target)))),
+                                                     rest);
     auto drive = [&](int axis, const JointDrive& d, float angle) {
         const int index = axis + 3;
         if (!finiteDrive(d) || (d.positionSpring <= 0 && d.positionDamper <= 0)) {

@@ -27,20 +27,28 @@ std::unique_ptr<btCollisionShape> refuse(const Collider& c, const std::string& w
     return nullptr;
 }
 
-bool usable(float v) { return std::isfinite(v) && v >= kMinExtent; }
+bool usable(float v) {
+    return std::isfinite(v) && v >= kMinExtent;
+}
 
 } // namespace
 
+uint64_t stampSeed(const Transform* stop) {
+    return (0x243f6a8885a308d3ull ^ static_cast<uint64_t>(reinterpret_cast<uintptr_t>(stop))) *
+           0x165667b19e3779f9ull;
+}
+
+uint64_t stampLevel(uint64_t above, const Transform* t) {
+    // Mixes (transform, version): any change of a local pose, parent or layer bumps a version, and
+    // a different chain has different transforms. Run for every collider on every step, so kept to
+    // two multiplications.
+    uint64_t h = (above ^ static_cast<uint64_t>(reinterpret_cast<uintptr_t>(t))) * 0x9e3779b97f4a7c15ull;
+    return (h ^ t->version()) * 0xc2b2ae3d27d4eb4full;
+}
+
 uint64_t chainStamp(const Transform* t, const Transform* stop) {
-    // Mixes (transform, version) pairs up the chain: any change of a local pose, parent or layer
-    // along it bumps a version, and a different chain has different transforms. Run for every
-    // collider on every step, so it is kept to two multiplications a level.
-    uint64_t h = 0x243f6a8885a308d3ull;
-    for (; t && t != stop; t = t->parent()) {
-        h = (h ^ static_cast<uint64_t>(reinterpret_cast<uintptr_t>(t))) * 0x9e3779b97f4a7c15ull;
-        h = (h ^ t->version()) * 0xc2b2ae3d27d4eb4full;
-    }
-    return (h ^ static_cast<uint64_t>(reinterpret_cast<uintptr_t>(t))) * 0x165667b19e3779f9ull;
+    if (!t || t == stop) return stampSeed(stop);
+    return stampLevel(chainStamp(t->parent(), stop), t);
 }
 
 std::unique_ptr<btCollisionShape> buildShape(const Collider& c, Vec3 scale, float& volume,
@@ -101,7 +109,8 @@ std::unique_ptr<btCollisionShape> buildShape(const Collider& c, Vec3 scale, floa
         mesh = std::move(tm);
         return shape;
     }
-    case Collider::Kind::Wheel: break;
+    case Collider::Kind::Wheel:
+        break;
     }
     return nullptr;
 }

@@ -11,9 +11,8 @@
 #include "platform/physics/wheel_collider.h"
 #include "platform/scene_object.h"
 
-#include <BulletCollision/CollisionShapes/btSphereShape.h>
-
 #include <algorithm>
+#include <iterator>
 #include <numbers>
 
 namespace sm::physics_detail {
@@ -27,34 +26,9 @@ constexpr float kMinGroundCosine = 0.1f;
 constexpr float kStopSlop = 0.002f;
 constexpr float kStopBias = 0.2f;
 
-struct WheelSweep final : btCollisionWorld::ClosestConvexResultCallback {
-    const btCollisionObject* self;
-    unsigned mask;
-    btVector3 up;
-    const ColliderRecord* ground = nullptr;
-
-    WheelSweep(const btVector3& from, const btVector3& to, const btCollisionObject* own, unsigned layers,
-               const btVector3& upAxis)
-        : ClosestConvexResultCallback(from, to), self(own), mask(layers), up(upAxis) {}
-
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (o == self) return false;
-        if (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) return false;
-        return (static_cast<unsigned>(proxy->m_collisionFilterGroup) & mask) != 0;
-    }
-
-    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
-        const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-        const ColliderRecord* c = colliderOf(r.m_hitCollisionObject, child);
-        if (!c || c->trigger || !(layerBit(c->layer) & mask)) return m_closestHitFraction;
-        const btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                               : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        if (n.dot(up) < kMinGroundCosine * n.length()) return m_closestHitFraction;
-        ground = c;
-        return ClosestConvexResultCallback::addSingleResult(r, normalInWorldSpace);
-    }
-};
+// Where along the rolling direction (as a share of the radius) the feeler rays probe the ground:
+// together they trace the wheel's rim, so an edge ahead lifts the wheel before its centre is over it.
+constexpr float kFeelers[] = {0.0f, -0.5f, 0.5f, -0.866f, 0.866f};
 
 // Velocity change at `rel` (from the centre of mass) along `dir` per unit impulse along `dir`,
 // honouring the body's frozen axes the way btRigidBody::applyImpulse does.
@@ -84,12 +58,12 @@ struct Contact {
 
 bool validWheel(const WheelCollider& w) {
     auto finite = [](float v) { return std::isfinite(v); };
-    return finite(w.radius()) && w.radius() > 0 && finite(w.suspensionDistance()) && w.suspensionDistance() >= 0 &&
-           finite(w.spring()) && w.spring() >= 0 && finite(w.damper()) && w.damper() >= 0 &&
-           finite(w.targetPosition()) && finite(w.mass()) && w.mass() > 0 && finite(w.wheelDampingRate()) &&
-           w.wheelDampingRate() >= 0 && finite(w.forwardFriction()) && w.forwardFriction() >= 0 &&
-           finite(w.sidewaysFriction()) && w.sidewaysFriction() >= 0 && finite(w.motorTorque()) &&
-           finite(w.brakeTorque()) && w.brakeTorque() >= 0;
+    return finite(w.radius()) && w.radius() > 0 && finite(w.suspensionDistance()) &&
+           w.suspensionDistance() >= 0 && finite(w.spring()) && w.spring() >= 0 && finite(w.damper()) &&
+           w.damper() >= 0 && finite(w.targetPosition()) && finite(w.mass()) && w.mass() > 0 &&
+           finite(w.wheelDampingRate()) && w.wheelDampingRate() >= 0 && finite(w.forwardFriction()) &&
+           w.forwardFriction() >= 0 && finite(w.sidewaysFriction()) && w.sidewaysFriction() >= 0 &&
+           finite(w.motorTorque()) && finite(w.brakeTorque()) && w.brakeTorque() >= 0;
 }
 
 } // namespace
@@ -112,12 +86,14 @@ void PhysicsWorld::solveWheels(float dt) {
             const btVector3 p1 = (bodyObject * b.wheels[1]->pose).getOrigin();
             const btVector3 axis = p1 - p0;
             if (axis.length2() > 1e-12f) {
-                const float t = std::clamp((body.getCenterOfMassPosition() - p0).dot(axis) / axis.length2(), 0.0f, 1.0f);
+                const float t =
+                    std::clamp((body.getCenterOfMassPosition() - p0).dot(axis) / axis.length2(), 0.0f, 1.0f);
                 sprung[0] = mass * (1 - t);
                 sprung[1] = mass * t;
             }
         }
-        for (size_t i = 0; i < n; ++i) b.wheels[i]->wheel->m_sprungMass = sprung[i];
+        for (size_t i = 0; i < n; ++i)
+            b.wheels[i]->wheel->m_sprungMass = sprung[i];
 
         if (!simulate) {
             for (WheelRecord* w : b.wheels) {
@@ -127,7 +103,8 @@ void PhysicsWorld::solveWheels(float dt) {
             continue;
         }
         bool driven = false;
-        for (WheelRecord* w : b.wheels) driven |= w->wheel->motorTorque() != 0;
+        for (WheelRecord* w : b.wheels)
+            driven |= w->wheel->motorTorque() != 0;
         if (!body.isActive()) {
             if (!driven) continue;
             body.activate(true);
@@ -136,7 +113,8 @@ void PhysicsWorld::solveWheels(float dt) {
         // The velocities the body will have when the solver sees it.
         const btVector3 dv =
             (body.getGravity() + body.getTotalForce() * body.getInvMass()) * body.getLinearFactor() * dt;
-        const btVector3 dw = (body.getInvInertiaTensorWorld() * body.getTotalTorque()) * body.getAngularFactor() * dt;
+        const btVector3 dw =
+            (body.getInvInertiaTensorWorld() * body.getTotalTorque()) * body.getAngularFactor() * dt;
         body.setLinearVelocity(body.getLinearVelocity() + dv);
         body.setAngularVelocity(body.getAngularVelocity() + dw);
 
@@ -165,22 +143,44 @@ void PhysicsWorld::solveWheels(float dt) {
             c.extension = c.travel;
             if (!(c.radius > 1e-5f) || !(c.inertia > 0)) continue;
 
-            // Sweep the wheel's ball from one radius above the attach point to full extension, so
-            // an edge ahead of the wheel is met before the centre is over it.
-            btSphereShape ball(c.radius);
-            const btVector3 from = attach + c.up * c.radius;
-            const btVector3 to = attach - c.up * c.travel;
-            WheelSweep sweep(from, to, &body, row(wc.object().layer()), c.up);
-            m_world->convexSweepTest(&ball, btTransform(frame.getBasis(), from), btTransform(frame.getBasis(), to), sweep);
-            if (sweep.hasHit() && sweep.ground) {
-                const float along = sweep.m_closestHitFraction * (c.travel + c.radius);
+            // Feel for the ground under the rim: ray i, at u along the rolling direction, allows the
+            // wheel down to where its rim (sqrt(r² - u²) below the centre there) meets what it hits.
+            // Each ray starts one radius above the attach point, so an over-compressed wheel still sees.
+            RayFilter filter;
+            filter.mask = row(wc.object().layer());
+            filter.exclude = &body;
+            filter.skipTriggers = true;
+            filter.up = c.up;
+            filter.minUpDot = kMinGroundCosine;
+            constexpr int kRays = static_cast<int>(std::size(kFeelers));
+            btVector3 from[kRays], to[kRays];
+            float drop[kRays], length[kRays];
+            for (int k = 0; k < kRays; ++k) {
+                const float u = kFeelers[k] * c.radius;
+                drop[k] = std::sqrt(std::max(0.0f, c.radius * c.radius - u * u));
+                length[k] = c.radius + c.travel + drop[k];
+                from[k] = attach + forwardAxis * u + c.up * c.radius;
+                to[k] = from[k] - c.up * length[k];
+            }
+            RayResult rays[kRays];
+            castRays(*m_broadphase, from, to, kRays, filter, rays);
+            float best = BT_LARGE_FLOAT;
+            RayResult hit;
+            for (int k = 0; k < kRays; ++k) {
+                if (!rays[k].collider) continue;
+                const float extension = rays[k].fraction * length[k] - c.radius - drop[k];
+                if (extension >= best) continue;
+                best = extension;
+                hit = rays[k];
+                c.point = from[k].lerp(to[k], rays[k].fraction);
+            }
+            if (hit.collider && best < c.travel + 1e-6f) {
                 c.grounded = true;
-                c.extension = along - c.radius;
+                c.extension = best;
                 c.compression = c.travel - c.extension;
-                c.point = sweep.m_hitPointWorld;
-                c.normal = sweep.m_hitNormalWorld.normalized();
-                c.groundCollider = sweep.ground;
-                c.ground = const_cast<btRigidBody*>(btRigidBody::upcast(sweep.m_hitCollisionObject));
+                c.normal = hit.normal;
+                c.groundCollider = hit.collider;
+                c.ground = const_cast<btRigidBody*>(btRigidBody::upcast(hit.object));
                 btVector3 f = forwardAxis - c.normal * forwardAxis.dot(c.normal);
                 if (f.length2() < 1e-8f) f = c.normal.cross(frame.getBasis().getColumn(0)).cross(c.normal);
                 c.forward = f.normalized();
@@ -188,8 +188,8 @@ void PhysicsWorld::solveWheels(float dt) {
                 c.relBody = c.point - body.getCenterOfMassPosition();
                 c.relGround = c.ground ? c.point - c.ground->getCenterOfMassPosition() : btVector3(0, 0, 0);
                 c.kNormal = response(&body, c.relBody, c.up) + response(c.ground, c.relGround, c.up);
-                c.kForward = response(&body, c.relBody, c.forward) + response(c.ground, c.relGround, c.forward) +
-                             c.radius * c.radius / c.inertia;
+                c.kForward = response(&body, c.relBody, c.forward) +
+                             response(c.ground, c.relGround, c.forward) + c.radius * c.radius / c.inertia;
                 c.kSide = response(&body, c.relBody, c.side) + response(c.ground, c.relGround, c.side);
                 // Soft constraint (implicit spring and damper) toward the target compression.
                 const float k = wc.spring(), d = wc.damper();
@@ -240,7 +240,8 @@ void PhysicsWorld::solveWheels(float dt) {
                     const float error = (1 - c.target) * c.travel - c.compression;
                     const float softMass = 1.0f / (c.kNormal + c.gamma);
                     const float old = c.softImpulse;
-                    const float delta = -softMass * (separating + c.beta / dt * error + c.gamma * c.softImpulse);
+                    const float delta =
+                        -softMass * (separating + c.beta / dt * error + c.gamma * c.softImpulse);
                     c.softImpulse = std::max(-c.staticImpulse, old + delta);
                     push(c, c.up, c.softImpulse - old);
                 }

@@ -43,7 +43,8 @@ struct OverlapFilter final : btOverlapFilterCallback {
         if (!t0.body && !t1.body) return false;
         const bool trigger = (t0.collider && t0.collider->trigger) || (t1.collider && t1.collider->trigger);
         if (trigger) return true;
-        return (t0.kind == kBodyRecord && isDynamic(t0.body)) || (t1.kind == kBodyRecord && isDynamic(t1.body));
+        return (t0.kind == kBodyRecord && isDynamic(t0.body)) ||
+               (t1.kind == kBodyRecord && isDynamic(t1.body));
     }
 };
 
@@ -74,7 +75,8 @@ bool samePose(const btTransform& a, const btTransform& b) {
 
 int depthOf(const Transform& t) {
     int d = 0;
-    for (const Transform* p = t.parent(); p; p = p->parent()) ++d;
+    for (const Transform* p = t.parent(); p; p = p->parent())
+        ++d;
     return d;
 }
 
@@ -93,20 +95,23 @@ template <class T> void eraseFrom(std::vector<T*>& list, T* item) {
 const ColliderRecord* colliderOf(const btCollisionObject* o, int childIndex) {
     const Tag t = tagOf(o);
     if (t.kind == kColliderRecord) return t.collider;
-    if (t.kind == kBodyRecord && t.body && childIndex >= 0 && childIndex < static_cast<int>(t.body->indexed.size()))
+    if (t.kind == kBodyRecord && t.body && childIndex >= 0 &&
+        childIndex < static_cast<int>(t.body->indexed.size()))
         return t.body->indexed[static_cast<size_t>(childIndex)];
     return nullptr;
 }
 
-PhysicsWorld* PhysicsWorld::current() { return s_current; }
+PhysicsWorld* PhysicsWorld::current() {
+    return s_current;
+}
 
 PhysicsWorld::PhysicsWorld(Engine& engine) : m_engine(engine) {
     m_config = std::make_unique<btDefaultCollisionConfiguration>();
     m_dispatcher = std::make_unique<Dispatcher>(m_config.get());
     m_broadphase = std::make_unique<btDbvtBroadphase>();
     m_solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    m_world = std::make_unique<btDiscreteDynamicsWorld>(m_dispatcher.get(), m_broadphase.get(), m_solver.get(),
-                                                        m_config.get());
+    m_world = std::make_unique<btDiscreteDynamicsWorld>(m_dispatcher.get(), m_broadphase.get(),
+                                                        m_solver.get(), m_config.get());
     m_world->setGravity(btVector3(0, -9.81f, 0));
     // Static colliders sleep and are updated when they move; only awake objects need new boxes.
     m_world->setForceUpdateAllAabbs(false);
@@ -123,10 +128,14 @@ PhysicsWorld::PhysicsWorld(Engine& engine) : m_engine(engine) {
     // Objects built before the world was installed join now, in creation order.
     for (Behaviour* b : engine.behaviours()) {
         if (!b || !b->isEnabledState()) continue;
-        if (auto* rb = dynamic_cast<RigidBody*>(b)) addBody(*rb);
-        else if (auto* w = dynamic_cast<WheelCollider*>(b)) addWheel(*w);
-        else if (auto* c = dynamic_cast<Collider*>(b)) addCollider(*c);
-        else if (auto* j = dynamic_cast<Joint*>(b)) addJoint(*j);
+        if (auto* rb = dynamic_cast<RigidBody*>(b))
+            addBody(*rb);
+        else if (auto* w = dynamic_cast<WheelCollider*>(b))
+            addWheel(*w);
+        else if (auto* c = dynamic_cast<Collider*>(b))
+            addCollider(*c);
+        else if (auto* j = dynamic_cast<Joint*>(b))
+            addJoint(*j);
     }
 }
 
@@ -140,7 +149,8 @@ PhysicsWorld::~PhysicsWorld() {
         removeStandalone(*c);
         c->collider->m_record = nullptr;
     }
-    for (auto& [s, w] : m_wheels) w->wheel->m_wheelRecord = nullptr;
+    for (auto& [s, w] : m_wheels)
+        w->wheel->m_wheelRecord = nullptr;
     m_wheels.clear();
     for (auto& [s, b] : m_bodies) {
         if (b->inWorld) m_world->removeRigidBody(b->body.get());
@@ -163,9 +173,11 @@ void PhysicsWorld::addBody(RigidBody& rb) {
     if (rb.m_record) return;
     auto rec = std::make_unique<BodyRecord>();
     rec->rb = &rb;
+    rec->transform = &rb.transform();
     rec->serial = rb.serial();
     rec->compound = std::make_unique<btCompoundShape>(true);
-    btRigidBody::btRigidBodyConstructionInfo info(rb.m_mass, nullptr, rec->compound.get(), btVector3(1, 1, 1));
+    btRigidBody::btRigidBodyConstructionInfo info(rb.m_mass, nullptr, rec->compound.get(),
+                                                  btVector3(1, 1, 1));
     info.m_friction = kFriction;
     info.m_restitution = 0;
     info.m_linearSleepingThreshold = kSleepLinear;
@@ -174,9 +186,11 @@ void PhysicsWorld::addBody(RigidBody& rb) {
     rec->body->setUserPointer(rec.get());
     rec->body->setUserIndex(kBodyRecord);
     rb.m_record = rec.get();
-    m_bodies[rec->serial] = std::move(rec);
+    const uint64_t serial = rec->serial;
+    m_bodies.insert(serial, std::move(rec));
     m_ownersDirty = true;
-    for (auto& [s, j] : m_joints) j->dirty = true;
+    for (auto& [s, j] : m_joints)
+        j->dirty = true;
 }
 
 void PhysicsWorld::removeBody(RigidBody& rb) {
@@ -223,9 +237,11 @@ void PhysicsWorld::addCollider(Collider& c) {
     if (c.m_record || c.kind() == Collider::Kind::Wheel) return;
     auto rec = std::make_unique<ColliderRecord>();
     rec->collider = &c;
+    rec->transform = &c.transform();
     rec->serial = c.serial();
     c.m_record = rec.get();
-    m_colliders[rec->serial] = std::move(rec);
+    const uint64_t serial = rec->serial;
+    m_colliders.insert(serial, std::move(rec));
 }
 
 void PhysicsWorld::removeCollider(Collider& c) {
@@ -249,9 +265,11 @@ void PhysicsWorld::addWheel(WheelCollider& w) {
     if (w.m_wheelRecord) return;
     auto rec = std::make_unique<WheelRecord>();
     rec->wheel = &w;
+    rec->transform = &w.transform();
     rec->serial = w.serial();
     w.m_wheelRecord = rec.get();
-    m_wheels[rec->serial] = std::move(rec);
+    const uint64_t serial = rec->serial;
+    m_wheels.insert(serial, std::move(rec));
 }
 
 void PhysicsWorld::removeWheel(WheelCollider& w) {
@@ -269,7 +287,8 @@ void PhysicsWorld::addJoint(Joint& j) {
     rec->joint = &j;
     rec->serial = j.serial();
     j.m_record = rec.get();
-    m_joints[rec->serial] = std::move(rec);
+    const uint64_t serial = rec->serial;
+    m_joints.insert(serial, std::move(rec));
 }
 
 void PhysicsWorld::removeJoint(Joint& j) {
@@ -326,7 +345,8 @@ void PhysicsWorld::addStandalone(ColliderRecord& c) {
         obj->setWorldTransform(c.pose);
         obj->forceActivationState(ISLAND_SLEEPING);
     }
-    m_world->addCollisionObject(obj.get(), static_cast<int>(layerBit(c.layer)), static_cast<int>(row(c.layer)));
+    m_world->addCollisionObject(obj.get(), static_cast<int>(layerBit(c.layer)),
+                                static_cast<int>(row(c.layer)));
     c.object = std::move(obj);
 }
 
@@ -374,7 +394,9 @@ void PhysicsWorld::refreshCollider(ColliderRecord& r) {
     // Bullet cannot move a triangle mesh as part of a body: a solid mesh under a body is left out.
     const bool inert = col.kind() == Collider::Kind::Mesh && owner && !trigger;
     if (inert) {
-        if (!r.warned) log::debug("physics: " + col.object().name() + ": a mesh collider under a rigid body has no effect");
+        if (!r.warned)
+            log::debug("physics: " + col.object().name() +
+                       ": a mesh collider under a rigid body has no effect");
         r.warned = true;
         owner = nullptr;
     }
@@ -409,8 +431,10 @@ void PhysicsWorld::refreshCollider(ColliderRecord& r) {
         r.pose = pose;
         r.layer = layer;
         if (r.inCompound) {
-            if (moved) r.owner->shapeDirty = true;
-            else if (relayered) r.owner->filterDirty = true;
+            if (moved)
+                r.owner->shapeDirty = true;
+            else if (relayered)
+                r.owner->filterDirty = true;
         } else if (r.object) {
             if (relayered) {
                 updateStandaloneFilter(r);
@@ -525,7 +549,8 @@ void PhysicsWorld::rebuildBody(BodyRecord& b) {
     if (totalVolume > 0) {
         std::vector<btScalar> masses;
         masses.reserve(b.indexed.size());
-        for (const ColliderRecord* c : b.indexed) masses.push_back(mass * c->volume / totalVolume);
+        for (const ColliderRecord* c : b.indexed)
+            masses.push_back(mass * c->volume / totalVolume);
         temp.calculatePrincipalAxisTransform(masses.data(), principal, inertia);
     } else {
         // No volume: the inertia of a ball half a metre across, centred on the object.
@@ -533,7 +558,8 @@ void PhysicsWorld::rebuildBody(BodyRecord& b) {
     }
     // Keep every axis turnable: a thin line of pieces has almost no inertia about itself.
     const float largest = std::max({inertia.x(), inertia.y(), inertia.z(), 1e-9f});
-    for (int i = 0; i < 3; ++i) inertia[i] = std::max(inertia[i], largest * 1e-3f);
+    for (int i = 0; i < 3; ++i)
+        inertia[i] = std::max(inertia[i], largest * 1e-3f);
     b.autoCenterOfMass = toVec(principal.getOrigin());
     if (rb.m_customCenterOfMass) principal.setOrigin(toBt(*rb.m_customCenterOfMass));
     b.comOffset = principal;
@@ -621,14 +647,12 @@ void PhysicsWorld::refreshBodyPlacement(BodyRecord& b, bool forStep) {
     const Transform& t = b.rb->transform();
     const uint64_t stamp = chainStamp(&t, nullptr);
     if (stamp != b.stamp) {
-        // Moved by game code: a kinematic body travels there during the next step (its velocity
-        // pushes what it meets); a dynamic body teleports and keeps its velocity.
+        // Moved by game code: the body teleports there (a dynamic one keeps its velocity; only
+        // movePosition gives a kinematic body the velocity that shoves what it meets).
         const btTransform pose = objectPose(b) * b.comOffset;
         body.setWorldTransform(pose);
-        if (!body.isKinematicObject()) {
-            body.setInterpolationWorldTransform(pose);
-            body.activate(true);
-        }
+        body.setInterpolationWorldTransform(pose);
+        if (!body.isKinematicObject()) body.activate(true);
         if (b.inWorld) m_world->updateSingleAabb(&body);
         b.stamp = stamp;
         b.depth = depthOf(t);
@@ -660,40 +684,65 @@ void PhysicsWorld::sync(bool forStep) {
     if (version != m_matrixVersion) {
         m_matrixVersion = version;
         m_rows = matrixRows();
-        for (auto& [s, c] : m_colliders) c->refresh = true;
-        for (auto& [s, b] : m_bodies) b->filterDirty = true;
+        for (auto& [s, c] : m_colliders)
+            c->refresh = true;
+        for (auto& [s, b] : m_bodies)
+            b->filterDirty = true;
         for (auto& [s, c] : m_colliders)
             if (c->object) updateStandaloneFilter(*c);
     }
 
     // A body whose scale changed resizes every piece under it.
     for (auto& [s, b] : m_bodies) {
-        const Transform& t = b->rb->transform();
+        const Transform& t = *b->transform;
         if (chainStamp(&t, nullptr) == b->stamp) continue;
         if (t.lossyScale() != b->scale) {
-            for (ColliderRecord* c : b->children) c->paramsDirty = c->refresh = true;
-            for (ColliderRecord* c : b->ghosts) c->paramsDirty = c->refresh = true;
-            for (WheelRecord* w : b->wheels) w->stamp = 0;
+            for (ColliderRecord* c : b->children)
+                c->paramsDirty = c->refresh = true;
+            for (ColliderRecord* c : b->ghosts)
+                c->paramsDirty = c->refresh = true;
+            for (WheelRecord* w : b->wheels)
+                w->stamp = 0;
             b->shapeDirty = true;
         }
     }
     if (m_ownersDirty) resolveOwners();
 
+    // Pieces made one after another mostly share their parent: its part of the stamp is kept.
+    const Transform* lastParent = nullptr;
+    const Transform* lastStop = nullptr;
+    uint64_t lastParentStamp = 0;
+    bool haveLast = false;
     for (auto& [s, c] : m_colliders) {
         if (!c->refresh) {
-            const Transform* stop = c->owner ? &c->owner->rb->transform() : nullptr;
-            if (chainStamp(&c->collider->transform(), stop) == c->stamp) continue;
+            const Transform* stop = c->owner ? c->owner->transform : nullptr;
+            uint64_t stamp;
+            if (c->transform == stop) {
+                stamp = stampSeed(stop);
+            } else {
+                const Transform* parent = c->transform->parent();
+                if (!haveLast || parent != lastParent || stop != lastStop) {
+                    lastParent = parent;
+                    lastStop = stop;
+                    lastParentStamp = chainStamp(parent, stop);
+                    haveLast = true;
+                }
+                stamp = stampLevel(lastParentStamp, c->transform);
+            }
+            if (stamp == c->stamp) continue;
         }
         refreshCollider(*c);
     }
     for (auto& [s, w] : m_wheels) {
-        const Transform* stop = w->owner ? &w->owner->rb->transform() : nullptr;
-        if (w->stamp != 0 && chainStamp(&w->wheel->transform(), stop) == w->stamp) continue;
+        const Transform* stop = w->owner ? w->owner->transform : nullptr;
+        if (w->stamp != 0 && chainStamp(w->transform, stop) == w->stamp) continue;
         refreshWheel(*w);
     }
     for (auto& [s, b] : m_bodies) {
-        if (b->shapeDirty) rebuildBody(*b);
-        else if (b->filterDirty) updateBodyFilter(*b);
+        if (b->shapeDirty)
+            rebuildBody(*b);
+        else if (b->filterDirty)
+            updateBodyFilter(*b);
         refreshBodyPlacement(*b, forStep);
     }
     m_retiredShapes.clear();
@@ -738,7 +787,8 @@ void PhysicsWorld::enforceLimits() {
 }
 
 void PhysicsWorld::writeBack() {
-    std::vector<BodyRecord*> moved;
+    std::vector<BodyRecord*>& moved = m_movedScratch;
+    moved.clear();
     for (auto& [s, b] : m_bodies) {
         if (!b->inWorld) continue;
         const bool kinematic = b->body->isKinematicObject();
@@ -747,14 +797,16 @@ void PhysicsWorld::writeBack() {
         b->moveRotation.reset();
     }
     // Parents first: setting a child's world pose after its parent moved keeps both right.
-    std::stable_sort(moved.begin(), moved.end(), [](const BodyRecord* a, const BodyRecord* b) { return a->depth < b->depth; });
+    std::stable_sort(moved.begin(), moved.end(),
+                     [](const BodyRecord* a, const BodyRecord* b) { return a->depth < b->depth; });
     for (BodyRecord* b : moved) {
         const btTransform pose = b->body->getWorldTransform() * b->comOffset.inverse();
         Transform& t = b->rb->transform();
         t.setPosition(toVec(pose.getOrigin()));
         t.setRotation(glm::normalize(toQuat(pose.getRotation())));
     }
-    for (BodyRecord* b : moved) b->stamp = chainStamp(&b->rb->transform(), nullptr);
+    for (BodyRecord* b : moved)
+        b->stamp = chainStamp(&b->rb->transform(), nullptr);
 }
 
 } // namespace sm::physics_detail

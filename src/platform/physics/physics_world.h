@@ -12,6 +12,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <memory>
@@ -27,13 +28,27 @@ class WheelCollider;
 
 namespace physics_detail {
 
-inline btVector3 toBt(Vec3 v) { return {v.x, v.y, v.z}; }
-inline Vec3 toVec(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-inline btQuaternion toBt(Quat q) { return {q.x, q.y, q.z, q.w}; }
-inline Quat toQuat(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
-inline btTransform toBt(Vec3 p, Quat q) { return btTransform(toBt(q), toBt(p)); }
-inline bool isFinite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-inline bool isFinite(Quat q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w); }
+inline btVector3 toBt(Vec3 v) {
+    return {v.x, v.y, v.z};
+}
+inline Vec3 toVec(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+inline btQuaternion toBt(Quat q) {
+    return {q.x, q.y, q.z, q.w};
+}
+inline Quat toQuat(const btQuaternion& q) {
+    return Quat(q.w(), q.x(), q.y(), q.z());
+}
+inline btTransform toBt(Vec3 p, Quat q) {
+    return btTransform(toBt(q), toBt(p));
+}
+inline bool isFinite(Vec3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+inline bool isFinite(Quat q) {
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
 
 // What a Bullet collision object's user index says its user pointer is.
 enum RecordKind : int { kNoRecord = 0, kBodyRecord = 1, kColliderRecord = 2 };
@@ -51,6 +66,7 @@ inline Tag tagOf(const btCollisionObject* o);
 
 struct ColliderRecord {
     Collider* collider = nullptr;
+    const Transform* transform = nullptr; // the collider's object's
     uint64_t serial = 0;
     BodyRecord* owner = nullptr; // the rigid body it belongs to, or null (static)
     bool inCompound = false;     // a solid piece of the owner's compound shape
@@ -72,6 +88,7 @@ struct ColliderRecord {
 
 struct WheelRecord {
     WheelCollider* wheel = nullptr;
+    const Transform* transform = nullptr;
     uint64_t serial = 0;
     BodyRecord* owner = nullptr;
     btTransform pose = btTransform::getIdentity(); // attach frame in the owner's object frame
@@ -91,6 +108,7 @@ struct JointRecord {
 
 struct BodyRecord {
     RigidBody* rb = nullptr;
+    const Transform* transform = nullptr;
     uint64_t serial = 0;
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCompoundShape> compound;
@@ -105,7 +123,7 @@ struct BodyRecord {
     uint64_t stamp = 0;
     int depth = 0;
     int group = 0, mask = 0;
-    bool shapeDirty = true;  // rebuild compound, mass properties, world membership
+    bool shapeDirty = true; // rebuild compound, mass properties, world membership
     bool filterDirty = false;
     bool inWorld = false;
     bool placed = false;
@@ -117,21 +135,60 @@ struct BodyRecord {
 
 inline Tag tagOf(const btCollisionObject* o) {
     switch (o->getUserIndex()) {
-    case kBodyRecord: return {kBodyRecord, static_cast<BodyRecord*>(o->getUserPointer()), nullptr};
+    case kBodyRecord:
+        return {kBodyRecord, static_cast<BodyRecord*>(o->getUserPointer()), nullptr};
     case kColliderRecord: {
         auto* c = static_cast<ColliderRecord*>(o->getUserPointer());
         return {kColliderRecord, c->owner, c};
     }
-    default: return {};
+    default:
+        return {};
     }
 }
 
-inline bool isDynamic(const BodyRecord* b) { return b && b->body && !b->body->isStaticOrKinematicObject(); }
+inline bool isDynamic(const BodyRecord* b) {
+    return b && b->body && !b->body->isStaticOrKinematicObject();
+}
+
+// Records kept in a vector sorted by serial: walked every step, so contiguous; changed rarely.
+template <class T> class RecordTable {
+public:
+    using Entry = std::pair<uint64_t, std::unique_ptr<T>>;
+    void insert(uint64_t serial, std::unique_ptr<T> record) {
+        auto it = std::lower_bound(m_entries.begin(), m_entries.end(), serial,
+                                   [](const Entry& e, uint64_t s) { return e.first < s; });
+        m_entries.insert(it, Entry{serial, std::move(record)});
+    }
+    void erase(uint64_t serial) {
+        auto it = std::lower_bound(m_entries.begin(), m_entries.end(), serial,
+                                   [](const Entry& e, uint64_t s) { return e.first < s; });
+        if (it != m_entries.end() && it->first == serial) m_entries.erase(it);
+    }
+    void clear() { m_entries.clear(); }
+    auto begin() { return m_entries.begin(); }
+    auto end() { return m_entries.end(); }
+    size_t size() const { return m_entries.size(); }
+
+private:
+    std::vector<Entry> m_entries;
+};
 
 // A pair of records, ordered by serial.
 struct PairKey {
     uint64_t a = 0, b = 0;
     friend auto operator<=>(const PairKey&, const PairKey&) = default;
+};
+
+// The deepest contact between two actors in one step.
+struct ContactFound {
+    const ColliderRecord* a = nullptr; // piece of the lower-serial actor in the deepest point
+    const ColliderRecord* b = nullptr;
+    BodyRecord* bodyA = nullptr;
+    BodyRecord* bodyB = nullptr;
+    float distance = BT_LARGE_FLOAT;
+    btVector3 point{0, 0, 0};
+    btVector3 normalOnB{0, 1, 0}; // from b's side toward a's side
+    float impulse = 0;
 };
 
 class PhysicsWorld final : public PhysicsBackend {
@@ -150,7 +207,7 @@ public:
     // Behaviours joining, leaving and changing.
     void addBody(RigidBody& rb);
     void removeBody(RigidBody& rb);
-    void bodyShapeChanged(RigidBody& rb); // centre of mass, kinematic switch, continuous
+    void bodyShapeChanged(RigidBody& rb);  // centre of mass, kinematic switch, continuous
     void bodyParamsChanged(RigidBody& rb); // damping, gravity, freezes, mass
     void addCollider(Collider& c);
     void removeCollider(Collider& c);
@@ -174,7 +231,9 @@ public:
 
     btDiscreteDynamicsWorld& world() { return *m_world; }
     // A layer's collision mask as of the last sync.
-    unsigned row(int layer) const { return layer >= 0 && layer < 32 ? m_rows[static_cast<size_t>(layer)] : 0u; }
+    unsigned row(int layer) const {
+        return layer >= 0 && layer < 32 ? m_rows[static_cast<size_t>(layer)] : 0u;
+    }
 
     // Event bookkeeping seen by tests through the hooks only.
     struct Event {
@@ -187,9 +246,6 @@ public:
 private:
     struct TriggerState {
         Ref<Collider> a, b; // a has the lower serial
-    };
-    struct ContactState {
-        uint64_t actorA = 0, actorB = 0;
     };
 
     BodyRecord* findOwner(const Transform& t) const;
@@ -235,10 +291,10 @@ private:
     std::unique_ptr<btDiscreteDynamicsWorld> m_world;
     std::unique_ptr<btOverlapFilterCallback> m_filter;
 
-    std::map<uint64_t, std::unique_ptr<BodyRecord>> m_bodies;
-    std::map<uint64_t, std::unique_ptr<ColliderRecord>> m_colliders;
-    std::map<uint64_t, std::unique_ptr<WheelRecord>> m_wheels;
-    std::map<uint64_t, std::unique_ptr<JointRecord>> m_joints;
+    RecordTable<BodyRecord> m_bodies;
+    RecordTable<ColliderRecord> m_colliders;
+    RecordTable<WheelRecord> m_wheels;
+    RecordTable<JointRecord> m_joints;
     // Shapes still referenced by a compound that has not been rebuilt yet.
     std::vector<std::unique_ptr<btCollisionShape>> m_retiredShapes;
     std::vector<std::unique_ptr<btTriangleMesh>> m_retiredMeshes;
@@ -248,12 +304,36 @@ private:
     std::array<unsigned, 32> m_rows{}; // the layer matrix as of the last sync
 
     std::map<PairKey, TriggerState> m_triggerPairs;
-    std::map<PairKey, ContactState> m_contactPairs; // keyed by actor serials
+    std::vector<PairKey> m_contactPairs; // actor pairs in contact, sorted
+    std::vector<std::pair<PairKey, ContactFound>> m_contactScratch;
+    std::vector<PairKey> m_contactKeysScratch;
+    std::vector<BodyRecord*> m_movedScratch;
     std::vector<Event> m_events;
 };
 
 // The collider a Bullet object (and compound child index) stands for, or null.
 const ColliderRecord* colliderOf(const btCollisionObject* o, int childIndex);
+
+// What a ray cast looks for, and what it found.
+struct RayFilter {
+    unsigned mask = ~0u;                        // layers of the colliders to hit
+    const btCollisionObject* exclude = nullptr; // e.g. a wheel's own body
+    bool skipTriggers = false;
+    btVector3 up{0, 1, 0};
+    float minUpDot = -2; // hits whose normal leans further from `up` are passed by
+};
+struct RayResult {
+    const ColliderRecord* collider = nullptr;
+    const btCollisionObject* object = nullptr;
+    float fraction = 1; // along the segment
+    btVector3 normal{0, 1, 0};
+};
+// The nearest collider the segment enters (one it starts inside does not count).
+RayResult castRay(btBroadphaseInterface& broadphase, const btVector3& from, const btVector3& to,
+                  const RayFilter& filter);
+// Several short rays near each other (a wheel's feelers): one broad-phase query for all of them.
+void castRays(btBroadphaseInterface& broadphase, const btVector3* from, const btVector3* to, int count,
+              const RayFilter& filter, RayResult* results);
 
 // Builds the Bullet shape of a collider at a world scale (null with a debug line when degenerate);
 // `volume` gets its volume in m^3.
@@ -263,6 +343,9 @@ std::unique_ptr<btCollisionShape> buildShape(const Collider& c, Vec3 scale, floa
 // The pose stamp of a transform chain up to (excluding) `stop`: changes whenever any local pose,
 // parent or layer along the chain changes.
 uint64_t chainStamp(const Transform* t, const Transform* stop);
+// The parts of chainStamp: the stamp of an empty chain, and one transform added below a stamp.
+uint64_t stampSeed(const Transform* stop);
+uint64_t stampLevel(uint64_t above, const Transform* t);
 
 // Bit of a layer index and the collision mask of a layer (layer_matrix.cpp).
 unsigned layerBit(int layer);

@@ -7,14 +7,16 @@
 
 namespace sm {
 
-using physics_detail::PhysicsWorld;
 using physics_detail::isFinite;
+using physics_detail::PhysicsWorld;
 using physics_detail::toBt;
 using physics_detail::toVec;
 
 namespace {
 
-PhysicsWorld* worldOf(const physics_detail::BodyRecord* r) { return r ? PhysicsWorld::current() : nullptr; }
+PhysicsWorld* worldOf(const physics_detail::BodyRecord* r) {
+    return r ? PhysicsWorld::current() : nullptr;
+}
 
 // The Bullet body when it is in the world and simulated.
 btRigidBody* dynamicBody(physics_detail::BodyRecord* r) {
@@ -179,16 +181,22 @@ Vec3 RigidBody::inertiaTensor() const {
     return m_record ? toVec(m_record->inertia) : Vec3(0);
 }
 
-Vec3 RigidBody::position() const { return transform().position(); }
-Quat RigidBody::rotation() const { return transform().rotation(); }
+Vec3 RigidBody::position() const {
+    return transform().position();
+}
+Quat RigidBody::rotation() const {
+    return transform().rotation();
+}
 
 void RigidBody::movePosition(Vec3 p) {
     if (!isFinite(p)) {
         log::debug("physics: " + object().name() + ": movePosition refused (not finite)");
         return;
     }
-    if (m_record && m_kinematic) m_record->movePosition = p;
-    else transform().setPosition(p);
+    if (m_record && m_kinematic)
+        m_record->movePosition = p;
+    else
+        transform().setPosition(p);
 }
 
 void RigidBody::moveRotation(Quat q) {
@@ -197,8 +205,10 @@ void RigidBody::moveRotation(Quat q) {
         return;
     }
     q = glm::normalize(q);
-    if (m_record && m_kinematic) m_record->moveRotation = q;
-    else transform().setRotation(q);
+    if (m_record && m_kinematic)
+        m_record->moveRotation = q;
+    else
+        transform().setRotation(q);
 }
 
 void RigidBody::addForce(Vec3 force, ForceMode mode) {
@@ -210,15 +220,25 @@ void RigidBody::addForce(Vec3 force, ForceMode mode) {
     if (!b) return;
     const btVector3 f = toBt(force);
     switch (mode) {
-    case ForceMode::Force: b->applyCentralForce(f); break;
-    case ForceMode::Acceleration: b->applyCentralForce(f * m_mass); break;
-    case ForceMode::Impulse: b->applyCentralImpulse(f); break;
-    case ForceMode::VelocityChange: b->applyCentralImpulse(f * m_mass); break;
+    case ForceMode::Force:
+        b->applyCentralForce(f);
+        break;
+    case ForceMode::Acceleration:
+        b->applyCentralForce(f * m_mass);
+        break;
+    case ForceMode::Impulse:
+        b->applyCentralImpulse(f);
+        break;
+    case ForceMode::VelocityChange:
+        b->applyCentralImpulse(f * m_mass);
+        break;
     }
     b->activate(true);
 }
 
-void RigidBody::addRelativeForce(Vec3 force, ForceMode mode) { addForce(rotation() * force, mode); }
+void RigidBody::addRelativeForce(Vec3 force, ForceMode mode) {
+    addForce(rotation() * force, mode);
+}
 
 void RigidBody::addForceAtPosition(Vec3 force, Vec3 worldPoint, ForceMode mode) {
     if (!isFinite(force) || !isFinite(worldPoint)) {
@@ -230,10 +250,18 @@ void RigidBody::addForceAtPosition(Vec3 force, Vec3 worldPoint, ForceMode mode) 
     const btVector3 rel = toBt(worldPoint) - b->getCenterOfMassPosition();
     const btVector3 f = toBt(force);
     switch (mode) {
-    case ForceMode::Force: b->applyForce(f, rel); break;
-    case ForceMode::Acceleration: b->applyForce(f * m_mass, rel); break;
-    case ForceMode::Impulse: b->applyImpulse(f, rel); break;
-    case ForceMode::VelocityChange: b->applyImpulse(f * m_mass, rel); break;
+    case ForceMode::Force:
+        b->applyForce(f, rel);
+        break;
+    case ForceMode::Acceleration:
+        b->applyForce(f * m_mass, rel);
+        break;
+    case ForceMode::Impulse:
+        b->applyImpulse(f, rel);
+        break;
+    case ForceMode::VelocityChange:
+        b->applyImpulse(f * m_mass, rel);
+        break;
     }
     b->activate(true);
 }
@@ -247,17 +275,24 @@ void RigidBody::addTorque(Vec3 torque, ForceMode mode) {
     if (!b) return;
     const btVector3 t = toBt(torque);
     switch (mode) {
-    case ForceMode::Force: b->applyTorque(t); break;
-    case ForceMode::Impulse: b->applyTorqueImpulse(t); break;
+    case ForceMode::Force:
+        b->applyTorque(t);
+        break;
+    case ForceMode::Impulse:
+        b->applyTorqueImpulse(t);
+        break;
     case ForceMode::Acceleration:
         b->setAngularVelocity(b->getAngularVelocity() + t * b->getAngularFactor() * Time::fixedDeltaTime());
         break;
-    case ForceMode::VelocityChange: b->setAngularVelocity(b->getAngularVelocity() + t * b->getAngularFactor()); break;
+    case ForceMode::VelocityChange:
+        b->setAngularVelocity(b->getAngularVelocity() + t * b->getAngularFactor());
+        break;
     }
     b->activate(true);
 }
 
-void RigidBody::addExplosionForce(float force, Vec3 position, float radius, float upwardsModifier, ForceMode mode) {
+void RigidBody::addExplosionForce(float force, Vec3 position, float radius, float upwardsModifier,
+                                  ForceMode mode) {
     if (!std::isfinite(force) || !isFinite(position) || !std::isfinite(radius) || radius < 0 ||
         !std::isfinite(upwardsModifier)) {
         log::debug("physics: " + object().name() + ": explosion refused (bad parameters)");
@@ -273,7 +308,8 @@ void RigidBody::addExplosionForce(float force, Vec3 position, float radius, floa
 }
 
 bool RigidBody::isSleeping() const {
-    return m_record && m_record->placed && !m_record->body->isKinematicObject() && !m_record->body->isActive();
+    return m_record && m_record->placed && !m_record->body->isKinematicObject() &&
+           !m_record->body->isActive();
 }
 
 void RigidBody::wakeUp() {
@@ -288,6 +324,8 @@ void RigidBody::onDisable() {
     if (PhysicsWorld* w = PhysicsWorld::current(); w && m_record) w->removeBody(*this);
 }
 
-void RigidBody::onDestroy() { onDisable(); }
+void RigidBody::onDestroy() {
+    onDisable();
+}
 
 } // namespace sm

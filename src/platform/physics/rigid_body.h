@@ -4,10 +4,11 @@
 // the next physics step (or ray cast).
 //
 // Dynamic bodies are moved by the simulation, which writes their pose back to the transform after
-// every step; setting the transform teleports them. Kinematic bodies follow their transform or
-// movePosition/moveRotation and push dynamic bodies without being pushed. Deactivating the object or
-// disabling the behaviour takes the body out of the world; its colliders then belong to the next
-// rigid body up the hierarchy, or are static.
+// every step. Setting the transform (of the object or of any parent) teleports a body; a kinematic
+// body moved by movePosition/moveRotation travels there during the step instead, shoving dynamic
+// bodies out of its way without being pushed back. Deactivating the object or disabling the behaviour
+// takes the body out of the world; its colliders then belong to the next rigid body up the hierarchy,
+// or are static.
 //
 // Content type "RigidBody": mass (kg, 1), drag (1/s, 0), angularDrag (1/s, 0.05), useGravity (true),
 // isKinematic (false), freezePosition and freezeRotation ([x, y, z] of bools, world axes),
@@ -53,16 +54,15 @@ class RigidBody final : public Behaviour {
     Vec3 m_pendingAngularVelocity{0};
 
 public:
-    static constexpr auto fields = std::tuple{
-        field("mass", &RigidBody::m_mass),
-        field("drag", &RigidBody::m_drag),
-        field("angularDrag", &RigidBody::m_angularDrag),
-        field("useGravity", &RigidBody::m_useGravity),
-        field("isKinematic", &RigidBody::m_kinematic),
-        field("freezePosition", &RigidBody::m_freezePosition),
-        field("freezeRotation", &RigidBody::m_freezeRotation),
-        field("maxAngularVelocity", &RigidBody::m_maxAngularVelocity),
-        field("continuous", &RigidBody::m_continuous)};
+    static constexpr auto fields = std::tuple{field("mass", &RigidBody::m_mass),
+                                              field("drag", &RigidBody::m_drag),
+                                              field("angularDrag", &RigidBody::m_angularDrag),
+                                              field("useGravity", &RigidBody::m_useGravity),
+                                              field("isKinematic", &RigidBody::m_kinematic),
+                                              field("freezePosition", &RigidBody::m_freezePosition),
+                                              field("freezeRotation", &RigidBody::m_freezeRotation),
+                                              field("maxAngularVelocity", &RigidBody::m_maxAngularVelocity),
+                                              field("continuous", &RigidBody::m_continuous)};
 
     // Mass in kg. A value that is not positive and finite is refused.
     float mass() const { return m_mass; }

@@ -17,5 +17,6 @@ list(APPEND PLATFORM_SOURCES
     physics/physics_events.cpp
     physics/physics_joints.cpp
     physics/physics_wheels.cpp
+    physics/physics_rays.cpp
 )
 list(APPEND PLATFORM_LIBS PkgConfig::BULLET)

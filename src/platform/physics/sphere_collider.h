@@ -11,9 +11,9 @@ class SphereCollider final : public Collider {
     float m_radius = 0.5f;
 
 public:
-    static constexpr auto fields = std::tuple{field("isTrigger", &SphereCollider::m_isTrigger),
-                                              field("center", &SphereCollider::m_center),
-                                              field("radius", &SphereCollider::m_radius)};
+    static constexpr auto fields =
+        std::tuple{field("isTrigger", &SphereCollider::m_isTrigger),
+                   field("center", &SphereCollider::m_center), field("radius", &SphereCollider::m_radius)};
 
     Kind kind() const override { return Kind::Sphere; }
     // Radius in local units; must be positive.

@@ -33,8 +33,10 @@ void WheelCollider::setDamper(float newtonSecondsPerMetre) {
     if (accept(*this, newtonSecondsPerMetre, true, "damper")) m_damper = newtonSecondsPerMetre;
 }
 void WheelCollider::setTargetPosition(float fraction) {
-    if (std::isfinite(fraction) && fraction >= 0 && fraction <= 1) m_targetPosition = fraction;
-    else log::debug("physics: " + object().name() + ": wheel target position refused (0..1)");
+    if (std::isfinite(fraction) && fraction >= 0 && fraction <= 1)
+        m_targetPosition = fraction;
+    else
+        log::debug("physics: " + object().name() + ": wheel target position refused (0..1)");
 }
 void WheelCollider::setMass(float kg) {
     if (accept(*this, kg, false, "mass")) m_mass = kg;
@@ -50,15 +52,19 @@ void WheelCollider::setSidewaysFriction(float mu) {
 }
 
 void WheelCollider::setMotorTorque(float newtonMetres) {
-    if (std::isfinite(newtonMetres)) m_motorTorque = newtonMetres;
-    else log::debug("physics: " + object().name() + ": motor torque refused (not finite)");
+    if (std::isfinite(newtonMetres))
+        m_motorTorque = newtonMetres;
+    else
+        log::debug("physics: " + object().name() + ": motor torque refused (not finite)");
 }
 
 void WheelCollider::setBrakeTorque(float newtonMetres) {
     if (accept(*this, newtonMetres, true, "brake torque")) m_brakeTorque = newtonMetres;
 }
 
-float WheelCollider::rpm() const { return m_omega * 60.0f / (2 * std::numbers::pi_v<float>); }
+float WheelCollider::rpm() const {
+    return m_omega * 60.0f / (2 * std::numbers::pi_v<float>);
+}
 
 bool WheelCollider::getGroundHit(WheelHit& hit) const {
     if (!m_grounded) return false;
@@ -86,6 +92,8 @@ void WheelCollider::onDisable() {
     m_grounded = false;
 }
 
-void WheelCollider::onDestroy() { onDisable(); }
+void WheelCollider::onDestroy() {
+    onDisable();
+}
 
 } // namespace sm

@@ -1,7 +1,8 @@
 // Wheel collider: a sprung wheel that drives the rigid body it belongs to (the nearest one on its
-// object or above). It has no shape of its own: each step a sphere of the wheel's radius is swept
-// down the suspension (the object's -y) from the attach point (`center`), against every layer the
-// wheel's layer collides with, past triggers and the wheel's own body.
+// object or above). It has no shape of its own: each step five rays feel down the suspension (the
+// object's -y) from the attach point (`center`) at points along the rim, so the wheel meets an edge
+// ahead before its centre is over it; they see every layer the wheel's layer collides with, and pass
+// triggers and the wheel's own body.
 //
 // Suspension: the wheel hangs at most `suspensionDistance` below the attach point. At rest it sits at
 // `targetPosition` of that travel (1 fully extended, 0 fully compressed): the spring carries the
@@ -28,14 +29,14 @@ struct WheelRecord;
 
 // What the wheel stands on.
 struct WheelHit {
-    Vec3 point{0};                 // contact point, world space
-    Vec3 normal{0};                // ground normal
-    Vec3 forwardDir{0};            // rolling direction along the ground
-    Vec3 sidewaysDir{0};           // axle direction along the ground
-    float force = 0;               // suspension load, N
-    float forwardSlip = 0;         // tyre speed over the ground minus wheel surface speed, m/s
-    float sidewaysSlip = 0;        // sideways sliding speed, m/s
-    Collider* collider = nullptr;  // the ground's collider
+    Vec3 point{0};                // contact point, world space
+    Vec3 normal{0};               // ground normal
+    Vec3 forwardDir{0};           // rolling direction along the ground
+    Vec3 sidewaysDir{0};          // axle direction along the ground
+    float force = 0;              // suspension load, N
+    float forwardSlip = 0;        // tyre speed over the ground minus wheel surface speed, m/s
+    float sidewaysSlip = 0;       // sideways sliding speed, m/s
+    Collider* collider = nullptr; // the ground's collider
 };
 
 class WheelCollider final : public Collider {
@@ -53,17 +54,17 @@ class WheelCollider final : public Collider {
     float m_brakeTorque = 0;
 
 public:
-    static constexpr auto fields = std::tuple{
-        field("center", &WheelCollider::m_center),
-        field("radius", &WheelCollider::m_radius),
-        field("suspensionDistance", &WheelCollider::m_suspensionDistance),
-        field("spring", &WheelCollider::m_spring),
-        field("damper", &WheelCollider::m_damper),
-        field("targetPosition", &WheelCollider::m_targetPosition),
-        field("mass", &WheelCollider::m_mass),
-        field("wheelDampingRate", &WheelCollider::m_wheelDampingRate),
-        field("forwardFriction", &WheelCollider::m_forwardFriction),
-        field("sidewaysFriction", &WheelCollider::m_sidewaysFriction)};
+    static constexpr auto fields =
+        std::tuple{field("center", &WheelCollider::m_center),
+                   field("radius", &WheelCollider::m_radius),
+                   field("suspensionDistance", &WheelCollider::m_suspensionDistance),
+                   field("spring", &WheelCollider::m_spring),
+                   field("damper", &WheelCollider::m_damper),
+                   field("targetPosition", &WheelCollider::m_targetPosition),
+                   field("mass", &WheelCollider::m_mass),
+                   field("wheelDampingRate", &WheelCollider::m_wheelDampingRate),
+                   field("forwardFriction", &WheelCollider::m_forwardFriction),
+                   field("sidewaysFriction", &WheelCollider::m_sidewaysFriction)};
 
     Kind kind() const override { return Kind::Wheel; }
 
@@ -115,9 +116,9 @@ private:
     friend class physics_detail::PhysicsWorld;
 
     // Simulation state, kept across changes of the body the wheel belongs to.
-    float m_omega = 0;         // rad/s about the axle
-    float m_spinAngle = 0;     // radians, wrapped
-    float m_extension = -1;    // metres below the attach point; < 0: not simulated yet
+    float m_omega = 0;      // rad/s about the axle
+    float m_spinAngle = 0;  // radians, wrapped
+    float m_extension = -1; // metres below the attach point; < 0: not simulated yet
     bool m_grounded = false;
     float m_sprungMass = 0;
     WheelHit m_hit;

@@ -97,6 +97,21 @@ TEST_F(ContentTest, BadAuthoredValuesWarnAndKeepTheDefault) {
     EXPECT_FALSE(r->target);
 }
 
+struct Typed : Behaviour {
+    int type = 0;
+    static constexpr auto fields = std::tuple{field("type", &Typed::type)};
+};
+
+TEST_F(ContentTest, AFieldNamedTypeIsAuthoredBesideDollarType) {
+    BehaviourTypes::add<Typed>("Typed");
+    write("scenes/a.json", R"({"name": "A", "objects": [{"name": "X", "behaviours": [{"$type": "Typed", "type": 1}]}]})");
+    writeBuild("\"a\"");
+    std::string error;
+    ASSERT_TRUE(Content::open(dir.string(), error)) << error;
+    ASSERT_TRUE(engine.scenes().loadFirst(0, error));
+    EXPECT_EQ(engine.find("X")->getBehaviour<Typed>()->type, 1);
+}
+
 TEST_F(ContentTest, ObjectsMarkedToSurviveOutliveSceneLoads) {
     write("scenes/a.json", R"({"name": "A", "objects": [{"name": "Keeper", "behaviours": [{"type": "Recorder", "label": "k"}]},
         {"name": "Local", "behaviours": [{"type": "Recorder", "label": "l"}]}]})");

@@ -26,12 +26,15 @@ TEST_F(CompoundTest, AutomaticCentreOfMassIsTheVolumeWeightedCentroid) {
     const float capsule = kPi * 0.25f * 2 + ball;  // radius 0.5, 3 long (2 of cylinder)
     const Case cases[] = {
         {{{0, Vec3(0, 0, 3), 1, 0, 1}}, Vec3(0, 0, 3), "one offset piece: its centre"},
-        {{{0, Vec3(0), 1, 0, 1}, {1, Vec3(2, 0, 0), 0.5f, 0, 1}}, Vec3(2 * ball / (1 + ball), 0, 0),
+        {{{0, Vec3(0), 1, 0, 1}, {1, Vec3(2, 0, 0), 0.5f, 0, 1}},
+         Vec3(2 * ball / (1 + ball), 0, 0),
          "box and ball weigh by volume"},
-        {{{0, Vec3(0), 1, 0, 2}, {0, Vec3(0, 3, 0), 1, 0, 1}}, Vec3(0, 3.0f / 9.0f, 0),
+        {{{0, Vec3(0), 1, 0, 2}, {0, Vec3(0, 3, 0), 1, 0, 1}},
+         Vec3(0, 3.0f / 9.0f, 0),
          "a piece scaled 2 weighs 8"},
         {{{2, Vec3(0, 0, 1), 0.5f, 3, 1}, {0, Vec3(0, 0, -2), 1, 0, 1}},
-         Vec3(0, 0, (capsule - 2) / (capsule + 1)), "capsule volume includes its caps"},
+         Vec3(0, 0, (capsule - 2) / (capsule + 1)),
+         "capsule volume includes its caps"},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -43,8 +46,10 @@ TEST_F(CompoundTest, AutomaticCentreOfMassIsTheVolumeWeightedCentroid) {
         for (const Piece& p : c.pieces) {
             SceneObject* piece = object("Piece", p.at, &root->transform());
             piece->transform().setLocalScale(Vec3(p.scale));
-            if (p.kind == 0) box(piece, Vec3(p.s));
-            else if (p.kind == 1) sphere(piece, p.s);
+            if (p.kind == 0)
+                box(piece, Vec3(p.s));
+            else if (p.kind == 1)
+                sphere(piece, p.s);
             else {
                 auto* cap = piece->addBehaviour<CapsuleCollider>();
                 cap->setRadius(p.s);
@@ -53,7 +58,8 @@ TEST_F(CompoundTest, AutomaticCentreOfMassIsTheVolumeWeightedCentroid) {
             }
         }
         EXPECT_NEAR(glm::length(rb->centerOfMass() - c.expected), 0, 1e-4f);
-        EXPECT_NEAR(glm::length(rb->worldCenterOfMass() - (root->transform().position() + c.expected)), 0, 1e-4f);
+        EXPECT_NEAR(glm::length(rb->worldCenterOfMass() - (root->transform().position() + c.expected)), 0,
+                    1e-4f);
     }
 }
 
@@ -70,7 +76,8 @@ TEST_F(CompoundTest, CentreOfMassCanBeSetAndReset) {
 
     rb->setCenterOfMass(Vec3(0, -1, 0));
     EXPECT_EQ(rb->centerOfMass(), Vec3(0, -1, 0));
-    EXPECT_NEAR(glm::length(rb->worldCenterOfMass() - Vec3(0, 9, 0)), 0, 1e-4f) << "local frame turns with the body";
+    EXPECT_NEAR(glm::length(rb->worldCenterOfMass() - Vec3(0, 9, 0)), 0, 1e-4f)
+        << "local frame turns with the body";
     // Spinning about a vertical axis, the body turns about its centre of mass: that point stays.
     rb->setAngularVelocity(Vec3(0, 2, 0));
     steps(25);
@@ -101,13 +108,15 @@ TEST_F(CompoundTest, ShapeFollowsPiecesAddedDestroyedReparentedAndMoved) {
     EXPECT_TRUE(hits(29.9f));
 
     // A saw cuts the last hundred pieces.
-    for (int i = 200; i < 300; ++i) engine.destroy(pieces[static_cast<size_t>(i)]);
+    for (int i = 200; i < 300; ++i)
+        engine.destroy(pieces[static_cast<size_t>(i)]);
     steps(1);
     EXPECT_NEAR(rb->centerOfMass().x, 9.95f, 1e-3f);
     EXPECT_FALSE(hits(25));
 
     // The vehicle dissolves its pod: pieces move up to the root keeping their world pose.
-    for (int i = 0; i < 200; ++i) pieces[static_cast<size_t>(i)]->transform().setParent(&root->transform(), true);
+    for (int i = 0; i < 200; ++i)
+        pieces[static_cast<size_t>(i)]->transform().setParent(&root->transform(), true);
     engine.destroy(pod);
     steps(1);
     EXPECT_NEAR(rb->centerOfMass().x, 9.95f, 1e-3f) << "same pieces, same place";

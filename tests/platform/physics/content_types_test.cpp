@@ -14,10 +14,11 @@ using ContentTypesTest = PhysicsTest;
 
 TEST_F(ContentTypesTest, AuthoredBodiesCollidersAndJointsLoadAndSimulate) {
     std::string error;
-    ASSERT_NE(Content::buildFromText(R"({"name": "Road", "layer": "Road", "tag": "ground", "position": [0, -0.5, 0],
+    ASSERT_NE(
+        Content::buildFromText(R"({"name": "Road", "layer": "Road", "tag": "ground", "position": [0, -0.5, 0],
         "behaviours": [{"type": "BoxCollider", "size": [40, 1, 40]}]})",
-                                     "road.json", error),
-              nullptr)
+                               "road.json", error),
+        nullptr)
         << error;
     SceneObject* rig = Content::buildFromText(R"({"name": "Rig", "position": [0, 3, 0], "children": [
         {"name": "Crate", "id": "crate", "behaviours": [
@@ -44,7 +45,8 @@ TEST_F(ContentTypesTest, AuthoredBodiesCollidersAndJointsLoadAndSimulate) {
     auto* joint = rig->findChild("Bone")->getBehaviour<ConfigurableJoint>();
     EXPECT_EQ(joint->connectedBody(), rig->findChild("Hook")->getBehaviour<RigidBody>());
     EXPECT_FLOAT_EQ(joint->angularXDrive().positionSpring, 10);
-    EXPECT_EQ(joint->angularXDrive().maximumForce, std::numeric_limits<float>::max()) << "uncapped by default";
+    EXPECT_EQ(joint->angularXDrive().maximumForce, std::numeric_limits<float>::max())
+        << "uncapped by default";
     EXPECT_EQ(joint->xMotion(), JointMotion::Locked);
     auto* wheel = rig->findChild("Wheel")->getBehaviour<WheelCollider>();
     EXPECT_FLOAT_EQ(wheel->targetPosition(), 0.4f);
@@ -55,7 +57,8 @@ TEST_F(ContentTypesTest, AuthoredBodiesCollidersAndJointsLoadAndSimulate) {
     EXPECT_NEAR(crate->position().y, 0.5f, 5e-3f) << "the crate fell onto the road";
     EXPECT_NEAR(rig->findChild("Hook")->transform().position().y, 3, 1e-3f) << "held by its joint";
     const Transform& bone = rig->findChild("Bone")->transform();
-    EXPECT_LT(glm::length(bone.transformPoint(Vec3(0, 0, -0.5f)) - Vec3(3, 3, -0.5f)), 0.01f) << "held by the hook";
+    EXPECT_LT(glm::length(bone.transformPoint(Vec3(0, 0, -0.5f)) - Vec3(3, 3, -0.5f)), 0.01f)
+        << "held by the hook";
     EXPECT_NEAR(glm::degrees(glm::angle(bone.rotation())), 20, 2) << "and turned by its drive";
 }
 

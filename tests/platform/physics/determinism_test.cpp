@@ -28,7 +28,8 @@ struct Script : Behaviour {
             p->addBehaviour<SphereCollider>()->setRadius(0.06f);
         }
         if (step == 900)
-            for (RigidBody* c : crates) c->addExplosionForce(400, Vec3(3, 0, 8), 6);
+            for (RigidBody* c : crates)
+                c->addExplosionForce(400, Vec3(3, 0, 8), 6);
     }
 };
 
@@ -60,7 +61,8 @@ Snapshot runBusyScene() {
     // Crates stacked ahead, a coin trigger, a swinging weight.
     std::vector<RigidBody*> crates;
     for (int i = 0; i < 10; ++i) {
-        SceneObject* c = make("crate", Vec3(static_cast<float>(i % 3) - 1, 0.5f + static_cast<float>(i / 3), 8));
+        SceneObject* c =
+            make("crate", Vec3(static_cast<float>(i % 3) - 1, 0.5f + static_cast<float>(i / 3), 8));
         c->addBehaviour<BoxCollider>()->setSize(Vec3(0.9f));
         auto* rb = c->addBehaviour<RigidBody>();
         rb->setMass(0.5f);
@@ -124,13 +126,16 @@ Snapshot runBusyScene() {
 
     Snapshot snap;
     const uint64_t until = Time::physicsStepCount() + 2000;
-    while (Time::physicsStepCount() < until) engine.runFrame();
+    while (Time::physicsStepCount() < until)
+        engine.runFrame();
     for (RigidBody* rb : bodies) {
         const Vec3 p = rb->position(), v = rb->velocity(), w = rb->angularVelocity();
         const Quat q = rb->rotation();
-        snap.numbers.insert(snap.numbers.end(), {p.x, p.y, p.z, q.w, q.x, q.y, q.z, v.x, v.y, v.z, w.x, w.y, w.z});
+        snap.numbers.insert(snap.numbers.end(),
+                            {p.x, p.y, p.z, q.w, q.x, q.y, q.z, v.x, v.y, v.z, w.x, w.y, w.z});
     }
-    for (Counter* c : counters) snap.events += c->events;
+    for (Counter* c : counters)
+        snap.events += c->events;
     return snap;
 }
 

@@ -26,7 +26,8 @@ struct Listener : Behaviour {
     }
     int total(const std::map<std::string, int>& m) const {
         int n = 0;
-        for (auto& [k, v] : m) n += v;
+        for (auto& [k, v] : m)
+            n += v;
         return n;
     }
 };
@@ -41,8 +42,8 @@ using EventTest = PhysicsTest;
 
 TEST_F(EventTest, ScriptedPassesEnterAndExitOncePerPair) {
     struct Case {
-        bool moverKinematic;   // else dynamic, falling
-        bool triggerOnMover;   // else the static object is the trigger
+        bool moverKinematic; // else dynamic, falling
+        bool triggerOnMover; // else the static object is the trigger
         const char* why;
     };
     const Case cases[] = {
@@ -91,7 +92,8 @@ TEST_F(EventTest, ATriggerOverManyPiecesCountsEachPieceOnce) {
     // The wheel and driver sensors count the body pieces they touch.
     SceneObject* root = object("Vehicle", Vec3(0, 5, 0));
     body(root, 1, true);
-    for (int i = 0; i < 6; ++i) sphere(object("piece", Vec3(static_cast<float>(i) * 0.2f, 0, 0), &root->transform()), 0.15f);
+    for (int i = 0; i < 6; ++i)
+        sphere(object("piece", Vec3(static_cast<float>(i) * 0.2f, 0, 0), &root->transform()), 0.15f);
     SceneObject* sensor = object("Sensor", Vec3(0.5f, 5, 0));
     box(sensor, Vec3(2, 1, 1))->setTrigger(true);
     auto* ear = sensor->addBehaviour<Listener>();

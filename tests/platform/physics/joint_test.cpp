@@ -9,7 +9,9 @@ namespace {
 
 using JointTest = PhysicsTest;
 
-float degreesBetween(Quat a, Quat b) { return glm::degrees(glm::angle(glm::normalize(glm::inverse(a) * b))); }
+float degreesBetween(Quat a, Quat b) {
+    return glm::degrees(glm::angle(glm::normalize(glm::inverse(a) * b)));
+}
 
 TEST_F(JointTest, FixedJointHoldsAHangingBody) {
     struct Case {
@@ -124,7 +126,8 @@ TEST_F(JointTest, DriveBringsABoneToItsTargetRotation) {
         joint->setTargetLocalRotation(target, start);
         steps(300);
         EXPECT_LT(degreesBetween(lower->transform().localRotation(), target), 2.0f);
-        EXPECT_LT(glm::length(lower->transform().position() - (upper->transform().position() + Vec3(0, -0.5f, 0)) -
+        EXPECT_LT(glm::length(lower->transform().position() -
+                              (upper->transform().position() + Vec3(0, -0.5f, 0)) -
                               lower->transform().rotation() * Vec3(0, -0.5f, 0)),
                   0.01f)
             << "the anchor stays on the parent";

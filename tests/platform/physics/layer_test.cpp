@@ -8,7 +8,8 @@ namespace {
 struct LayerTest : PhysicsTest {
     LayerTest() {
         std::string error;
-        EXPECT_TRUE(Physics::loadCollisionsFile(std::string(TEST_CONTENT_DIR) + "/layers.json", error)) << error;
+        EXPECT_TRUE(Physics::loadCollisionsFile(std::string(TEST_CONTENT_DIR) + "/layers.json", error))
+            << error;
     }
     int layer(const char* name) { return Layers::index(name); }
 };
@@ -69,7 +70,8 @@ TEST_F(LayerTest, MalformedSectionsAreRefusedAndLeaveTheMatrixAlone) {
 
 TEST_F(LayerTest, NamesResolveWhenTheLayerTableChanges) {
     std::string error;
-    ASSERT_TRUE(Physics::loadCollisions(Json::parse(R"({"collisions": {"ignore": [["Late", "Default"]]}})"), error));
+    ASSERT_TRUE(
+        Physics::loadCollisions(Json::parse(R"({"collisions": {"ignore": [["Late", "Default"]]}})"), error));
     EXPECT_TRUE(Physics::layersCollide(0, 12)) << "no layer called Late yet";
     std::vector<std::string> names = gameLayers();
     names.resize(12);
@@ -93,7 +95,8 @@ TEST_F(LayerTest, MovingPiecesBetweenLayersLetsABodyDropThroughTheRoad) {
     }
     steps(100);
     EXPECT_NEAR(root->transform().position().y, 0.2f, 1e-2f);
-    for (SceneObject* s : spheres) s->setLayer(layer("IgnoreRoad"));
+    for (SceneObject* s : spheres)
+        s->setLayer(layer("IgnoreRoad"));
     steps(50);
     EXPECT_LT(root->transform().position().y, -2);
 }

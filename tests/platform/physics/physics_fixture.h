@@ -23,8 +23,9 @@
 namespace sm::test {
 
 inline const std::vector<std::string>& gameLayers() {
-    static const std::vector<std::string> names = {"Default", "TransparentFX", "Ignore Raycast", "Wheels", "Water",
-                                                   "UI",      "IgnoreRoad",    "WorkshopItem",   "Road",   "Ragdoll"};
+    static const std::vector<std::string> names = {
+        "Default", "TransparentFX", "Ignore Raycast", "Wheels", "Water",
+        "UI",      "IgnoreRoad",    "WorkshopItem",   "Road",   "Ragdoll"};
     return names;
 }
 
@@ -41,13 +42,16 @@ struct PhysicsTest : ::testing::Test {
     // Runs whole frames until `n` more physics steps have been taken (hooks and events included).
     void steps(int n) {
         const uint64_t until = Time::physicsStepCount() + static_cast<uint64_t>(n);
-        while (Time::physicsStepCount() < until) engine.runFrame();
+        while (Time::physicsStepCount() < until)
+            engine.runFrame();
     }
 
     SceneObject* object(const std::string& name, Vec3 position = Vec3(0), Transform* parent = nullptr) {
         SceneObject* o = engine.createObject(name, parent);
-        if (parent) o->transform().setLocalPosition(position);
-        else o->transform().setPosition(position);
+        if (parent)
+            o->transform().setLocalPosition(position);
+        else
+            o->transform().setPosition(position);
         return o;
     }
 

@@ -17,21 +17,30 @@ TEST_F(RaycastTest, HitsEachShapeAtItsSurface) {
     // Every shape sits at x = 10·i, centre y = 1.
     const Case cases[] = {
         {"box", Vec3(0, 5, 0), Vec3(0, -1, 0), Vec3(0, 1.5f, 0), Vec3(0, 1, 0), "box from above"},
-        {"box", Vec3(-5, 1.2f, 0.1f), Vec3(1, 0, 0), Vec3(-1, 1.2f, 0.1f), Vec3(-1, 0, 0), "box from the side"},
-        {"sphere", Vec3(10, 5, 0), Vec3(0, -2, 0), Vec3(10, 1.5f, 0), Vec3(0, 1, 0), "sphere, unnormalised direction"},
+        {"box", Vec3(-5, 1.2f, 0.1f), Vec3(1, 0, 0), Vec3(-1, 1.2f, 0.1f), Vec3(-1, 0, 0),
+         "box from the side"},
+        {"sphere", Vec3(10, 5, 0), Vec3(0, -2, 0), Vec3(10, 1.5f, 0), Vec3(0, 1, 0),
+         "sphere, unnormalised direction"},
         {"sphere", Vec3(5, 1, 0), Vec3(1, 0, 0), Vec3(9.5f, 1, 0), Vec3(-1, 0, 0), "sphere from the side"},
-        {"capsuleX", Vec3(15, 1, 0), Vec3(1, 0, 0), Vec3(18.5f, 1, 0), Vec3(-1, 0, 0), "capsule along x: its cap"},
-        {"capsuleX", Vec3(20, 5, 0), Vec3(0, -1, 0), Vec3(20, 1.5f, 0), Vec3(0, 1, 0), "capsule along x: its side"},
-        {"capsuleY", Vec3(30, 5, 0), Vec3(0, -1, 0), Vec3(30, 2.5f, 0), Vec3(0, 1, 0), "capsule along y: its cap"},
-        {"capsuleZ", Vec3(40, 1, -5), Vec3(0, 0, 1), Vec3(40, 1, -1.5f), Vec3(0, 0, -1), "capsule along z: its cap"},
-        {"mesh", Vec3(50.2f, 5, 0.3f), Vec3(0, -1, 0), Vec3(50.2f, 1, 0.3f), Vec3(0, 1, 0), "mesh from above"},
-        {"mesh", Vec3(50.2f, -5, 0.3f), Vec3(0, 1, 0), Vec3(50.2f, 1, 0.3f), Vec3(0, -1, 0), "mesh from below"},
+        {"capsuleX", Vec3(15, 1, 0), Vec3(1, 0, 0), Vec3(18.5f, 1, 0), Vec3(-1, 0, 0),
+         "capsule along x: its cap"},
+        {"capsuleX", Vec3(20, 5, 0), Vec3(0, -1, 0), Vec3(20, 1.5f, 0), Vec3(0, 1, 0),
+         "capsule along x: its side"},
+        {"capsuleY", Vec3(30, 5, 0), Vec3(0, -1, 0), Vec3(30, 2.5f, 0), Vec3(0, 1, 0),
+         "capsule along y: its cap"},
+        {"capsuleZ", Vec3(40, 1, -5), Vec3(0, 0, 1), Vec3(40, 1, -1.5f), Vec3(0, 0, -1),
+         "capsule along z: its cap"},
+        {"mesh", Vec3(50.2f, 5, 0.3f), Vec3(0, -1, 0), Vec3(50.2f, 1, 0.3f), Vec3(0, 1, 0),
+         "mesh from above"},
+        {"mesh", Vec3(50.2f, -5, 0.3f), Vec3(0, 1, 0), Vec3(50.2f, 1, 0.3f), Vec3(0, -1, 0),
+         "mesh from below"},
     };
     box(object("box", Vec3(0, 1, 0)), Vec3(2, 1, 2));
     sphere(object("sphere", Vec3(10, 1, 0)), 0.5f);
     int axis = 0;
     for (const char* name : {"capsuleX", "capsuleY", "capsuleZ"}) {
-        auto* cap = object(name, Vec3(20 + 10.0f * static_cast<float>(axis), 1, 0))->addBehaviour<CapsuleCollider>();
+        auto* cap =
+            object(name, Vec3(20 + 10.0f * static_cast<float>(axis), 1, 0))->addBehaviour<CapsuleCollider>();
         cap->setRadius(0.5f);
         cap->setHeight(3);
         cap->setDirection(axis++);
@@ -68,10 +77,12 @@ TEST_F(RaycastTest, LengthMaskAndTriggersDecideWhatIsHit) {
     };
     const Case cases[] = {
         {Physics::kInfinity, Physics::kAllLayers, "Near", "nearest first"},
-        {Physics::kInfinity, Physics::defaultRaycastLayers(), "Zone", "picking skips Ignore Raycast; triggers count"},
+        {Physics::kInfinity, Physics::defaultRaycastLayers(), "Zone",
+         "picking skips Ignore Raycast; triggers count"},
         {4, Physics::kAllLayers, "", "too short to reach"},
         {4.6f, Physics::kAllLayers, "Near", "just long enough"},
-        {Physics::kInfinity, Layers::mask({"Default"}) & ~Layers::mask({"Ignore Raycast"}), "Zone", "Default only"},
+        {Physics::kInfinity, Layers::mask({"Default"}) & ~Layers::mask({"Ignore Raycast"}), "Zone",
+         "Default only"},
         {Physics::kInfinity, Layers::mask({"Road"}), "", "no collider on the mask"},
     };
     for (const Case& c : cases) {
@@ -79,7 +90,8 @@ TEST_F(RaycastTest, LengthMaskAndTriggersDecideWhatIsHit) {
         auto hit = Physics::raycast(Vec3(0, 0, 0), Vec3(0, 0, 1), c.maxDistance, c.mask);
         EXPECT_EQ(hit ? hit->object->name() : std::string(), c.expected);
     }
-    auto hit = Physics::raycast(Vec3(0, 0, 0), Vec3(0, 0, 1), Physics::kInfinity, Layers::mask({"Ignore Raycast"}));
+    auto hit =
+        Physics::raycast(Vec3(0, 0, 0), Vec3(0, 0, 1), Physics::kInfinity, Layers::mask({"Ignore Raycast"}));
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->tag, "body");
     zone->setActive(false);
@@ -99,7 +111,8 @@ TEST_F(RaycastTest, PiecesOfACompoundAnswerForTheirOwnLayers) {
     sphere(front, 0.5f);
     SceneObject* back = object("back", Vec3(0, 0, 4), &root->transform());
     sphere(back, 0.5f);
-    auto hit = Physics::raycast(Vec3(0, 0, -3), Vec3(0, 0, 1), Physics::kInfinity, Physics::defaultRaycastLayers());
+    auto hit =
+        Physics::raycast(Vec3(0, 0, -3), Vec3(0, 0, 1), Physics::kInfinity, Physics::defaultRaycastLayers());
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->object, back) << "through the ignored piece to the next";
     EXPECT_NEAR(hit->point.z, 3.5f, 1e-3f);

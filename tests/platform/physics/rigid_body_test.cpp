@@ -90,7 +90,8 @@ TEST_F(RigidBodyTest, ExplosionFallsOffWithDistanceInsideItsRadius) {
         bodies.push_back(rb);
     }
     steps(1);
-    for (RigidBody* rb : bodies) rb->addExplosionForce(100, Vec3(0, 10, 0), 4);
+    for (RigidBody* rb : bodies)
+        rb->addExplosionForce(100, Vec3(0, 10, 0), 4);
     steps(1);
     // Force mode over one step: dv = F·(1 - d/r)·dt/m, pointing away from the blast.
     EXPECT_NEAR(bodies[0]->velocity().x, 100 * (1 - 1.0f / 4) * kDt, 1e-4f);
@@ -102,7 +103,9 @@ TEST_F(RigidBodyTest, ExplosionFallsOffWithDistanceInsideItsRadius) {
 struct Pusher : Behaviour {
     RigidBody* rb = nullptr;
     float speed = 1; // m/s along +x
-    void physicsTick() override { rb->movePosition(rb->position() + Vec3(speed * Time::fixedDeltaTime(), 0, 0)); }
+    void physicsTick() override {
+        rb->movePosition(rb->position() + Vec3(speed * Time::fixedDeltaTime(), 0, 0));
+    }
 };
 
 TEST_F(RigidBodyTest, KinematicBodyFollowsItsScriptAndPushesDynamicOnes) {

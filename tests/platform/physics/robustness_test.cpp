@@ -13,7 +13,9 @@ namespace {
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool finite(Vec3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 struct RobustnessTest : PhysicsTest {
     RigidBody* probe = nullptr;
@@ -46,24 +48,42 @@ TEST_F(RobustnessTest, BadCallsAreRefused) {
     auto rb = [](RobustnessTest& t) { return t.victim->getBehaviour<RigidBody>(); };
     auto bc = [](RobustnessTest& t) { return t.victim->getBehaviour<BoxCollider>(); };
     const Case cases[] = {
-        {[&](RobustnessTest& t) { bc(t)->setSize(Vec3(0, 1, 1)); }, [&](RobustnessTest& t) { return bc(t)->size() == Vec3(1); }, "zero box size"},
-        {[&](RobustnessTest& t) { bc(t)->setSize(Vec3(-1, 1, 1)); }, [&](RobustnessTest& t) { return bc(t)->size() == Vec3(1); }, "negative box size"},
-        {[&](RobustnessTest& t) { bc(t)->setSize(Vec3(kNaN)); }, [&](RobustnessTest& t) { return bc(t)->size() == Vec3(1); }, "NaN box size"},
-        {[&](RobustnessTest& t) { bc(t)->setCenter(Vec3(kInf)); }, [&](RobustnessTest& t) { return bc(t)->center() == Vec3(0); }, "infinite centre"},
-        {[&](RobustnessTest& t) { rb(t)->setMass(0); }, [&](RobustnessTest& t) { return rb(t)->mass() == 1; }, "zero mass"},
-        {[&](RobustnessTest& t) { rb(t)->setMass(-3); }, [&](RobustnessTest& t) { return rb(t)->mass() == 1; }, "negative mass"},
-        {[&](RobustnessTest& t) { rb(t)->setMass(kNaN); }, [&](RobustnessTest& t) { return rb(t)->mass() == 1; }, "NaN mass"},
-        {[&](RobustnessTest& t) { rb(t)->addForce(Vec3(kNaN, 0, 0)); }, [&](RobustnessTest& t) { return finite(rb(t)->velocity()); }, "NaN force"},
-        {[&](RobustnessTest& t) { rb(t)->addForce(Vec3(kInf, 0, 0), ForceMode::Impulse); }, [&](RobustnessTest& t) { return finite(rb(t)->velocity()); }, "infinite impulse"},
-        {[&](RobustnessTest& t) { rb(t)->addTorque(Vec3(0, kNaN, 0)); }, [&](RobustnessTest& t) { return finite(rb(t)->angularVelocity()); }, "NaN torque"},
-        {[&](RobustnessTest& t) { rb(t)->setVelocity(Vec3(kInf)); }, [&](RobustnessTest& t) { return finite(rb(t)->velocity()); }, "infinite velocity"},
-        {[&](RobustnessTest& t) { rb(t)->movePosition(Vec3(kNaN)); }, [&](RobustnessTest& t) { return finite(rb(t)->position()); }, "NaN move"},
-        {[&](RobustnessTest& t) { rb(t)->moveRotation(Quat(0, 0, 0, 0)); }, [&](RobustnessTest& t) { return glm::length(rb(t)->rotation()) > 0.99f; }, "zero rotation"},
-        {[&](RobustnessTest& t) { rb(t)->setCenterOfMass(Vec3(kNaN)); }, [&](RobustnessTest& t) { return !rb(t)->hasCustomCenterOfMass(); }, "NaN centre of mass"},
-        {[&](RobustnessTest& t) { rb(t)->addExplosionForce(kNaN, Vec3(0), 3); }, [&](RobustnessTest& t) { return finite(rb(t)->velocity()); }, "NaN explosion"},
-        {[&](RobustnessTest& t) { rb(t)->addExplosionForce(10, Vec3(0), -1); }, [&](RobustnessTest& t) { return finite(rb(t)->velocity()); }, "negative radius"},
-        {[&](RobustnessTest& t) { t.engine.physics()->step(kNaN); }, [&](RobustnessTest&) { return true; }, "NaN step"},
-        {[&](RobustnessTest& t) { t.engine.physics()->step(-0.02f); }, [&](RobustnessTest&) { return true; }, "negative step"},
+        {[&](RobustnessTest& t) { bc(t)->setSize(Vec3(0, 1, 1)); },
+         [&](RobustnessTest& t) { return bc(t)->size() == Vec3(1); }, "zero box size"},
+        {[&](RobustnessTest& t) { bc(t)->setSize(Vec3(-1, 1, 1)); },
+         [&](RobustnessTest& t) { return bc(t)->size() == Vec3(1); }, "negative box size"},
+        {[&](RobustnessTest& t) { bc(t)->setSize(Vec3(kNaN)); },
+         [&](RobustnessTest& t) { return bc(t)->size() == Vec3(1); }, "NaN box size"},
+        {[&](RobustnessTest& t) { bc(t)->setCenter(Vec3(kInf)); },
+         [&](RobustnessTest& t) { return bc(t)->center() == Vec3(0); }, "infinite centre"},
+        {[&](RobustnessTest& t) { rb(t)->setMass(0); }, [&](RobustnessTest& t) { return rb(t)->mass() == 1; },
+         "zero mass"},
+        {[&](RobustnessTest& t) { rb(t)->setMass(-3); },
+         [&](RobustnessTest& t) { return rb(t)->mass() == 1; }, "negative mass"},
+        {[&](RobustnessTest& t) { rb(t)->setMass(kNaN); },
+         [&](RobustnessTest& t) { return rb(t)->mass() == 1; }, "NaN mass"},
+        {[&](RobustnessTest& t) { rb(t)->addForce(Vec3(kNaN, 0, 0)); },
+         [&](RobustnessTest& t) { return finite(rb(t)->velocity()); }, "NaN force"},
+        {[&](RobustnessTest& t) { rb(t)->addForce(Vec3(kInf, 0, 0), ForceMode::Impulse); },
+         [&](RobustnessTest& t) { return finite(rb(t)->velocity()); }, "infinite impulse"},
+        {[&](RobustnessTest& t) { rb(t)->addTorque(Vec3(0, kNaN, 0)); },
+         [&](RobustnessTest& t) { return finite(rb(t)->angularVelocity()); }, "NaN torque"},
+        {[&](RobustnessTest& t) { rb(t)->setVelocity(Vec3(kInf)); },
+         [&](RobustnessTest& t) { return finite(rb(t)->velocity()); }, "infinite velocity"},
+        {[&](RobustnessTest& t) { rb(t)->movePosition(Vec3(kNaN)); },
+         [&](RobustnessTest& t) { return finite(rb(t)->position()); }, "NaN move"},
+        {[&](RobustnessTest& t) { rb(t)->moveRotation(Quat(0, 0, 0, 0)); },
+         [&](RobustnessTest& t) { return glm::length(rb(t)->rotation()) > 0.99f; }, "zero rotation"},
+        {[&](RobustnessTest& t) { rb(t)->setCenterOfMass(Vec3(kNaN)); },
+         [&](RobustnessTest& t) { return !rb(t)->hasCustomCenterOfMass(); }, "NaN centre of mass"},
+        {[&](RobustnessTest& t) { rb(t)->addExplosionForce(kNaN, Vec3(0), 3); },
+         [&](RobustnessTest& t) { return finite(rb(t)->velocity()); }, "NaN explosion"},
+        {[&](RobustnessTest& t) { rb(t)->addExplosionForce(10, Vec3(0), -1); },
+         [&](RobustnessTest& t) { return finite(rb(t)->velocity()); }, "negative radius"},
+        {[&](RobustnessTest& t) { t.engine.physics()->step(kNaN); }, [&](RobustnessTest&) { return true; },
+         "NaN step"},
+        {[&](RobustnessTest& t) { t.engine.physics()->step(-0.02f); }, [&](RobustnessTest&) { return true; },
+         "negative step"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -85,7 +105,7 @@ TEST_F(RobustnessTest, DegenerateAuthoredShapesLeaveTheColliderInert) {
         {"name": "c", "behaviours": [{"type": "MeshCollider", "vertices": [[0, 0, 0], [1, 0, 0]], "triangles": [0, 1, 5]}]},
         {"name": "d", "behaviours": [{"type": "WheelCollider", "radius": 0, "suspensionDistance": -1}]},
         {"name": "e", "behaviours": [{"type": "ConfigurableJoint", "axis": [0, 0, 0], "targetRotation": [0, 0, 0]}]}]})",
-                                                   "junk.json", error);
+                                                "junk.json", error);
     ASSERT_NE(built, nullptr) << error;
     auto* rb = built->getBehaviour<RigidBody>();
     steps(50);

@@ -20,10 +20,12 @@ struct Car {
     RigidBody* rb = nullptr;
     WheelCollider* wheels[2] = {nullptr, nullptr};
     void motor(float torque) {
-        for (auto* w : wheels) w->setMotorTorque(torque);
+        for (auto* w : wheels)
+            w->setMotorTorque(torque);
     }
     void brake(float torque) {
-        for (auto* w : wheels) w->setBrakeTorque(torque);
+        for (auto* w : wheels)
+            w->setBrakeTorque(torque);
     }
     float speed() const { return glm::dot(rb->velocity(), rb->rotation() * Vec3(0, 0, 1)); }
 };
@@ -31,7 +33,8 @@ struct Car {
 struct WheelTest : PhysicsTest {
     WheelTest() {
         std::string error;
-        EXPECT_TRUE(Physics::loadCollisionsFile(std::string(TEST_CONTENT_DIR) + "/layers.json", error)) << error;
+        EXPECT_TRUE(Physics::loadCollisionsFile(std::string(TEST_CONTENT_DIR) + "/layers.json", error))
+            << error;
     }
 
     Car car(Vec3 position, Quat rotation = Quat(1, 0, 0, 0), bool kinematic = false) {
@@ -44,7 +47,8 @@ struct WheelTest : PhysicsTest {
         c.rb->setFreezePosition({true, false, false});
         c.rb->setFreezeRotation({false, true, true});
         for (int i = 0; i < 2; ++i) {
-            SceneObject* w = object(i == 0 ? "Front" : "Back", Vec3(0, -0.1f, i == 0 ? 0.4f : -0.4f), &c.root->transform());
+            SceneObject* w = object(i == 0 ? "Front" : "Back", Vec3(0, -0.1f, i == 0 ? 0.4f : -0.4f),
+                                    &c.root->transform());
             w->setLayer(Layers::index("Wheels"));
             auto* wc = w->addBehaviour<WheelCollider>();
             wc->setRadius(kRadius);
@@ -111,7 +115,8 @@ TEST_F(WheelTest, AcceleratesUnderMotorTorqueWithRpmMatchingGroundSpeed) {
         EXPECT_GT(v, last + 0.5f) << "still gaining speed";
         last = v;
         const float expected = v / (2 * kPi * kRadius) * 60;
-        for (WheelCollider* w : c.wheels) EXPECT_NEAR(w->rpm(), expected, 0.05f * expected);
+        for (WheelCollider* w : c.wheels)
+            EXPECT_NEAR(w->rpm(), expected, 0.05f * expected);
     }
     // 1 N of drive at the tyres per 0.1 N·m, on the chassis plus the wheels' spin inertia.
     const float accel = 2 * 0.5f / kRadius / (2 + 2 * 0.5f * 0.5f * kRadius * kRadius / (kRadius * kRadius));
@@ -133,7 +138,8 @@ TEST_F(WheelTest, StopsUnderBrakeTorqueAndStaysStopped) {
     const Vec3 stopped = c.root->transform().position();
     steps(100);
     EXPECT_LT(glm::length(c.root->transform().position() - stopped), 0.005f);
-    for (WheelCollider* w : c.wheels) EXPECT_LT(std::abs(w->rpm()), 1);
+    for (WheelCollider* w : c.wheels)
+        EXPECT_LT(std::abs(w->rpm()), 1);
 }
 
 TEST_F(WheelTest, HoldsOnASlopeUnderBrakeAndRollsWithout) {
@@ -152,8 +158,10 @@ TEST_F(WheelTest, HoldsOnASlopeUnderBrakeAndRollsWithout) {
         const Vec3 start = c.root->transform().position();
         steps(200);
         const float moved = glm::length(c.root->transform().position() - start);
-        if (k.holds) EXPECT_LT(moved, 0.01f);
-        else EXPECT_GT(moved, 0.5f);
+        if (k.holds)
+            EXPECT_LT(moved, 0.01f);
+        else
+            EXPECT_GT(moved, 0.5f);
         g->setActive(false);
         c.root->setActive(false);
     }
