@@ -75,7 +75,9 @@ public:
         field("workshop_canvas", &CAMERA_OBJECT::workshop_canvas),
         field("ws_numbers_canvas", &CAMERA_OBJECT::ws_numbers_canvas),
         field("skinOfferCanvas", &CAMERA_OBJECT::skinOfferCanvas), field("spinCanvas", &CAMERA_OBJECT::spinCanvas),
-        field("rateCanvas", &CAMERA_OBJECT::rateCanvas), field("leaderboardCanvas", &CAMERA_OBJECT::leaderboardCanvas)};
+        field("rateCanvas", &CAMERA_OBJECT::rateCanvas), field("leaderboardCanvas", &CAMERA_OBJECT::leaderboardCanvas),
+        // Set by the finish itself when it is created; authoring it serves scenes without one.
+        field("finish", &CAMERA_OBJECT::finish)};
 
     // The level controller of the active scene (on the main camera), or nullptr.
     static CAMERA_OBJECT* current();

@@ -19,7 +19,7 @@ void ColorChanger::onCreate() {
     Vec3 scale = transform().localScale();
     if (!cylinder) {
         // 3. Straight piece.
-        if (filter) filter->mesh = gen->GetRoadMeshCube();
+        if (filter && gen->GetRoadMeshCube()) filter->mesh = gen->GetRoadMeshCube();
         if (playerSide) scale.y *= gen->GetRoadThickness();
         transform().setLocalScale(scale);
         if (gen->classicRoadSideMark) {
@@ -32,7 +32,7 @@ void ColorChanger::onCreate() {
         return;
     }
     // 4. Joint piece.
-    if (filter) filter->mesh = gen->GetRoadMeshCylinder();
+    if (filter && gen->GetRoadMeshCylinder()) filter->mesh = gen->GetRoadMeshCylinder();
     if (playerSide) {
         scale.x *= gen->GetRoadThickness();
         scale.y *= gen->GetRoadThickness();

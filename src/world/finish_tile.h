@@ -3,10 +3,9 @@
 #pragma once
 
 #include "boot/game.h"
+#include "level/camera_object.h"
 
 namespace game {
-
-class CAMERA_OBJECT;
 
 class FinishTile final : public Behaviour {
 public:

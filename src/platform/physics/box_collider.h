@@ -14,6 +14,7 @@ public:
         std::tuple{field("isTrigger", &BoxCollider::m_isTrigger), field("center", &BoxCollider::m_center),
                    field("size", &BoxCollider::m_size)};
 
+    // Which shape this collider is.
     Kind kind() const override { return Kind::Box; }
     // Full edge lengths in local units; every component must be positive.
     Vec3 size() const { return m_size; }

@@ -20,6 +20,7 @@ public:
         field("radius", &CapsuleCollider::m_radius), field("height", &CapsuleCollider::m_height),
         field("direction", &CapsuleCollider::m_direction)};
 
+    // Which shape this collider is.
     Kind kind() const override { return Kind::Capsule; }
     // Radius in local units; must be positive.
     float radius() const { return m_radius; }

@@ -25,6 +25,7 @@ class Collider : public Behaviour {
 public:
     enum class Kind { Box, Sphere, Capsule, Mesh, Wheel };
 
+    // Which shape this collider is.
     virtual Kind kind() const = 0;
 
     // Trigger colliders detect overlaps and push nothing.
@@ -38,6 +39,7 @@ public:
     // The rigid body this collider belongs to, or null when it is static.
     RigidBody* attachedRigidBody() const;
 
+    // Engine hooks: join the physics world when enabled, leave it when disabled or destroyed.
     void onEnable() override;
     void onDisable() override;
     void onDestroy() override;

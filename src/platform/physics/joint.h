@@ -30,6 +30,7 @@ public:
     // The joint's own body (on its object), or null.
     RigidBody* body() const;
 
+    // Engine hooks: join the physics world when enabled, leave it when disabled or destroyed.
     void onEnable() override;
     void onDisable() override;
     void onDestroy() override;

@@ -20,6 +20,7 @@ public:
         field("isTrigger", &MeshCollider::m_isTrigger), field("center", &MeshCollider::m_center),
         field("vertices", &MeshCollider::m_vertices), field("triangles", &MeshCollider::m_triangles)};
 
+    // Which shape this collider is.
     Kind kind() const override { return Kind::Mesh; }
     const std::vector<Vec3>& vertices() const { return m_vertices; }
     const std::vector<int>& triangles() const { return m_triangles; }

@@ -105,7 +105,7 @@ PhysicsWorld* PhysicsWorld::current() {
     return s_current;
 }
 
-PhysicsWorld::PhysicsWorld(Engine& engine) : m_engine(engine) {
+PhysicsWorld::PhysicsWorld(Engine& engine) {
     m_config = std::make_unique<btDefaultCollisionConfiguration>();
     m_dispatcher = std::make_unique<Dispatcher>(m_config.get());
     m_broadphase = std::make_unique<btDbvtBroadphase>();

@@ -283,7 +283,6 @@ private:
     void forgetPairsOf(uint64_t serial);
     void deliver(const Event& e);
 
-    Engine& m_engine;
     std::unique_ptr<btDefaultCollisionConfiguration> m_config;
     std::unique_ptr<btCollisionDispatcher> m_dispatcher;
     std::unique_ptr<btDbvtBroadphase> m_broadphase;

@@ -140,6 +140,7 @@ public:
     bool isSleeping() const;
     void wakeUp();
 
+    // Engine hooks: join the physics world when enabled, leave it when disabled or destroyed.
     void onEnable() override;
     void onDisable() override;
     void onDestroy() override;

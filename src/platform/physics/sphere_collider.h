@@ -15,6 +15,7 @@ public:
         std::tuple{field("isTrigger", &SphereCollider::m_isTrigger),
                    field("center", &SphereCollider::m_center), field("radius", &SphereCollider::m_radius)};
 
+    // Which shape this collider is.
     Kind kind() const override { return Kind::Sphere; }
     // Radius in local units; must be positive.
     float radius() const { return m_radius; }

@@ -66,6 +66,7 @@ public:
                    field("forwardFriction", &WheelCollider::m_forwardFriction),
                    field("sidewaysFriction", &WheelCollider::m_sidewaysFriction)};
 
+    // Which shape this collider is.
     Kind kind() const override { return Kind::Wheel; }
 
     // Geometry and suspension (local units, N/m, N·s/m, 0..1); invalid values are refused.
@@ -108,6 +109,7 @@ public:
     // World pose of the wheel: its centre where the suspension holds it now, turned by its spin.
     void getWorldPose(Vec3& position, Quat& rotation) const;
 
+    // Engine hooks: join the physics world when enabled, leave it when disabled or destroyed.
     void onEnable() override;
     void onDisable() override;
     void onDestroy() override;
