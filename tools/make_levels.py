@@ -65,7 +65,7 @@ def level_scene(name, spec, is_duel):
         "name": "Main Camera", "tag": "MainCamera", "position": [0, 1, -6],
         "behaviours": [
             {"type": "Camera", "fieldOfView": 60, "fogStart": 40, "fogEnd": 140},
-            {"type": "CAMERA_OBJECT", "mySpeed": 400, "enemySpeed": 350,
+            {"type": "CAMERA_OBJECT", "mySpeed": 400, "enemySpeed": 350, "lockRotation": True,
              "color_A": [f"body_{i}_a" for i in range(9)], "color_B": [f"body_{i}_b" for i in range(9)],
              "draw_canvas": "draw_canvas", "result_canvas": "result_canvas", "draw_UI_canvas": "draw_UI_canvas",
              "fingerCanvas": "fingerCanvas", "game_UI_canvas": "game_UI_canvas",
@@ -88,7 +88,9 @@ def level_scene(name, spec, is_duel):
         ]),
         canvas("draw_canvas", 5.2, [{"template": "draw_surface"}]),
         canvas("draw_UI_canvas", 4.8, [
-            {"template": "case_bar", "id": "cases", "override": {"UI_Controller": {"cases": cases, "startButton": "start"}},
+            {"template": "case_bar", "id": "cases", "override": {"UI_Controller": {
+                "cases": cases, "startButton": "start",
+                "ragdolls": [{"template": f"ragdoll_{i}"} for i in range(9)]}},
              "children": [{"template": "start_button", "id": "start", "active": False}]},
         ]),
         canvas("fingerCanvas", 4.6, []),

@@ -1,7 +1,9 @@
 #include "app/game_main.h"
 
 #include "boot/register_types.h"
+#include "gadgets/register_gadget_types.h"
 #include "level/register_level_types.h"
+#include "world/register_world_types.h"
 #include "ui/register_feedback_types.h"
 #include "vehicle/register_vehicle_types.h"
 #include "platform/audio/audio.h"
@@ -43,6 +45,8 @@ void registerTypes() {
     game::registerFeedbackTypes();
     game::registerVehicleTypes();
     game::registerLevelTypes();
+    game::registerWorldTypes();
+    game::registerGadgetTypes();
 }
 
 namespace {

@@ -20,7 +20,8 @@ void Box::onCollisionEnter(const Collision& collision) {
     const SceneObject* other = collision.body ? &collision.body->object() : collision.object;
     if (!other) return;
     const std::string& tag = other->tag();
-    const bool hitter = tag == "vehicle" || tag == "firework" || tag == "umbrella" || tag == "propeller" || tag == "glove";
+    const bool hitter =
+        tag == "vehicle" || tag == "firework" || tag == "umbrella" || tag == "propeller" || tag == "glove";
     if (hitter && Vehicle::float_speed > 0.18f) CRASH();
 }
 
@@ -47,7 +48,8 @@ void Box::CRASH() {
             auto* rb = piece->object().getBehaviour<RigidBody>();
             if (!rb) continue;
             rb->addExplosionForce(Vehicle::float_speed * 500 + 250, position, 5, 0, ForceMode::Force);
-            const float r1 = random().range(0.0f, 1.0f), r2 = random().range(0.0f, 1.0f), r3 = random().range(0.0f, 1.0f);
+            const float r1 = random().range(0.0f, 1.0f), r2 = random().range(0.0f, 1.0f),
+                        r3 = random().range(0.0f, 1.0f);
             rb->setAngularVelocity(Vec3(100 * r1, 100 * r2, 100 * r3));
         }
     }

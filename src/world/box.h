@@ -9,10 +9,11 @@ namespace game {
 
 class Box final : public Behaviour {
 public:
-    bool collided = false;      // set on the first burst
+    bool collided = false;       // set on the first burst
     Ref<SceneObject> broken_box; // the burst crate: loose pieces with rigid bodies
 
-    static constexpr auto fields = std::tuple{field("collided", &Box::collided), field("broken_box", &Box::broken_box)};
+    static constexpr auto fields =
+        std::tuple{field("collided", &Box::collided), field("broken_box", &Box::broken_box)};
 
     // Bursts the crate, once: the loose pieces fly apart and the crate goes.
     void CRASH();

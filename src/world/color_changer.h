@@ -15,10 +15,10 @@ public:
     bool blockMark = false; // no centre mark may start or end on this piece
     bool blockWall = false; // the piece contributes no wall point
 
-    static constexpr auto fields = std::tuple{
-        field("ID", &ColorChanger::ID), field("cylinder", &ColorChanger::cylinder),
-        field("border", &ColorChanger::border), field("blockMark", &ColorChanger::blockMark),
-        field("blockWall", &ColorChanger::blockWall)};
+    static constexpr auto fields =
+        std::tuple{field("ID", &ColorChanger::ID), field("cylinder", &ColorChanger::cylinder),
+                   field("border", &ColorChanger::border), field("blockMark", &ColorChanger::blockMark),
+                   field("blockWall", &ColorChanger::blockWall)};
 
     void onCreate() override;
     void onFirstFrame() override;

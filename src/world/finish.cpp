@@ -15,10 +15,13 @@ void Finish::onCreate() {
     SceneObject* tile = gen ? gen->GetFinTile() : nullptr;
     if (!tile) return;
     const Vec3 f = transform().position();
-    auto ground = [](const std::optional<RaycastHit>& hit) { return hit && hit->object && hit->tag == "ground"; };
+    auto ground = [](const std::optional<RaycastHit>& hit) {
+        return hit && hit->object && hit->tag == "ground";
+    };
     if (!scr || scr->horizontal) {
         // 2.
-        const auto hit = Physics::raycast(Vec3(f.x, f.y + 10, 3), Vec3(0, -1, 0), Physics::kInfinity, Physics::kAllLayers);
+        const auto hit =
+            Physics::raycast(Vec3(f.x, f.y + 10, 3), Vec3(0, -1, 0), Physics::kInfinity, Physics::kAllLayers);
         if (!ground(hit)) return;
         const Quat rotation = hit->object->transform().rotation();
         instantiate(*tile, Vec3(hit->point.x, hit->point.y, 4), rotation);
@@ -29,10 +32,14 @@ void Finish::onCreate() {
         return;
     }
     // 3. Vertical level: one tile on each side wall.
-    const auto right = Physics::raycast(Vec3(f.x, f.y, 3), Vec3(1, 0, 0), Physics::kInfinity, Physics::kAllLayers);
-    if (ground(right)) instantiate(*tile, Vec3(right->point.x, right->point.y, 4), quatFromEuler(Vec3(0, 0, 90)));
-    const auto left = Physics::raycast(Vec3(f.x, f.y, 3), Vec3(-1, 0, 0), Physics::kInfinity, Physics::kAllLayers);
-    if (ground(left)) instantiate(*tile, Vec3(left->point.x, left->point.y, 4), quatFromEuler(Vec3(0, 0, 270)));
+    const auto right =
+        Physics::raycast(Vec3(f.x, f.y, 3), Vec3(1, 0, 0), Physics::kInfinity, Physics::kAllLayers);
+    if (ground(right))
+        instantiate(*tile, Vec3(right->point.x, right->point.y, 4), quatFromEuler(Vec3(0, 0, 90)));
+    const auto left =
+        Physics::raycast(Vec3(f.x, f.y, 3), Vec3(-1, 0, 0), Physics::kInfinity, Physics::kAllLayers);
+    if (ground(left))
+        instantiate(*tile, Vec3(left->point.x, left->point.y, 4), quatFromEuler(Vec3(0, 0, 270)));
 }
 
 } // namespace game

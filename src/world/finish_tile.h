@@ -9,8 +9,8 @@ namespace game {
 
 class FinishTile final : public Behaviour {
 public:
-    Ref<SceneObject> VFX;     // effect switched on when the finish is reached
-    Ref<CAMERA_OBJECT> scr;   // the level controller, looked up on the first frame
+    Ref<SceneObject> VFX;   // effect switched on when the finish is reached
+    Ref<CAMERA_OBJECT> scr; // the level controller, looked up on the first frame
 
     static constexpr auto fields = std::tuple{field("VFX", &FinishTile::VFX), field("scr", &FinishTile::scr)};
 

@@ -14,7 +14,8 @@ void JumpPlatPlacer::onFirstFrame() {
     const Vec3 at = transform().position() + (classic ? Vec3(0, 0, 0) : Vec3(0, 0.35f, 0));
     SceneObject* plat = instantiate(*scr->jumpPlat, at, transform().rotation());
     plat->transform().setLocalScale(classic ? Vec3(1, 1, 1) : Vec3(1, 0.7f, 1));
-    if (childID >= 0 && static_cast<size_t>(childID) < plat->transform().childCount() && WorldSeams::addPvpTutorTrigger)
+    if (childID >= 0 && static_cast<size_t>(childID) < plat->transform().childCount() &&
+        WorldSeams::addPvpTutorTrigger)
         WorldSeams::addPvpTutorTrigger(plat->transform().child(static_cast<size_t>(childID)).object());
 }
 

@@ -14,8 +14,8 @@ void JumpPlatTile::HighLight() {
     if (highlighted) return;
     highlighted = true;
     if (myRend)
-        myRend->ownMaterial().color = Color{(myColor.r + 1) * 0.5f, (myColor.g + 1) * 0.5f, (myColor.b + 1) * 0.5f,
-                                            (myColor.a + 1) * 0.5f};
+        myRend->ownMaterial().color = Color{(myColor.r + 1) * 0.5f, (myColor.g + 1) * 0.5f,
+                                            (myColor.b + 1) * 0.5f, (myColor.a + 1) * 0.5f};
     if (transform().position().z < 5) SoundManager::Attached();
 }
 

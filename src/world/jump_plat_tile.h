@@ -10,16 +10,16 @@ namespace game {
 
 class JumpPlatTile final : public Behaviour {
 public:
-    int myID = 0;               // the tile's number, 1 to 5
-    Ref<MeshRenderer> myRend;   // the tile's renderer
-    Ref<Text> myText;           // label on the tile (code leaves it alone)
-    Ref<SceneObject> center;    // the tile's centre point
-    Color myColor{1, 1, 1, 1};  // the tile's own colour, remembered on the first frame
-    bool highlighted = false;   // the tile is lit
+    int myID = 0;              // the tile's number, 1 to 5
+    Ref<MeshRenderer> myRend;  // the tile's renderer
+    Ref<Text> myText;          // label on the tile (code leaves it alone)
+    Ref<SceneObject> center;   // the tile's centre point
+    Color myColor{1, 1, 1, 1}; // the tile's own colour, remembered on the first frame
+    bool highlighted = false;  // the tile is lit
 
     static constexpr auto fields = std::tuple{
-        field("myID", &JumpPlatTile::myID),     field("myRend", &JumpPlatTile::myRend),
-        field("myText", &JumpPlatTile::myText), field("center", &JumpPlatTile::center),
+        field("myID", &JumpPlatTile::myID),       field("myRend", &JumpPlatTile::myRend),
+        field("myText", &JumpPlatTile::myText),   field("center", &JumpPlatTile::center),
         field("myColor", &JumpPlatTile::myColor), field("highlighted", &JumpPlatTile::highlighted)};
 
     // Lights the tile (halfway to white), once until Deactivate.

@@ -56,14 +56,17 @@ void Mover::physicsTick() {
         }
         break;
     }
-    case Direction::pause: break; // 5.
+    case Direction::pause:
+        break; // 5.
     }
 }
 
 void Mover::MoveTo(Vec3 position) {
     // A body is moved kinematically, so that it carries what stands on it.
-    if (auto* rb = theObject->getBehaviour<RigidBody>()) rb->movePosition(position);
-    else theObject->transform().setPosition(position);
+    if (auto* rb = theObject->getBehaviour<RigidBody>())
+        rb->movePosition(position);
+    else
+        theObject->transform().setPosition(position);
 }
 
 Routine Mover::Rest(Direction next) {

@@ -13,11 +13,16 @@ void MultiplyArrow::physicsTick() {
     transform().setLocalRotation(glm::angleAxis(glm::radians(current_angle), Vec3(0, 0, 1)));
     // 3. Float limits: a double literal would move each boundary by a rounding step.
     int bonus, label;
-    if (current_angle > 12.6f) bonus = 2, label = 0;
-    else if (current_angle > 4.6f) bonus = 3, label = 1;
-    else if (current_angle > -4.6f) bonus = 5, label = 2;
-    else if (current_angle > -12.6f) bonus = 3, label = 3;
-    else bonus = 2, label = 4;
+    if (current_angle > 12.6f)
+        bonus = 2, label = 0;
+    else if (current_angle > 4.6f)
+        bonus = 3, label = 1;
+    else if (current_angle > -4.6f)
+        bonus = 5, label = 2;
+    else if (current_angle > -12.6f)
+        bonus = 3, label = 3;
+    else
+        bonus = 2, label = 4;
     // 4.
     for (const Ref<Text>& t : texts)
         if (t) t->color = Color{1, 1, 1, 1};

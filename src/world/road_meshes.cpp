@@ -79,7 +79,8 @@ std::shared_ptr<Mesh> roadJoint(const std::string& name, bool twoParts) {
     }
     for (int s = -1; s <= 1; s += 2) {
         std::vector<Vec3> cap;
-        for (int i = 0; i < sides; ++i) cap.push_back(Vec3(rim(i), z * static_cast<float>(s)));
+        for (int i = 0; i < sides; ++i)
+            cap.push_back(Vec3(rim(i), z * static_cast<float>(s)));
         f.polygon(cap, Vec3(0, 0, static_cast<float>(s)), twoParts ? 1 : 0);
     }
     return f.finish(name, twoParts);

@@ -51,7 +51,8 @@ void Saw::onTriggerEnter(Collider& other) {
     } else if (tag == "wheel") {
         // 1.4
         if (vehicle && players) vehicle->active_wheels -= 1;
-        if (auto* shell = part.getBehaviour<WheelMesh>(); shell && shell->my_wheel) destroy(shell->my_wheel.get());
+        if (auto* shell = part.getBehaviour<WheelMesh>(); shell && shell->my_wheel)
+            destroy(shell->my_wheel.get());
         destroy(&part);
     } else {
         // 1.5 A collider that names no gadget root has nothing to cut.

@@ -7,7 +7,6 @@
 #include "world/color_changer.h"
 
 #include <algorithm>
-#include <numbers>
 
 namespace game {
 
@@ -35,7 +34,9 @@ int WorldGeneration::SkinIndex() {
     return (prefs().getInt("level") - 1) / 5;
 }
 
-float WorldGeneration::GetRoadThickness() const { return classic ? classicRoadThickness : colorRoadThickness; }
+float WorldGeneration::GetRoadThickness() const {
+    return classic ? classicRoadThickness : colorRoadThickness;
+}
 
 std::shared_ptr<Mesh> WorldGeneration::GetRoadMeshCube() const {
     return classic ? classicRoadMeshCube : colorRoadMeshCube;
@@ -45,7 +46,9 @@ std::shared_ptr<Mesh> WorldGeneration::GetRoadMeshCylinder() const {
     return classic ? classicRoadMeshCylinder : colorRoadMeshCylinder;
 }
 
-SceneObject* WorldGeneration::GetFinTile() const { return classic ? classicFinTile.get() : colorFinTile.get(); }
+SceneObject* WorldGeneration::GetFinTile() const {
+    return classic ? classicFinTile.get() : colorFinTile.get();
+}
 
 std::vector<std::shared_ptr<Material>> WorldGeneration::GetRoadMaterial() const {
     if (classic) return {classicRoadMat};
@@ -63,8 +66,10 @@ std::shared_ptr<Material> WorldGeneration::GetRotMaterialCenter() const {
 
 void WorldGeneration::onFirstFrame() {
     // Every creation hook of the scene has run: the bounds and allPoints are complete.
-    if (classic) DressClassic();
-    else DressColor();
+    if (classic)
+        DressClassic();
+    else
+        DressColor();
 }
 
 void WorldGeneration::DressClassic() {
@@ -76,7 +81,8 @@ void WorldGeneration::DressClassic() {
     // 2.2 City: absolute x from −200, bounded by the road's width plus 200.
     for (float x = -200; x < D() + 200; x += 100) {
         if (classicCity.empty()) break;
-        const Ref<SceneObject>& block = classicCity[static_cast<size_t>(random().range(0, static_cast<int>(classicCity.size())))];
+        const Ref<SceneObject>& block =
+            classicCity[static_cast<size_t>(random().range(0, static_cast<int>(classicCity.size())))];
         if (block) instantiate(*block, Vec3(x, W(), 200), kNoRotation);
     }
     // 2.3 Wall, posts and foam.
@@ -97,8 +103,10 @@ void WorldGeneration::DressColor() {
     while (x < D() + 200) {
         // 3.2.1
         const int depth = random().range(100, 200);
-        SceneObject* house = colorHouse ? instantiate(*colorHouse, Vec3(x, min_y - 100, static_cast<float>(depth)), kNoRotation)
-                                        : nullptr;
+        SceneObject* house =
+            colorHouse
+                ? instantiate(*colorHouse, Vec3(x, min_y - 100, static_cast<float>(depth)), kNoRotation)
+                : nullptr;
         // 3.2.2
         const float height = random().range(75.0f, 150.0f);
         const float side = random().range(20.0f, 30.0f);
@@ -127,7 +135,8 @@ void WorldGeneration::DressColor() {
 
 void WorldGeneration::BuildWall() {
     // 4.1 Equal ids keep no particular order.
-    std::sort(allPoints.begin(), allPoints.end(), [](const WallPoint& a, const WallPoint& b) { return a.id < b.id; });
+    std::sort(allPoints.begin(), allPoints.end(),
+              [](const WallPoint& a, const WallPoint& b) { return a.id < b.id; });
     // 4.2
     std::vector<Vec3> V;
     std::vector<int> T;
@@ -193,8 +202,9 @@ void WorldGeneration::SpawnFoam(std::vector<float> F) {
         const Vec2 size(b - a + 0.5f, 0.6f);
         if (auto* sr = foam->getBehaviour<SpriteRenderer>()) sr->size = size;
         if (foam->transform().childCount() > 0)
-            if (auto* sr = foam->transform().child(0).object().getBehaviour<SpriteRenderer>()) sr->size = size;
-        // Our sprites are drawn about their centre, not from their left edge: shift the strip by half
+            if (auto* sr = foam->transform().child(0).object().getBehaviour<SpriteRenderer>())
+                sr->size = size;
+        // Sprite renderers draw about their centre, not from their left edge: shift the strip by half
         // its length so that it runs from a − 0.25 to b + 0.25.
         foam->transform().translate(Vec3(size.x * 0.5f, 0, 0), true);
     }
@@ -212,12 +222,15 @@ Routine WorldGeneration::CenterMarks() {
     // 6.2
     for (float a = min_x + 0.5f; a < max_x; a += 2) {
         // 6.2.1
-        const auto left = Physics::raycast(Vec3(a - 0.6f, max_y + 50, 3), Vec3(0, -1, 0), Physics::kInfinity, Physics::kAllLayers);
-        const auto right = Physics::raycast(Vec3(a + 0.6f, max_y + 50, 3), Vec3(0, -1, 0), Physics::kInfinity, Physics::kAllLayers);
+        const auto left = Physics::raycast(Vec3(a - 0.6f, max_y + 50, 3), Vec3(0, -1, 0), Physics::kInfinity,
+                                           Physics::kAllLayers);
+        const auto right = Physics::raycast(Vec3(a + 0.6f, max_y + 50, 3), Vec3(0, -1, 0), Physics::kInfinity,
+                                            Physics::kAllLayers);
         // 6.2.3
         if (!qualifies(left) || !qualifies(right) || !classicRoadCenterMark) continue;
         const Vec3 A = left->point, B = right->point;
-        SceneObject* mark = instantiate(*classicRoadCenterMark, Vec3((A.x + B.x) / 2, (A.y + B.y) / 2, 4), kNoRotation);
+        SceneObject* mark =
+            instantiate(*classicRoadCenterMark, Vec3((A.x + B.x) / 2, (A.y + B.y) / 2, 4), kNoRotation);
         mark->transform().lookAt(Vec3(B.x, B.y, 4));
         mark->transform().setLocalScale(Vec3(0.2f, 0.05f, random().range(0.9f, 1.1f)));
         CloneForDuel(*mark);

@@ -19,8 +19,8 @@ class WorldGeneration final : public Behaviour {
 public:
     // One point of the wall, registered by a joint road piece.
     struct WallPoint {
-        int id = 0;       // the piece's ID: order along the road
-        Vec3 pos{0};      // the piece's world position
+        int id = 0;          // the piece's ID: order along the road
+        Vec3 pos{0};         // the piece's world position
         bool border = false; // the piece is a road end
     };
 
@@ -56,35 +56,35 @@ public:
     std::shared_ptr<Mesh> colorRoadMeshCube, colorRoadMeshCylinder;
     Ref<SceneObject> colorFinTile;
 
-    static constexpr auto fields = std::tuple{
-        field("min_x", &WorldGeneration::min_x),
-        field("min_y", &WorldGeneration::min_y),
-        field("max_x", &WorldGeneration::max_x),
-        field("max_y", &WorldGeneration::max_y),
-        field("classicCity", &WorldGeneration::classicCity),
-        field("classicWater", &WorldGeneration::classicWater),
-        field("classicFoam", &WorldGeneration::classicFoam),
-        field("classicRoadThickness", &WorldGeneration::classicRoadThickness),
-        field("classicRoadMeshCube", &WorldGeneration::classicRoadMeshCube),
-        field("classicRoadMeshCylinder", &WorldGeneration::classicRoadMeshCylinder),
-        field("classicFinTile", &WorldGeneration::classicFinTile),
-        field("classicBorder", &WorldGeneration::classicBorder),
-        field("classicRoadCenterMark", &WorldGeneration::classicRoadCenterMark),
-        field("classicRoadSideMark", &WorldGeneration::classicRoadSideMark),
-        field("classicRoadMat", &WorldGeneration::classicRoadMat),
-        field("classicFillerMat", &WorldGeneration::classicFillerMat),
-        field("classicRotatorMat", &WorldGeneration::classicRotatorMat),
-        field("waterYshift", &WorldGeneration::waterYshift),
-        field("colorRoadMat1", &WorldGeneration::colorRoadMat1),
-        field("colorRoadMat2", &WorldGeneration::colorRoadMat2),
-        field("colorRoadMat3", &WorldGeneration::colorRoadMat3),
-        field("colorBuildings", &WorldGeneration::colorBuildings),
-        field("colorHouse", &WorldGeneration::colorHouse),
-        field("colorWater", &WorldGeneration::colorWater),
-        field("colorRoadThickness", &WorldGeneration::colorRoadThickness),
-        field("colorRoadMeshCube", &WorldGeneration::colorRoadMeshCube),
-        field("colorRoadMeshCylinder", &WorldGeneration::colorRoadMeshCylinder),
-        field("colorFinTile", &WorldGeneration::colorFinTile)};
+    static constexpr auto fields =
+        std::tuple{field("min_x", &WorldGeneration::min_x),
+                   field("min_y", &WorldGeneration::min_y),
+                   field("max_x", &WorldGeneration::max_x),
+                   field("max_y", &WorldGeneration::max_y),
+                   field("classicCity", &WorldGeneration::classicCity),
+                   field("classicWater", &WorldGeneration::classicWater),
+                   field("classicFoam", &WorldGeneration::classicFoam),
+                   field("classicRoadThickness", &WorldGeneration::classicRoadThickness),
+                   field("classicRoadMeshCube", &WorldGeneration::classicRoadMeshCube),
+                   field("classicRoadMeshCylinder", &WorldGeneration::classicRoadMeshCylinder),
+                   field("classicFinTile", &WorldGeneration::classicFinTile),
+                   field("classicBorder", &WorldGeneration::classicBorder),
+                   field("classicRoadCenterMark", &WorldGeneration::classicRoadCenterMark),
+                   field("classicRoadSideMark", &WorldGeneration::classicRoadSideMark),
+                   field("classicRoadMat", &WorldGeneration::classicRoadMat),
+                   field("classicFillerMat", &WorldGeneration::classicFillerMat),
+                   field("classicRotatorMat", &WorldGeneration::classicRotatorMat),
+                   field("waterYshift", &WorldGeneration::waterYshift),
+                   field("colorRoadMat1", &WorldGeneration::colorRoadMat1),
+                   field("colorRoadMat2", &WorldGeneration::colorRoadMat2),
+                   field("colorRoadMat3", &WorldGeneration::colorRoadMat3),
+                   field("colorBuildings", &WorldGeneration::colorBuildings),
+                   field("colorHouse", &WorldGeneration::colorHouse),
+                   field("colorWater", &WorldGeneration::colorWater),
+                   field("colorRoadThickness", &WorldGeneration::colorRoadThickness),
+                   field("colorRoadMeshCube", &WorldGeneration::colorRoadMeshCube),
+                   field("colorRoadMeshCylinder", &WorldGeneration::colorRoadMeshCylinder),
+                   field("colorFinTile", &WorldGeneration::colorFinTile)};
 
     // The WorldGeneration on the main camera's object, or nullptr.
     static WorldGeneration* current();

@@ -62,12 +62,13 @@ TEST_F(CliTest, HeadlessBootLeavesTheDefaultsAndASecondRunChangesNone) {
     Outcome second = run("--headless --frames 300 --seed 3 --profile " + profile);
     ASSERT_EQ(second.status, 0) << second.err;
     Outcome dump2 = run("--profile " + profile + " profile dump");
-    // The level loader records the scene each launch loads; no boot default changes.
+    // The level loader records the scene each launch loads and the analytics count the attempts at
+    // it; no boot default changes.
     auto withoutHistory = [](const std::string& dump) {
         std::istringstream in(dump);
         std::string line, out;
         while (std::getline(in, line))
-            if (line.rfind("previous_level_", 0) != 0) out += line + "\n";
+            if (line.rfind("previous_level_", 0) != 0 && line.rfind("int level ", 0) != 0) out += line + "\n";
         return out;
     };
     EXPECT_EQ(withoutHistory(dump1.out), withoutHistory(dump2.out)) << "options may follow the subcommand";

@@ -54,9 +54,13 @@ TEST_F(BootTest, SecondLaunchChangesNoKeyAndKeepsProgress) {
     }
     auto after = store.all();
     // The second launch's level loader records the scene it loads; everything else is untouched.
-    std::erase_if(after, [](const PrefsStore::Entry& e) { return e.key.rfind("previous_level_", 0) == 0; });
+    // and the analytics count the attempts at it.
+    auto notBoot = [](const PrefsStore::Entry& e) {
+        return e.key.rfind("previous_level_", 0) == 0 || e.key.rfind("int level ", 0) == 0;
+    };
+    std::erase_if(after, notBoot);
     auto expected = before;
-    std::erase_if(expected, [](const PrefsStore::Entry& e) { return e.key.rfind("previous_level_", 0) == 0; });
+    std::erase_if(expected, notBoot);
     ASSERT_EQ(after.size(), expected.size());
     for (size_t i = 0; i < after.size(); ++i) {
         SCOPED_TRACE(after[i].key);

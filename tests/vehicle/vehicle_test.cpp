@@ -325,7 +325,7 @@ TEST_F(VehicleBuildTest, LockRotationFreezesByGroundedWheels) {
         const char* why;
     };
     for (const Case& c : {Case{0, {true, true, true}, "airborne: every rotation frozen"},
-                          Case{1, {false, true, true}, "on a wheel: free about x only"}}) {
+                          Case{1, {true, true, false}, "on a wheel: free about its own x, the world's z"}}) {
         SCOPED_TRACE(c.why);
         vehicle->wheelsOnGround = c.onGround;
         vehicle->physicsTick();

@@ -1,0 +1,32 @@
+#include "gadgets/register_gadget_types.h"
+
+#include "gadgets/angle.h"
+#include "gadgets/collision_listener.h"
+#include "gadgets/driver_seams.h"
+#include "gadgets/elasticity_settings.h"
+#include "gadgets/full_body_ik.h"
+#include "gadgets/joint_spawner.h"
+#include "gadgets/joint_sprite.h"
+#include "gadgets/physic_angle.h"
+#include "gadgets/press_relay.h"
+#include "gadgets/ragdoll_controller.h"
+#include "gadgets/ragdoll_drag_collider.h"
+#include "vehicle/check_car_collision.h"
+
+namespace game {
+
+void registerGadgetTypes() {
+    BehaviourTypes::add<RagdollController>("RagdollController");
+    BehaviourTypes::add<ElasticitySettings>("ElasticitySettings");
+    BehaviourTypes::add<RagdollDragCollider>("RagdollDragCollider");
+    BehaviourTypes::add<FullBodyIK>("FullBodyIK");
+    BehaviourTypes::add<PressRelay>("PressRelay");
+    BehaviourTypes::add<JointSpawner>("JointSpawner");
+    BehaviourTypes::add<JointSprite>("JointSprite");
+    BehaviourTypes::add<ANGLE>("ANGLE");
+    BehaviourTypes::add<PhysicAngle>("PhysicAngle");
+    BehaviourTypes::add<CollisionListener>("CollisionListener");
+    installDriverSeams();
+}
+
+} // namespace game
