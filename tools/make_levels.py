@@ -11,6 +11,8 @@ import copy
 import json
 import pathlib
 
+import math
+
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 CONTENT = ROOT / "content"
 
@@ -22,10 +24,118 @@ BODY_COLOURS = [
 ]
 
 # Per level: the case records (kind, direction, amount) and the track.
-LEVELS = {
-    n: {"cases": [("wheel", "", 2), ("ragdoll", "", 1), ("", "", 0), ("", "", 0)]} for n in range(1, 12)
-}
+TWO_WHEELS = [("wheel", "", 2), ("ragdoll", "", 1), ("", "", 0), ("", "", 0)]
+
+
+def track_1(road):
+    road.stretch(6, border_first=True)   # x 0..24
+    road.pit(3)                           # over the water
+    road.stretch(6, border_first=True)   # x 27..51
+    road.edge()
+    return {"coins": [8, 9, 10, 30, 31, 32], "crates": [16], "finish": 47}
+
+
+def track_2(road):
+    road.stretch(4, border_first=True)   # x 0..16
+    road.angle = 8
+    road.stretch(2)                       # a ramp up
+    road.angle = -8
+    road.stretch(2)                       # and down again
+    road.angle = 0
+    road.pit(4)
+    road.stretch(6, border_first=True)
+    road.edge()
+    return {"coins": [6, 7, 8, 38, 39, 40], "crates": [12, 44], "finish": road.x - 4}
+
+
+def track_3(road):
+    road.stretch(5, border_first=True)
+    road.pit(4)
+    road.stretch(4, border_first=True)
+    road.angle = 6
+    road.stretch(2)
+    road.angle = 0
+    road.pit(5)
+    road.stretch(5, border_first=True)
+    road.edge()
+    return {"coins": [6, 7, 8, 28, 29, 30, 56, 57, 58], "crates": [14, 33], "finish": road.x - 4}
+
+
+TRACKS = {1: track_1, 2: track_2, 3: track_3}
+LEVELS = {n: {"cases": TWO_WHEELS, "track": TRACKS.get(n, track_1)} for n in range(1, 12)}
 DUELS = [1, 2]
+
+
+class Road:
+    """Lays tiles from x = 0 along +x at z = 4 (the player's lane), numbering pieces as the road tool."""
+
+    def __init__(self, y=0.0):
+        self.x, self.y, self.angle = 0.0, y, 0.0
+        self.gid = 0
+        self.tiles = []
+        self.min_x = self.min_y = 1e12
+        self.max_x = self.max_y = -1e12
+
+    def _joint(self, border):
+        self.gid += 1
+        return self.gid, {"template": "world_road_joint", "name": "cylinder",
+                          "override": {"ColorChanger": {"ID": self.gid, "border": border}}}
+
+    def tile(self, n, border=False):
+        """A tile of n straight pieces (1 unit each), turned `angle` degrees about z at its joint."""
+        jid, joint = self._joint(border)
+        pieces = [{"name": "end_point", "position": [n, 0, 0]}]
+        a = math.radians(self.angle)
+        for i in range(n):
+            pid = jid if i == 0 else self.gid + 1
+            self.gid = max(self.gid, pid)
+            pieces.append({"template": "world_road_piece", "name": "piece_%d" % pid, "position": [i + 0.5, 0, 0],
+                           "override": {"ColorChanger": {"ID": pid}}})
+            px, py = self.x + (i + 0.5) * math.cos(a), self.y + (i + 0.5) * math.sin(a)
+            self.min_x, self.max_x = min(self.min_x, px), max(self.max_x, px)
+            self.min_y, self.max_y = min(self.min_y, py), max(self.max_y, py)
+        self.tiles.append({"name": "tile_%d" % jid, "position": [self.x, self.y, 4], "rotation": [0, 0, self.angle],
+                           "children": [joint, {"name": "meshObject", "children": pieces}]})
+        self.x += n * math.cos(a)
+        self.y += n * math.sin(a)
+
+    def edge(self):
+        """A lone border joint: the near edge of a pit, or the end of the road."""
+        jid, joint = self._joint(True)
+        self.tiles.append({"name": "tile_%d" % jid, "position": [self.x, self.y, 4], "children": [joint]})
+
+    def stretch(self, tiles, n=4, border_first=False):
+        for k in range(tiles):
+            self.tile(n, border=border_first and k == 0)
+
+    def pit(self, length):
+        """Ends the road here (a border joint) and starts it again `length` further on with a border."""
+        self.edge()
+        self.x += length * math.cos(math.radians(self.angle))
+        self.y += length * math.sin(math.radians(self.angle))
+
+    def bounds(self):
+        return {"min_x": self.min_x, "min_y": self.min_y, "max_x": self.max_x, "max_y": self.max_y}
+
+
+def world_generation(bounds):
+    """The WorldGeneration block for the main camera, both looks dressed with the world content."""
+    return dict({"type": "WorldGeneration"}, **bounds, **{
+        "classicCity": [{"template": "world_city_1"}, {"template": "world_city_2"}, {"template": "world_city_3"}],
+        "classicWater": {"template": "world_water"}, "classicFoam": {"template": "world_foam"},
+        "classicRoadMeshCube": "world_road_box", "classicRoadMeshCylinder": "world_road_joint",
+        "classicFinTile": {"template": "world_finish_tile"}, "classicBorder": {"template": "world_post"},
+        "classicRoadCenterMark": {"template": "world_mark_center"},
+        "classicRoadSideMark": {"template": "world_mark_side"},
+        "classicRoadMat": "world_road", "classicFillerMat": "world_filler", "classicRotatorMat": "world_rotator",
+        "colorRoadMat1": ["world_color_road_a_%d" % i for i in range(5)],
+        "colorRoadMat2": ["world_color_road_b_%d" % i for i in range(5)],
+        "colorRoadMat3": ["world_color_road_c_%d" % i for i in range(5)],
+        "colorBuildings": ["world_color_house_%d" % i for i in range(5)],
+        "colorHouse": {"template": "world_house"}, "colorWater": {"template": "world_water_color"},
+        "colorRoadMeshCube": "world_road_box_2", "colorRoadMeshCylinder": "world_road_joint_2",
+        "colorFinTile": {"template": "world_finish_tile_color"}})
+
 
 
 def write(path, data):
@@ -72,7 +182,7 @@ def level_scene(name, spec, is_duel):
              "win_UI_canvas": "win_UI_canvas", "lose_UI_canvas": "lose_UI_canvas",
              "skip_UI_canvas": "skip_UI_canvas", "winPVP_UI_canvas": "winPVP_UI_canvas",
              "losePVP_UI_canvas": "losePVP_UI_canvas"},
-            {"type": "FollowScript", "startPos": [0, 0, 4], "drawRot": [6, 0, 0], "drawShift": [0, 1.2, -5],
+            {"type": "FollowScript", "startPos": [0, 0, 4], "drawRot": [0, 0, 0], "drawShift": [0, 3.2, -5],
              "previewRot": [20, 0, 0], "previewShift": [0, 3, -22], "previewSpeed": 1.5,
              "playRot": [12, 0, 0], "playShift": [0, 1.2, -7], "winRot": [10, -10, 0], "winShift": [0, 2, -12],
              "zoomShift": [0, 2, -10]},
@@ -104,12 +214,20 @@ def level_scene(name, spec, is_duel):
             {"name": "No Connection", "behaviours": [
                 {"type": "Image", "sprite": "icon_no_signal", "color": [1, 1, 1, 0], "size": [220, 220]},
                 {"type": "InternetChecker"}]}], overlay=True),
-        {"name": "Finish", "id": "finish", "position": [60, 0, 4]},
-        {"name": "Ground", "tag": "ground", "layer": "Road", "position": [40, -2.5, 4], "scale": [140, 1, 6],
-         "behaviours": [{"type": "MeshFilter", "mesh": "cube"}, {"type": "MeshRenderer", "materials": ["ground_grass"]},
-                        {"type": "BoxCollider", "size": [1, 1, 1]}]},
     ]
-    camera["behaviours"][1]["finish"] = "finish"
+    road = Road()
+    things = spec["track"](road)
+    camera["behaviours"].append(world_generation(road.bounds()))
+    camera["behaviours"][1]["jumpPlat"] = {"template": "world_jump_plat"}
+    objects.append({"name": "road", "children": road.tiles})
+    top = 0.25
+    for i, x in enumerate(things["coins"]):
+        objects.append({"template": "world_coin", "name": f"coin_{i + 1}", "position": [x, top + 0.75, 4],
+                        "rotation": [270, 0, 0]})
+    for i, x in enumerate(things["crates"]):
+        objects.append({"template": "world_crate", "name": f"crate_{i + 1}", "position": [x, top + 0.5, 4]})
+    # After the road: the finish looks down for the road under it when it is created.
+    objects.append({"template": "world_finish", "name": "finish", "position": [things["finish"], top, 4]})
     return {"name": name, "objects": objects}
 
 

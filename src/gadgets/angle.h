@@ -10,8 +10,9 @@ public:
     // Degrees added per frame about each axis.
     float x_speed = 0, y_speed = 0, z_speed = 0;
 
-    static constexpr auto fields = std::tuple{field("x_speed", &ANGLE::x_speed), field("y_speed", &ANGLE::y_speed),
-                                              field("z_speed", &ANGLE::z_speed)};
+    static constexpr auto fields =
+        std::tuple{field("x_speed", &ANGLE::x_speed), field("y_speed", &ANGLE::y_speed),
+                   field("z_speed", &ANGLE::z_speed)};
 
     void onFirstFrame() override;
     void frameTick() override;

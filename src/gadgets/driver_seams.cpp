@@ -14,7 +14,9 @@ namespace game {
 
 namespace {
 
-RagdollController* driverOf(SceneObject& driver) { return driver.getBehaviour<RagdollController>(); }
+RagdollController* driverOf(SceneObject& driver) {
+    return driver.getBehaviour<RagdollController>();
+}
 
 void withDriver(SceneObject& driver, void (RagdollController::*op)()) {
     if (RagdollController* rc = driverOf(driver)) (rc->*op)();
@@ -27,7 +29,8 @@ void restoreDriver() {
     UI_Controller* bar = UI_Controller::current();
     if (!vehicle || !vehicle->pod || !bar) return;
     const int skin = prefs().getInt("skin_item_current");
-    if (skin < 0 || skin >= static_cast<int>(bar->ragdolls.size()) || !bar->ragdolls[static_cast<size_t>(skin)])
+    if (skin < 0 || skin >= static_cast<int>(bar->ragdolls.size()) ||
+        !bar->ragdolls[static_cast<size_t>(skin)])
         return;
     // The saved places are world points of the panel as it stood at the start press; the panel of the
     // new scene is laid out only after this frame's late ticks, so lay it out now.

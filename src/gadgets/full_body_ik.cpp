@@ -7,7 +7,9 @@ namespace game {
 
 namespace {
 
-Vec3 flatten(Vec3 v, Vec3 n) { return v - n * glm::dot(v, n); }
+Vec3 flatten(Vec3 v, Vec3 n) {
+    return v - n * glm::dot(v, n);
+}
 
 // Turns `bone` about the plane normal `n` so that `from` (a point it carries) swings toward `to`,
 // both seen from `pivot`.
@@ -25,7 +27,8 @@ void FullBodyIK::lateTick() {
     // Play start removes the solver; until the end of the frame it must leave the bones alone.
     if (isPendingDestroy()) return;
     if (m_state.size() != limbs.size()) m_state.resize(limbs.size());
-    for (size_t i = 0; i < limbs.size(); ++i) track(i);
+    for (size_t i = 0; i < limbs.size(); ++i)
+        track(i);
 }
 
 void FullBodyIK::track(size_t i) {
@@ -90,16 +93,19 @@ void FullBodyIK::solve(size_t i) {
 namespace sm {
 
 bool FieldTraits<game::FullBodyIK::Limb>::load(const Json& j, game::FullBodyIK::Limb& v, LoadContext& ctx,
-                                                std::string& err) {
-    if (!j.is_object()) return err = "expected {\"upper\", \"middle\", \"end\", \"target\", \"bendHint\"}", false;
+                                               std::string& err) {
+    if (!j.is_object())
+        return err = "expected {\"upper\", \"middle\", \"end\", \"target\", \"bendHint\"}", false;
     game::FullBodyIK::Limb out = v;
     auto ref = [&](const char* name, Ref<SceneObject>& to) {
         auto it = j.find(name);
         if (it == j.end()) return true;
-        if (!FieldTraits<Ref<SceneObject>>::load(*it, to, ctx, err)) return err = std::string(name) + ": " + err, false;
+        if (!FieldTraits<Ref<SceneObject>>::load(*it, to, ctx, err))
+            return err = std::string(name) + ": " + err, false;
         return true;
     };
-    if (!ref("upper", out.upper) || !ref("middle", out.middle) || !ref("end", out.end) || !ref("target", out.target))
+    if (!ref("upper", out.upper) || !ref("middle", out.middle) || !ref("end", out.end) ||
+        !ref("target", out.target))
         return false;
     if (auto it = j.find("bendHint"); it != j.end()) {
         if (!FieldTraits<Vec3>::load(*it, out.bendHint, ctx, err)) return err = "bendHint: " + err, false;
@@ -109,7 +115,7 @@ bool FieldTraits<game::FullBodyIK::Limb>::load(const Json& j, game::FullBodyIK::
 }
 
 void FieldTraits<game::FullBodyIK::Limb>::copy(const game::FullBodyIK::Limb& from, game::FullBodyIK::Limb& to,
-                                                const Remap& remap) {
+                                               const Remap& remap) {
     FieldTraits<Ref<SceneObject>>::copy(from.upper, to.upper, remap);
     FieldTraits<Ref<SceneObject>>::copy(from.middle, to.middle, remap);
     FieldTraits<Ref<SceneObject>>::copy(from.end, to.end, remap);

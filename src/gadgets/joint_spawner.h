@@ -16,10 +16,10 @@ public:
     Ref<SceneObject> spritePrefab; // template of the joint marker (JointSprite and a sprite renderer)
     Type type = Type::arm;
 
-    // Content files name a behaviour by its "type" key, so the point's kind is authored as "jointType".
-    static constexpr auto fields = std::tuple{field("ragdoll", &JointSpawner::ragdoll),
-                                              field("spritePrefab", &JointSpawner::spritePrefab),
-                                              field("jointType", &JointSpawner::type)};
+    // Content names this behaviour with "$type", its "type" key being the field.
+    static constexpr auto fields =
+        std::tuple{field("ragdoll", &JointSpawner::ragdoll),
+                   field("spritePrefab", &JointSpawner::spritePrefab), field("type", &JointSpawner::type)};
 
     void onFirstFrame() override;
 };

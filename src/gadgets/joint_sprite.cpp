@@ -10,7 +10,9 @@ namespace game {
 
 namespace {
 
-bool isOpen(const Ref<SceneObject>& panel) { return panel && panel->activeInHierarchy(); }
+bool isOpen(const Ref<SceneObject>& panel) {
+    return panel && panel->activeInHierarchy();
+}
 
 // The menus that cover the drawing screen.
 bool menuOpen() {
@@ -21,7 +23,9 @@ bool menuOpen() {
 
 } // namespace
 
-SpriteRenderer* JointSprite::picture() const { return object().getBehaviourInChildren<SpriteRenderer>(true); }
+SpriteRenderer* JointSprite::picture() const {
+    return object().getBehaviourInChildren<SpriteRenderer>(true);
+}
 
 void JointSprite::frameTick() {
     // 1.
@@ -62,25 +66,39 @@ void JointSprite::Attach() {
     if (RagdollController* rc = ragdoll.get()) {
         const Ref<Collider> touched = collisionListener ? collisionListener->lastCollider : Ref<Collider>{};
         switch (type) {
-        case JointSpawner::Type::body: rc->connectBody = touched; break;
-        case JointSpawner::Type::foot: rc->connectFoot = touched; break;
-        case JointSpawner::Type::arm: rc->connectArm = touched; break;
+        case JointSpawner::Type::body:
+            rc->connectBody = touched;
+            break;
+        case JointSpawner::Type::foot:
+            rc->connectFoot = touched;
+            break;
+        case JointSpawner::Type::arm:
+            rc->connectArm = touched;
+            break;
         }
     }
     // 2.
     if (SpriteRenderer* r = picture()) r->sprite = attachedSprite;
     // 3. Up by a fifth over 0.1 s, back down over the next 0.1 s.
     const Vec3 step = 0.2f * transform().localScale() / 10.0f;
-    for (int i = 0; i < 10; ++i) startRoutine(AttachC(i, 0, step));
-    for (int i = 0; i < 10; ++i) startRoutine(AttachC(i, 0.1f, -step));
+    for (int i = 0; i < 10; ++i)
+        startRoutine(AttachC(i, 0, step));
+    for (int i = 0; i < 10; ++i)
+        startRoutine(AttachC(i, 0.1f, -step));
 }
 
 void JointSprite::Detach() {
     if (RagdollController* rc = ragdoll.get()) {
         switch (type) {
-        case JointSpawner::Type::body: rc->connectBody = nullptr; break;
-        case JointSpawner::Type::foot: rc->connectFoot = nullptr; break;
-        case JointSpawner::Type::arm: rc->connectArm = nullptr; break;
+        case JointSpawner::Type::body:
+            rc->connectBody = nullptr;
+            break;
+        case JointSpawner::Type::foot:
+            rc->connectFoot = nullptr;
+            break;
+        case JointSpawner::Type::arm:
+            rc->connectArm = nullptr;
+            break;
         }
     }
     if (SpriteRenderer* r = picture()) r->sprite = defaultSprite;

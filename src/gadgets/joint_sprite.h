@@ -28,11 +28,12 @@ public:
     Ref<CheckCarCollision> collisionListener; // the connection point's contact sensor
     JointSpawner::Type type = JointSpawner::Type::arm;
 
-    static constexpr auto fields = std::tuple{
-        field("defaultSprite", &JointSprite::defaultSprite), field("attachedSprite", &JointSprite::attachedSprite),
-        field("myTarget", &JointSprite::myTarget),           field("ragdoll", &JointSprite::ragdoll),
-        field("collisionListener", &JointSprite::collisionListener),
-        field("jointType", &JointSprite::type)}; // "type" names the behaviour in content files
+    static constexpr auto fields = std::tuple{field("defaultSprite", &JointSprite::defaultSprite),
+                                              field("attachedSprite", &JointSprite::attachedSprite),
+                                              field("myTarget", &JointSprite::myTarget),
+                                              field("ragdoll", &JointSprite::ragdoll),
+                                              field("collisionListener", &JointSprite::collisionListener),
+                                              field("type", &JointSprite::type)};
 
     void frameTick() override;
     // The point touches a body piece: tell the driver which, show the attached picture and pop.

@@ -16,7 +16,8 @@ void PhysicAngle::physicsTick() {
     x_angle = wrapDegrees(x_angle + x_speed);
     y_angle = wrapDegrees(y_angle + y_speed);
     z_angle = wrapDegrees(z_angle + z_speed);
-    if (RigidBody* rb = object().getBehaviour<RigidBody>()) rb->moveRotation(quatFromEuler(Vec3{x_angle, y_angle, z_angle}));
+    if (RigidBody* rb = object().getBehaviour<RigidBody>())
+        rb->moveRotation(quatFromEuler(Vec3{x_angle, y_angle, z_angle}));
 }
 
 } // namespace game

@@ -11,9 +11,9 @@ public:
     // Degrees added per physics step about each world axis.
     float x_speed = 0, y_speed = 0, z_speed = 0;
 
-    static constexpr auto fields = std::tuple{field("x_speed", &PhysicAngle::x_speed),
-                                              field("y_speed", &PhysicAngle::y_speed),
-                                              field("z_speed", &PhysicAngle::z_speed)};
+    static constexpr auto fields =
+        std::tuple{field("x_speed", &PhysicAngle::x_speed), field("y_speed", &PhysicAngle::y_speed),
+                   field("z_speed", &PhysicAngle::z_speed)};
 
     void onFirstFrame() override;
     void physicsTick() override;

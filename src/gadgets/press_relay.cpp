@@ -2,11 +2,17 @@
 
 namespace game {
 
-void PressRelay::onPress() { relay(&Behaviour::onPress); }
+void PressRelay::onPress() {
+    relay(&Behaviour::onPress);
+}
 
-void PressRelay::onRelease() { relay(&Behaviour::onRelease); }
+void PressRelay::onRelease() {
+    relay(&Behaviour::onRelease);
+}
 
-void PressRelay::onPointerLeave() { relay(&Behaviour::onPointerLeave); }
+void PressRelay::onPointerLeave() {
+    relay(&Behaviour::onPointerLeave);
+}
 
 void PressRelay::relay(void (Behaviour::*hook)()) {
     SceneObject* to = target.get();

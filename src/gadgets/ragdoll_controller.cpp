@@ -15,7 +15,9 @@ namespace game {
 
 namespace {
 
-RigidBody* bodyOf(const Ref<SceneObject>& o) { return o ? o->getBehaviour<RigidBody>() : nullptr; }
+RigidBody* bodyOf(const Ref<SceneObject>& o) {
+    return o ? o->getBehaviour<RigidBody>() : nullptr;
+}
 
 ConfigurableJoint* configurableOf(const Ref<SceneObject>& o) {
     return o ? o->getBehaviour<ConfigurableJoint>() : nullptr;
@@ -47,10 +49,10 @@ void setMass(const Ref<SceneObject>& bone, float kg) {
 
 } // namespace
 
-const ElasticitySettings& RagdollController::settings() const {
-    static const ElasticitySettings defaults;
-    const ElasticitySettings* s = object().getBehaviour<ElasticitySettings>();
-    return s ? *s : defaults;
+ElasticitySettings& RagdollController::settings() {
+    // A driver authored without settings gets the defaults.
+    ElasticitySettings* s = object().getBehaviour<ElasticitySettings>();
+    return s ? *s : *object().addBehaviour<ElasticitySettings>();
 }
 
 void RagdollController::collect(SceneObject& o) {
@@ -60,7 +62,8 @@ void RagdollController::collect(SceneObject& o) {
     // saved pose.
     if (&o == handFixer.get() || &o == legFixer.get()) return;
     children.push_back(&o);
-    for (Transform* c : o.transform().children()) collect(c->object());
+    for (Transform* c : o.transform().children())
+        collect(c->object());
 }
 
 void RagdollController::onFirstFrame() {
@@ -166,9 +169,9 @@ void RagdollController::Activate() {
         j->setConnectedBody(bodyOf(hips));
     }
     // 3.
-    for (const Ref<SceneObject>* bone : {&head, &hips, &chest, &leftHand, &leftElbow, &leftArm, &rightHand,
-                                         &rightElbow, &rightArm, &leftLeg, &leftKnee, &leftFoot, &rightLeg,
-                                         &rightKnee, &rightFoot})
+    for (const Ref<SceneObject>* bone :
+         {&head, &hips, &chest, &leftHand, &leftElbow, &leftArm, &rightHand, &rightElbow, &rightArm, &leftLeg,
+          &leftKnee, &leftFoot, &rightLeg, &rightKnee, &rightFoot})
         if (RigidBody* rb = bodyOf(*bone)) rb->setKinematic(false);
     // 4.
     const size_t n = children.size();

@@ -7,6 +7,10 @@
 // Bone chains: the arm runs leftHand (from the shoulder) -> leftElbow -> leftArm (the wrist end that
 // holds on), the leg leftLeg (from the hip) -> leftKnee -> leftFoot; the same on the right. The arm,
 // elbow, hand, leg, knee and foot bones each carry a ConfigurableJoint to the bone above them.
+//
+// The pose arrays follow every active object of the driver's hierarchy except the two fixers, which
+// move between the driver and the vehicle's pod (after a restart they are pinned before the first
+// frame), so that a saved pose lines up with any driver of the same hierarchy.
 #pragma once
 
 #include "boot/game.h"
@@ -16,7 +20,6 @@
 
 namespace sm {
 class ConfigurableJoint;
-class FixedJoint;
 } // namespace sm
 
 namespace game {
@@ -35,32 +38,32 @@ public:
     Ref<SceneObject> handFixer, legFixer;
     // The body pieces the arms, feet and body touch; set and cleared by the joint markers.
     Ref<Collider> connectArm, connectFoot, connectBody;
-    // On the first frame, take the pose saved by the last play start (set when a restart rebuilds the driver).
+    // On the first frame, take the pose saved by the last play start (set when a restart rebuilds the
+    // driver).
     bool loadPosition = false;
 
-    static constexpr auto fields = std::tuple{
-        field("head", &RagdollController::head),
-        field("hips", &RagdollController::hips),
-        field("chest", &RagdollController::chest),
-        field("leftHand", &RagdollController::leftHand),
-        field("leftElbow", &RagdollController::leftElbow),
-        field("leftArm", &RagdollController::leftArm),
-        field("rightHand", &RagdollController::rightHand),
-        field("rightElbow", &RagdollController::rightElbow),
-        field("rightArm", &RagdollController::rightArm),
-        field("leftLeg", &RagdollController::leftLeg),
-        field("leftKnee", &RagdollController::leftKnee),
-        field("leftFoot", &RagdollController::leftFoot),
-        field("rightLeg", &RagdollController::rightLeg),
-        field("rightKnee", &RagdollController::rightKnee),
-        field("rightFoot", &RagdollController::rightFoot),
-        field("myCollider", &RagdollController::myCollider),
-        field("handFixer", &RagdollController::handFixer),
-        field("legFixer", &RagdollController::legFixer),
-        field("connectArm", &RagdollController::connectArm),
-        field("connectFoot", &RagdollController::connectFoot),
-        field("connectBody", &RagdollController::connectBody),
-        field("loadPosition", &RagdollController::loadPosition)};
+    static constexpr auto fields = std::tuple{field("head", &RagdollController::head),
+                                              field("hips", &RagdollController::hips),
+                                              field("chest", &RagdollController::chest),
+                                              field("leftHand", &RagdollController::leftHand),
+                                              field("leftElbow", &RagdollController::leftElbow),
+                                              field("leftArm", &RagdollController::leftArm),
+                                              field("rightHand", &RagdollController::rightHand),
+                                              field("rightElbow", &RagdollController::rightElbow),
+                                              field("rightArm", &RagdollController::rightArm),
+                                              field("leftLeg", &RagdollController::leftLeg),
+                                              field("leftKnee", &RagdollController::leftKnee),
+                                              field("leftFoot", &RagdollController::leftFoot),
+                                              field("rightLeg", &RagdollController::rightLeg),
+                                              field("rightKnee", &RagdollController::rightKnee),
+                                              field("rightFoot", &RagdollController::rightFoot),
+                                              field("myCollider", &RagdollController::myCollider),
+                                              field("handFixer", &RagdollController::handFixer),
+                                              field("legFixer", &RagdollController::legFixer),
+                                              field("connectArm", &RagdollController::connectArm),
+                                              field("connectFoot", &RagdollController::connectFoot),
+                                              field("connectBody", &RagdollController::connectBody),
+                                              field("loadPosition", &RagdollController::loadPosition)};
 
     // Captures the rest pose, then reapplies the saved pose when asked, then sets the masses.
     void onFirstFrame() override;
@@ -97,7 +100,7 @@ private:
 
     void LoadPosition();
     void SetMass();
-    const ElasticitySettings& settings() const;
+    ElasticitySettings& settings();
     void collect(SceneObject& o);
 };
 

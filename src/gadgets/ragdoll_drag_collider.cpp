@@ -2,9 +2,13 @@
 
 namespace game {
 
-void RagdollDragCollider::onFirstFrame() { copyPose(); }
+void RagdollDragCollider::onFirstFrame() {
+    copyPose();
+}
 
-void RagdollDragCollider::frameTick() { copyPose(); }
+void RagdollDragCollider::frameTick() {
+    copyPose();
+}
 
 void RagdollDragCollider::copyPose() {
     if (!follow) return;

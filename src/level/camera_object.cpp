@@ -9,6 +9,7 @@
 #include "platform/render/image.h"
 #include "platform/render/text.h"
 #include "services/ga_event_spammer.h"
+#include "vehicle/tool_script.h"
 #include "vehicle/vehicle.h"
 
 namespace game {
@@ -236,6 +237,8 @@ void CAMERA_OBJECT::SaveVehicle() {
         if (cv->handFixerToDeleteOnSave) saveHandFixerPosition = rc.transformPoint(cv->handFixerToDeleteOnSave->transform().position());
         if (cv->legFixerToDeleteOnSave) saveLegFixerPosition = rc.transformPoint(cv->legFixerToDeleteOnSave->transform().position());
     }
+    if (cv && cv->ragdollToDeleteOnSave)
+        if (ToolScript* tool = cv->ragdollToDeleteOnSave->getBehaviour<ToolScript>()) saveRagdollID = tool->my_case_id;
     // 3.
     if (cv) {
         if (cv->ragdollToDeleteOnSave) destroy(cv->ragdollToDeleteOnSave.get());

@@ -56,8 +56,8 @@ inline void resetStatics() {
     CAMERA_OBJECT::save_slots.reset();
     CAMERA_OBJECT::posBuff.clear();
     CAMERA_OBJECT::rotBuff.clear();
-    CAMERA_OBJECT::saveRagdollPosition = CAMERA_OBJECT::saveHandFixerPosition = CAMERA_OBJECT::saveLegFixerPosition =
-        Vec3{0};
+    CAMERA_OBJECT::saveRagdollPosition = CAMERA_OBJECT::saveHandFixerPosition =
+        CAMERA_OBJECT::saveLegFixerPosition = Vec3{0};
     CAMERA_OBJECT::saveRagdollID = 0;
     LevelManager::PVP = false;
     LevelManager::me = nullptr;
@@ -105,7 +105,8 @@ struct DriverTest : ::testing::Test {
         EXPECT_TRUE(store.open(":memory:").ok);
         sm::PrefsStore::setCurrent(&store);
         store.setInt("level", 2);
-        for (const char* tool : {"tool_1", "tool_2", "tool_3", "tool_4", "tool_5"}) store.setInt(tool, 1);
+        for (const char* tool : {"tool_1", "tool_2", "tool_3", "tool_4", "tool_5"})
+            store.setInt(tool, 1);
         store.setInt("skin_item_current", 0);
         sm::services::Services::install(std::make_unique<sm::services::Services>());
         resetStatics();
@@ -134,8 +135,9 @@ struct DriverTest : ::testing::Test {
         fs::create_directories(dir / "templates");
         fs::create_directories(dir / "materials");
         const fs::path content(CONTENT_DIR);
-        for (const char* name : {"vehicle", "piece_sphere", "piece_cylinder", "wheel_1", "wheel_2", "wheel_3",
-                                 "wheel_4", "wheel_5", "wheel_shell", "vfx_attach", "draw_surface", "case_bar"})
+        for (const char* name :
+             {"vehicle", "piece_sphere", "piece_cylinder", "wheel_1", "wheel_2", "wheel_3", "wheel_4",
+              "wheel_5", "wheel_shell", "vfx_attach", "draw_surface", "case_bar"})
             fs::copy_file(content / "templates" / (std::string(name) + ".json"),
                           dir / "templates" / (std::string(name) + ".json"));
         for (const auto& e : fs::directory_iterator(content / "templates"))
@@ -162,7 +164,9 @@ struct DriverTest : ::testing::Test {
     Vehicle* vehicle() const { return Vehicle::current(); }
     UI_Controller* bar() const { return UI_Controller::current(); }
     DrawScript* drawing() const { return engine->findBehaviour<DrawScript>(); }
-    SceneObject* caseButton(int i) const { return &bar()->transform().child(static_cast<size_t>(i)).object(); }
+    SceneObject* caseButton(int i) const {
+        return &bar()->transform().child(static_cast<size_t>(i)).object();
+    }
     // A menu panel of the level controller: "shop", "workshop", "pvp" or "spin".
     SceneObject* panel(const std::string& name) const {
         CAMERA_OBJECT* l = level();
@@ -202,7 +206,8 @@ struct DriverTest : ::testing::Test {
     // Draws a straight stroke from (z0, y) to (z1, y).
     void stroke(float z0, float z1, float y, float step = 30) {
         press(&drawing()->object(), z0, y);
-        for (float z = z0 + step; z <= z1 + 0.01f; z += step) moveTo(z, y);
+        for (float z = z0 + step; z <= z1 + 0.01f; z += step)
+            moveTo(z, y);
         release(z1, y);
     }
     // Takes the driver out of its case and drops it with its root at (z, y).

@@ -15,9 +15,10 @@ namespace game::test {
 namespace {
 
 std::vector<SceneObject*> bones(const RagdollController& rc) {
-    return {rc.head.get(),     rc.hips.get(),      rc.chest.get(),    rc.leftHand.get(),  rc.leftElbow.get(),
-            rc.leftArm.get(),  rc.rightHand.get(), rc.rightElbow.get(), rc.rightArm.get(), rc.leftLeg.get(),
-            rc.leftKnee.get(), rc.leftFoot.get(),  rc.rightLeg.get(), rc.rightKnee.get(), rc.rightFoot.get()};
+    return {rc.head.get(),      rc.hips.get(),      rc.chest.get(),     rc.leftHand.get(),
+            rc.leftElbow.get(), rc.leftArm.get(),   rc.rightHand.get(), rc.rightElbow.get(),
+            rc.rightArm.get(),  rc.leftLeg.get(),   rc.leftKnee.get(),  rc.leftFoot.get(),
+            rc.rightLeg.get(),  rc.rightKnee.get(), rc.rightFoot.get()};
 }
 
 // The live fixed joint of a bone (one destroyed this frame does not count).
@@ -82,7 +83,8 @@ TEST_F(DriverPlay, EverySkinIsACompleteDriver) {
             auto* body = bone->getBehaviour<RigidBody>();
             ASSERT_TRUE(body);
             EXPECT_TRUE(body->isKinematic());
-            EXPECT_FALSE(bone->compareTag("body")) << "the contact sensors must not take the driver for the car";
+            EXPECT_FALSE(bone->compareTag("body"))
+                << "the contact sensors must not take the driver for the car";
         }
         for (size_t i = 3; i < b.size(); ++i) {
             SCOPED_TRACE(b[i]->name());
@@ -118,7 +120,9 @@ TEST_F(DriverPlay, EverySkinIsACompleteDriver) {
         EXPECT_EQ(kinds, (std::vector<int>{0, 1, 2}));
         int markers = 0;
         for (SceneObject* r : engine->roots())
-            if (auto* m = r->getBehaviour<JointSprite>(); m && !r->isPendingDestroy() && m->ragdoll.get() == rc) ++markers;
+            if (auto* m = r->getBehaviour<JointSprite>();
+                m && !r->isPendingDestroy() && m->ragdoll.get() == rc)
+                ++markers;
         EXPECT_EQ(markers, 3);
 
         // Size, in drawing units: about a third of the area's height, all of it inside the area.
@@ -207,7 +211,8 @@ TEST_F(DriverPlay, GrabbingTheBodyCarriesTheWholeDriver) {
     frames(2);
     realPicker();
     std::vector<Vec3> pose;
-    for (const Ref<SceneObject>& o : rc->poseObjects()) pose.push_back(o->transform().localPosition());
+    for (const Ref<SceneObject>& o : rc->poseObjects())
+        pose.push_back(o->transform().localPosition());
 
     // The chest, in drawing units: the grab collider covers it.
     const Vec2 chest = drawingPoint(*rc->chest) + Vec2{0, 12};
@@ -261,7 +266,9 @@ TEST_F(DriverPlay, DrivesFollowTheConnections) {
         RagdollController* rc = dropDriver(0, 100);
         ASSERT_TRUE(rc);
         frames(2);
-        Collider* piece = pieceNear(Vec3{0, -100, 0}) ? pieceNear(vehicle()->body->transform().position())->getBehaviour<Collider>() : nullptr;
+        Collider* piece = pieceNear(Vec3{0, -100, 0})
+                              ? pieceNear(vehicle()->body->transform().position())->getBehaviour<Collider>()
+                              : nullptr;
         ASSERT_TRUE(piece);
         if (c.arm) rc->connectArm = piece;
         if (c.foot) rc->connectFoot = piece;
@@ -269,11 +276,11 @@ TEST_F(DriverPlay, DrivesFollowTheConnections) {
         rc->Activate();
         frames(1);
 
-        for (const Ref<SceneObject>* bone : {&rc->leftArm, &rc->leftElbow, &rc->leftHand, &rc->rightArm,
-                                             &rc->rightElbow, &rc->rightHand})
+        for (const Ref<SceneObject>* bone :
+             {&rc->leftArm, &rc->leftElbow, &rc->leftHand, &rc->rightArm, &rc->rightElbow, &rc->rightHand})
             EXPECT_EQ(springOf(*bone), c.hands) << (*bone)->name();
-        for (const Ref<SceneObject>* bone : {&rc->leftFoot, &rc->leftKnee, &rc->leftLeg, &rc->rightFoot,
-                                             &rc->rightKnee, &rc->rightLeg})
+        for (const Ref<SceneObject>* bone :
+             {&rc->leftFoot, &rc->leftKnee, &rc->leftLeg, &rc->rightFoot, &rc->rightKnee, &rc->rightLeg})
             EXPECT_EQ(springOf(*bone), c.legs) << (*bone)->name();
         RigidBody* car = Vehicle::me->getBehaviour<RigidBody>();
         auto tiedToCar = [&](const Ref<SceneObject>& bone) {
@@ -294,11 +301,13 @@ TEST_F(DriverPlay, DrivesFollowTheConnections) {
             EXPECT_EQ(hips->freezePosition(), (std::array<bool, 3>{false, false, true})) << "authored, kept";
             EXPECT_EQ(hips->freezeRotation(), (std::array<bool, 3>{true, true, false}));
         }
-        for (SceneObject* bone : bones(*rc)) EXPECT_FALSE(bone->getBehaviour<RigidBody>()->isKinematic()) << bone->name();
+        for (SceneObject* bone : bones(*rc))
+            EXPECT_FALSE(bone->getBehaviour<RigidBody>()->isKinematic()) << bone->name();
         EXPECT_FALSE(rc->object().getBehaviour<FullBodyIK>()) << "the solver is gone";
         ASSERT_TRUE(tieOf(rc->chest));
         EXPECT_EQ(tieOf(rc->chest)->connectedBody(), rc->hips->getBehaviour<RigidBody>());
-        for (SceneObject* r : engine->roots()) sm::destroy(r);
+        for (SceneObject* r : engine->roots())
+            sm::destroy(r);
         frames(1);
     }
 }
@@ -371,7 +380,8 @@ TEST_F(DriverPlay, LimbComesLooseWhenItsPieceGoes) {
         EXPECT_EQ(tieOf(rc->leftFoot) == nullptr, c.cutFeet);
         EXPECT_EQ(tieOf(rc->rightFoot) == nullptr, c.cutFeet);
         EXPECT_EQ(tieOf(rc->hips) == nullptr, !c.cutFeet);
-        for (SceneObject* r : engine->roots()) sm::destroy(r);
+        for (SceneObject* r : engine->roots())
+            sm::destroy(r);
         frames(1);
     }
 }
@@ -387,14 +397,17 @@ TEST_F(DriverPlay, BuiltPoseIsFrozenIntoTheDrives) {
     frames(2);
     const std::vector<Ref<SceneObject>> limbs{rc->leftElbow, rc->leftArm, rc->leftKnee, rc->leftFoot};
     std::vector<Vec3> rest;
-    for (const Ref<SceneObject>& o : limbs) rest.push_back(inHips(*rc, o));
+    for (const Ref<SceneObject>& o : limbs)
+        rest.push_back(inHips(*rc, o));
     // Arms up high, feet tucked under.
     dragFixer(rc->handFixer.get(), 20, 130);
     dragFixer(rc->legFixer.get(), 5, 15);
     frames(40);
     std::vector<Vec3> built;
-    for (const Ref<SceneObject>& o : limbs) built.push_back(inHips(*rc, o));
-    for (size_t i = 0; i < built.size(); ++i) ASSERT_GT(glm::length(built[i] - rest[i]), 0.1f) << "posed away from rest";
+    for (const Ref<SceneObject>& o : limbs)
+        built.push_back(inHips(*rc, o));
+    for (size_t i = 0; i < built.size(); ++i)
+        ASSERT_GT(glm::length(built[i] - rest[i]), 0.1f) << "posed away from rest";
     std::vector<Vec3> localPose;
     std::vector<Quat> localTurn;
     for (const Ref<SceneObject>& o : rc->poseObjects()) {
@@ -423,7 +436,8 @@ TEST_F(DriverPlay, BuiltPoseIsFrozenIntoTheDrives) {
     }
     frames(2);
     for (const Ref<SceneObject>& o : {rc->leftHand, rc->leftLeg})
-        o->transform().setLocalRotation(o->transform().localRotation() * glm::angleAxis(glm::radians(40.0f), Vec3(1, 0, 0)));
+        o->transform().setLocalRotation(o->transform().localRotation() *
+                                        glm::angleAxis(glm::radians(40.0f), Vec3(1, 0, 0)));
     frames(1);
     EXPECT_GT(glm::length(inHips(*rc, rc->leftArm) - built[1]), 0.1f) << "knocked out of the pose";
     seconds(4);
@@ -468,7 +482,8 @@ TEST_F(DriverPlay, RestartRebuildsTheDriverInItsSavedPose) {
     frames(40);
     const Vec3 rootWorld = rc->transform().position();
     std::vector<Vec3> saved;
-    for (const Ref<SceneObject>& o : rc->poseObjects()) saved.push_back(o->transform().localPosition());
+    for (const Ref<SceneObject>& o : rc->poseObjects())
+        saved.push_back(o->transform().localPosition());
     const Vec3 elbowInRoot = rc->transform().inverseTransformPoint(rc->leftElbow->transform().position());
     startPlay();
     ASSERT_EQ(Vehicle::STATUS, "play");
@@ -488,12 +503,14 @@ TEST_F(DriverPlay, RestartRebuildsTheDriverInItsSavedPose) {
     for (size_t i = 1; i < saved.size(); ++i)
         EXPECT_LT(glm::length(again->poseObjects()[i]->transform().localPosition() - saved[i]), 1e-4f)
             << again->poseObjects()[i]->name();
-    EXPECT_LT(glm::length(again->transform().inverseTransformPoint(again->leftElbow->transform().position()) - elbowInRoot),
+    EXPECT_LT(glm::length(again->transform().inverseTransformPoint(again->leftElbow->transform().position()) -
+                          elbowInRoot),
               1e-4f);
     for (const Ref<SceneObject>& f : {again->handFixer, again->legFixer}) {
         ASSERT_TRUE(f);
         EXPECT_EQ(f->transform().parent(), &vehicle()->pod->transform());
-        EXPECT_EQ(f->getBehaviour<DragController>()->myTool.get(), again->object().getBehaviour<ToolScript>());
+        EXPECT_EQ(f->getBehaviour<DragController>()->myTool.get(),
+                  again->object().getBehaviour<ToolScript>());
     }
     EXPECT_EQ(vehicle()->ragdollToDeleteOnSave.get(), &again->object());
     // The case the driver came from, as the snapshot recorded it.

@@ -15,7 +15,8 @@ struct MarkerTest : DriverTest {
     // The driver's markers, by kind.
     JointSprite* marker(JointSpawner::Type type) {
         for (SceneObject* r : engine->roots())
-            if (auto* m = r->getBehaviour<JointSprite>(); m && !r->isPendingDestroy() && m->type == type) return m;
+            if (auto* m = r->getBehaviour<JointSprite>(); m && !r->isPendingDestroy() && m->type == type)
+                return m;
         return nullptr;
     }
     std::vector<JointSprite*> markers() {
@@ -39,20 +40,20 @@ TEST_F(MarkerTest, ShownOnlyWhileDrawingWithNoMenuOpen) {
         bool shown;
         const char* why;
     };
-    for (const Case& c : {Case{"draw", nullptr, true, "drawing"},
-                          Case{"draw", "shop", false, "the shop covers the screen"},
-                          Case{"draw", "workshop", false, "the workshop"},
-                          Case{"draw", "pvp", false, "the duel offer"},
-                          Case{"draw", "spin", false, "the spin wheel"},
-                          Case{"waitForPreview", nullptr, false, "the preview replays"},
-                          Case{"waitForDraw", nullptr, false, "the camera settles"},
-                          Case{"waitForPlay", nullptr, false, "start pressed"},
-                          Case{"draw", nullptr, true, "back to drawing"}}) {
+    for (const Case& c :
+         {Case{"draw", nullptr, true, "drawing"}, Case{"draw", "shop", false, "the shop covers the screen"},
+          Case{"draw", "workshop", false, "the workshop"}, Case{"draw", "pvp", false, "the duel offer"},
+          Case{"draw", "spin", false, "the spin wheel"},
+          Case{"waitForPreview", nullptr, false, "the preview replays"},
+          Case{"waitForDraw", nullptr, false, "the camera settles"},
+          Case{"waitForPlay", nullptr, false, "start pressed"},
+          Case{"draw", nullptr, true, "back to drawing"}}) {
         SCOPED_TRACE(c.why);
         Vehicle::STATUS = c.state;
         if (c.menu) panel(c.menu)->setActive(true);
         frames(1);
-        for (JointSprite* m : markers()) EXPECT_EQ(shown(m), c.shown);
+        for (JointSprite* m : markers())
+            EXPECT_EQ(shown(m), c.shown);
         if (c.menu) panel(c.menu)->setActive(false);
     }
 }
@@ -177,7 +178,8 @@ TEST_F(MarkerTest, PhysicAngleTurnsItsBodyEveryStep) {
         Vec3 start, speed;
         const char* why;
     };
-    for (const Case& c : {Case{{0, 0, 0}, {0, 0, 2}, "a saw blade about z"}, Case{{0, 45, 0}, {0, 1, 0}, "a turntable about y"}}) {
+    for (const Case& c : {Case{{0, 0, 0}, {0, 0, 2}, "a saw blade about z"},
+                          Case{{0, 45, 0}, {0, 1, 0}, "a turntable about y"}}) {
         SCOPED_TRACE(c.why);
         SceneObject* o = engine->createObject("turner");
         o->transform().setEulerAngles(c.start);

@@ -1,0 +1,66 @@
+#!/usr/bin/env python3
+"""Writes the solution input scripts tests/levels/level_<n>.script: draw a body, put two wheels and the
+driver on it, press start and switch the wheels on. Positions are in canvas units (720 x 1280, origin at
+the centre, y up), times in game seconds since launch.
+
+    tools/make_solutions.py
+"""
+import pathlib
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+
+# Where things are on the drawing screen (see content/templates/case_bar.json and start_button.json).
+CASE_WHEEL = (-240, -300)
+CASE_DRIVER = (-80, -300)
+START = (0, -470)
+WHEEL_BUTTON = (-210, -440)
+
+
+class Script:
+    def __init__(self, t):
+        self.t, self.lines = t, []
+
+    def at(self, dt, text):
+        self.t += dt
+        self.lines.append(f"{self.t:.2f} {text}")
+
+    def stroke(self, a, b, steps=40):
+        self.at(0, f"down {a[0]} {a[1]}")
+        for i in range(1, steps + 1):
+            x = a[0] + (b[0] - a[0]) * i / steps
+            y = a[1] + (b[1] - a[1]) * i / steps
+            self.at(0.02, f"move {x:.1f} {y:.1f}")
+        self.at(0.05, f"up {b[0]} {b[1]}")
+        self.t += 0.2
+
+    def tap(self, p):
+        self.at(0, f"down {p[0]} {p[1]}")
+        self.at(0.1, f"up {p[0]} {p[1]}")
+        self.t += 0.2
+
+
+def solution(shots=None):
+    s = Script(2.6)  # the first level scene is drawing from about 2.1 s
+    s.stroke((-220, -60), (220, -60))
+    s.stroke(CASE_WHEEL, (-190, -75), steps=15)
+    s.stroke(CASE_WHEEL, (190, -75), steps=15)
+    s.stroke(CASE_DRIVER, (0, 10), steps=15)
+    if shots:
+        s.at(0.1, f"shot {shots}_draw.png")
+    s.tap(START)
+    s.t += 0.3
+    s.tap(WHEEL_BUTTON)
+    if shots:
+        s.at(2.0, f"shot {shots}_drive.png")
+    return s
+
+
+def main():
+    for n in (1, 2, 3):
+        s = solution()
+        path = ROOT / "tests" / "levels" / f"level_{n}.script"
+        path.write_text("# A solution: draw a body, two wheels and the driver, start, wheels on.\n" + "\n".join(s.lines) + "\n")
+
+
+if __name__ == "__main__":
+    main()
