@@ -28,15 +28,15 @@ TWO_WHEELS = [("wheel", "", 2), ("ragdoll", "", 1), ("", "", 0), ("", "", 0)]
 
 
 def track_1(road):
-    road.stretch(6, border_first=True)   # x 0..24
+    road.stretch(6)                       # x 0..24
     road.pit(3)                           # over the water
     road.stretch(6, border_first=True)   # x 27..51
     road.edge()
-    return {"coins": [8, 9, 10, 30, 31, 32], "crates": [16], "finish": 47}
+    return {"coins": [8, 9, 10, 30, 31, 32], "crates": [16], "finish": road.x - 4}
 
 
 def track_2(road):
-    road.stretch(4, border_first=True)   # x 0..16
+    road.stretch(4)                       # x 0..16
     road.angle = 8
     road.stretch(2)                       # a ramp up
     road.angle = -8
@@ -49,16 +49,16 @@ def track_2(road):
 
 
 def track_3(road):
-    road.stretch(5, border_first=True)
-    road.pit(4)
+    road.stretch(6)
+    road.pit(3)
     road.stretch(4, border_first=True)
     road.angle = 6
     road.stretch(2)
     road.angle = 0
-    road.pit(5)
+    road.pit(4)
     road.stretch(5, border_first=True)
     road.edge()
-    return {"coins": [6, 7, 8, 28, 29, 30, 56, 57, 58], "crates": [14, 33], "finish": road.x - 4}
+    return {"coins": [6, 7, 8, 28, 29, 30, 56, 57, 58], "crates": [14], "finish": road.x - 4}
 
 
 TRACKS = {1: track_1, 2: track_2, 3: track_3}
@@ -69,8 +69,9 @@ DUELS = [1, 2]
 class Road:
     """Lays tiles from x = 0 along +x at z = 4 (the player's lane), numbering pieces as the road tool."""
 
-    def __init__(self, y=0.0):
-        self.x, self.y, self.angle = 0.0, y, 0.0
+    def __init__(self, y=0.0, x=-8.0):
+        # The road starts behind the drawing anchor, so a freshly dropped car lands on it whole.
+        self.x, self.y, self.angle = x, y, 0.0
         self.gid = 0
         self.tiles = []
         self.min_x = self.min_y = 1e12
@@ -216,6 +217,7 @@ def level_scene(name, spec, is_duel):
                 {"type": "InternetChecker"}]}], overlay=True),
     ]
     road = Road()
+    road.stretch(2, border_first=True)  # x -8..0, under the drawing anchor
     things = spec["track"](road)
     camera["behaviours"].append(world_generation(road.bounds()))
     camera["behaviours"][1]["jumpPlat"] = {"template": "world_jump_plat"}

@@ -39,8 +39,9 @@ class Script:
         self.t += 0.2
 
 
-def solution(shots=None):
-    s = Script(2.6)  # the first level scene is drawing from about 2.1 s
+def solution(shots=None, start=2.6):
+    # Level 1 is drawing from about 2.1 s; later levels first preview the track for a few seconds.
+    s = Script(start)
     s.stroke((-220, -60), (220, -60))
     s.stroke(CASE_WHEEL, (-190, -75), steps=15)
     s.stroke(CASE_WHEEL, (190, -75), steps=15)
@@ -57,7 +58,7 @@ def solution(shots=None):
 
 def main():
     for n in (1, 2, 3):
-        s = solution()
+        s = solution(start=2.6 if n == 1 else 8.0)
         path = ROOT / "tests" / "levels" / f"level_{n}.script"
         path.write_text("# A solution: draw a body, two wheels and the driver, start, wheels on.\n" + "\n".join(s.lines) + "\n")
 

@@ -1,0 +1,46 @@
+// The first levels played as a person would: the real binary, headless, driven by each level's
+// solution script (draw a body, two wheels and the driver, start, wheels on).
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string capture(const std::string& cmd, int& status) {
+    std::string out;
+    FILE* p = ::popen((cmd + " 2>&1").c_str(), "r");
+    std::array<char, 4096> buf{};
+    size_t n;
+    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
+    const int st = ::pclose(p);
+    status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return out;
+}
+
+TEST(LevelSolutions, EachSolutionWinsItsLevel) {
+    for (int level : {1, 2, 3}) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        const fs::path dir = fs::path(::testing::TempDir()) / ("solution_" + std::to_string(::getpid()) + "_" + std::to_string(level));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        const std::string profile = (dir / "p.db").string();
+        const std::string bin = SKETCHMOBILE_BINARY;
+        int status = 0;
+        capture(bin + " profile set level int " + std::to_string(level) + " --profile " + profile, status);
+        ASSERT_EQ(status, 0);
+        const std::string script = std::string(TEST_LEVELS_DIR) + "/level_" + std::to_string(level) + ".script";
+        const std::string run = capture(bin + " --headless --seed 1 --frames 1800 --script " + script + " --profile " + profile, status);
+        ASSERT_EQ(status, 0) << run;
+        const std::string events = capture(bin + " events --profile " + profile, status);
+        EXPECT_NE(events.find("progression complete int level " + std::to_string(level)), std::string::npos) << events;
+        EXPECT_EQ(events.find("progression fail"), std::string::npos) << "won without a failure";
+        fs::remove_all(dir);
+    }
+}
+
+} // namespace
