@@ -161,7 +161,7 @@ def canvas(name, distance, children, active=True, overlay=False, ident=None):
 def panel(name, title, colour):
     return canvas(name, 0, [
         {"name": "Backdrop", "behaviours": [{"type": "Image", "sprite": "rounded", "color": colour, "size": [560, 420]}]},
-        {"name": "Title", "position": [0, 60, 0], "behaviours": [{"type": "Text", "text": title, "fontSize": 60}]},
+        {"name": "Title", "position": [0, 60, 0], "behaviours": [{"type": "Text", "text": title, "fontSize": 48}]},
         {"name": "Coins", "position": [0, -60, 0], "behaviours": [{"type": "Text", "text": "", "fontSize": 48}]},
     ], active=False, overlay=True)
 
