@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdlib>
 
 namespace sm {
 
@@ -22,7 +23,11 @@ Engine& Engine::get() {
 bool Engine::exists() { return s_current != nullptr; }
 
 Engine::Engine(EngineConfig config) : m_config(config), m_random(config.seed), m_scenes(*this) {
-    assert(!s_current && "one engine at a time");
+    if (s_current) {
+        // A second engine would silently take over every object's hooks: a programming error.
+        log::error("an engine already exists; only one may run at a time");
+        std::abort();
+    }
     s_current = this;
     Time::s_time = 0;
     Time::s_fixedTime = 0;

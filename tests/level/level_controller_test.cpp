@@ -28,17 +28,18 @@ TEST(LevelController, WinPanelComesOnTheSixthWatchdogTickAndPaysScaledCoins) {
 }
 
 TEST(LevelController, VictoryAndFailAreOneShot) {
-    LevelScene s;
-    Vehicle::STATUS = "play";
-    s.scr->Fail(1);
-    EXPECT_EQ(Vehicle::STATUS, "fail");
-    s.scr->count_step = 3;
-    s.scr->Victory();
-    EXPECT_EQ(Vehicle::STATUS, "fail") << "victory after a failure does nothing";
-    EXPECT_EQ(s.scr->count_step, 0) << "but resets the win count";
-    s.runSeconds(1.1);
-    EXPECT_TRUE(s.scr->lose_UI_canvas->activeSelf()) << "lose panel a second after Fail(1)";
-
+    {
+        LevelScene s;
+        Vehicle::STATUS = "play";
+        s.scr->Fail(1);
+        EXPECT_EQ(Vehicle::STATUS, "fail");
+        s.scr->count_step = 3;
+        s.scr->Victory();
+        EXPECT_EQ(Vehicle::STATUS, "fail") << "victory after a failure does nothing";
+        EXPECT_EQ(s.scr->count_step, 0) << "but resets the win count";
+        s.runSeconds(1.1);
+        EXPECT_TRUE(s.scr->lose_UI_canvas->activeSelf()) << "lose panel a second after Fail(1)";
+    }
     LevelScene w;
     Vehicle::STATUS = "play";
     w.scr->Victory();

@@ -182,7 +182,8 @@ TEST_F(VehicleBuildTest, DriverGoesLimpAtRelease) {
     drop(2, 0, 0); // the driver's case
     SceneObject* driver = vehicle->ragdollToDeleteOnSave.get();
     ASSERT_TRUE(driver);
-    SceneObject* grab = driver->findChild("grab");
+    sm::Ref<SceneObject> grab(driver->findChild("grab"));
+    ASSERT_TRUE(grab);
     start();
     frames(2);
     EXPECT_EQ(ragdollActivated, 0);
@@ -190,7 +191,7 @@ TEST_F(VehicleBuildTest, DriverGoesLimpAtRelease) {
     EXPECT_EQ(ragdollActivated, 1);
     EXPECT_EQ(destroyFixers, 1);
     EXPECT_EQ(driver->transform().parent(), nullptr);
-    EXPECT_TRUE(grab->isPendingDestroy());
+    EXPECT_FALSE(grab) << "the placement collider object is destroyed with the release";
     frames(1);
     EXPECT_FALSE(driver->getBehaviour<sm::RigidBody>());
 }
