@@ -15,6 +15,8 @@
 #include "services/services.h"
 #include "ui/register_feedback_types.h"
 
+#include "support/game_statics.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -30,12 +32,6 @@ namespace game::test {
 namespace fs = std::filesystem;
 using sm::services::HapticPreset;
 
-class RecordingHaptics final : public sm::services::Haptics {
-public:
-    bool initialize() override { return true; }
-    void playPreset(HapticPreset preset) override { played.push_back(preset); }
-    std::vector<HapticPreset> played;
-};
 
 inline std::string readText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -43,22 +39,6 @@ inline std::string readText(const fs::path& path) {
     s << in.rdbuf();
     return s.str();
 }
-
-// Statics outlive scenes, and so they outlive tests: each test starts from the launch values.
-inline void resetFeedbackStatics() {
-    SoundManager::me = nullptr;
-    SoundManager::trigger_box = SoundManager::trigger_saw = SoundManager::trigger_splash = false;
-    SoundManager::trigger_swoosh = SoundManager::trigger_pop = SoundManager::trigger_tick = false;
-    SoundManager::trigger_coin = false;
-    SoundManager::coins_pitch = 10;
-    SoundManager::is_drawing = false;
-    SoundManager::count_draw = 0;
-    SoundManager::engine_volume = SoundManager::propeller_volume = 0;
-    VibroManager::enable1 = VibroManager::enable2 = VibroManager::enable3 = true;
-    InternetChecker::INTERNET_CONNECTED = true;
-    SoundSeams::clear();
-}
-
 struct FeedbackTest : ::testing::Test {
     sm::PrefsStore store;
     std::unique_ptr<sm::Engine> engine;
@@ -78,12 +58,12 @@ struct FeedbackTest : ::testing::Test {
         auto recording = std::make_unique<RecordingHaptics>();
         haptics = recording.get();
         sm::services::Services::current().replace(std::move(recording));
-        resetFeedbackStatics();
+        resetGameStatics();
         engine = std::make_unique<sm::Engine>();
     }
     ~FeedbackTest() override {
         engine.reset();
-        resetFeedbackStatics();
+        resetGameStatics();
         sm::services::Services::install(nullptr);
         sm::PrefsStore::setCurrent(nullptr);
         if (!dir.empty()) fs::remove_all(dir);

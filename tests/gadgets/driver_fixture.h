@@ -33,6 +33,8 @@
 #include "vehicle/vehicle.h"
 #include "vehicle/vehicle_seams.h"
 
+#include "support/game_statics.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -44,28 +46,6 @@
 namespace game::test {
 
 namespace fs = std::filesystem;
-
-// Statics outlive scenes, and so they outlive tests: each test starts from the launch values.
-inline void resetStatics() {
-    Vehicle::STATUS.clear();
-    Vehicle::me = nullptr;
-    Vehicle::umbrella_enabled = true;
-    DrawScript::tile_size = 5;
-    CAMERA_OBJECT::restarted = false;
-    CAMERA_OBJECT::saved_prefab = nullptr;
-    CAMERA_OBJECT::save_slots.reset();
-    CAMERA_OBJECT::posBuff.clear();
-    CAMERA_OBJECT::rotBuff.clear();
-    CAMERA_OBJECT::saveRagdollPosition = CAMERA_OBJECT::saveHandFixerPosition =
-        CAMERA_OBJECT::saveLegFixerPosition = Vec3{0};
-    CAMERA_OBJECT::saveRagdollID = 0;
-    LevelManager::PVP = false;
-    LevelManager::me = nullptr;
-    InternetChecker::INTERNET_CONNECTED = true;
-    VehicleSeams::clear();
-    LevelSeams::clear();
-}
-
 // The test level: the case bar holds one wheel case, so the driver goes into case 1.
 inline const char* kLevelScene = R"({"name": "Level 1", "objects": [
   {"name": "Main Camera", "tag": "MainCamera", "position": [0, 2, -14],
@@ -109,7 +89,7 @@ struct DriverTest : ::testing::Test {
             store.setInt(tool, 1);
         store.setInt("skin_item_current", 0);
         sm::services::Services::install(std::make_unique<sm::services::Services>());
-        resetStatics();
+        resetGameStatics();
         installDriverSeams();
         engine = std::make_unique<sm::Engine>();
         openContent();
@@ -119,7 +99,7 @@ struct DriverTest : ::testing::Test {
 
     ~DriverTest() override {
         engine.reset();
-        resetStatics();
+        resetGameStatics();
         sm::Content::reset();
         sm::services::Services::install(nullptr);
         sm::PrefsStore::setCurrent(nullptr);

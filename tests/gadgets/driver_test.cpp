@@ -257,7 +257,7 @@ TEST_F(DriverPlay, DrivesFollowTheConnections) {
                           Case{true, true, true, false, 10, 10, "all three"},
                           Case{false, false, false, false, 1, 1, "touching nothing"}}) {
         SCOPED_TRACE(c.why);
-        resetStatics();
+        resetGameStatics();
         installDriverSeams();
         LevelManager::PVP = c.pvp;
         loadLevel();
@@ -358,7 +358,7 @@ TEST_F(DriverPlay, LimbComesLooseWhenItsPieceGoes) {
     };
     for (const Case& c : {Case{true, "the piece under the feet"}, Case{false, "the piece under the hips"}}) {
         SCOPED_TRACE(c.why);
-        resetStatics();
+        resetGameStatics();
         installDriverSeams();
         loadLevel();
         RagdollController* rc = seatedDriver();

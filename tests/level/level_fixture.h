@@ -11,6 +11,8 @@
 #include "services/services.h"
 #include "vehicle/vehicle.h"
 
+#include "support/game_statics.h"
+
 #include <gtest/gtest.h>
 
 namespace game::test {
@@ -30,11 +32,8 @@ struct LevelScene {
         store.setInt("levelPVP", 1);
         sm::services::Services::install(std::make_unique<sm::services::Services>());
         engine = std::make_unique<sm::Engine>();
-        LevelSeams::clear();
+        resetGameStatics();
         LevelManager::PVP = pvp;
-        LevelManager::attempts = 0;
-        CAMERA_OBJECT::restarted = false;
-        Vehicle::STATUS = "";
         sm::SceneObject* cam = engine->createObject("Main Camera");
         cam->setTag("MainCamera");
         sm::SceneObject* panels = engine->createObject("Panels");

@@ -35,6 +35,8 @@
 #include "vehicle/vehicle.h"
 #include "vehicle/vehicle_seams.h"
 
+#include "support/game_statics.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -48,39 +50,6 @@ namespace game::test {
 
 namespace fs = std::filesystem;
 using sm::services::HapticPreset;
-
-class RecordingHaptics final : public sm::services::Haptics {
-public:
-    bool initialize() override { return true; }
-    void playPreset(HapticPreset preset) override { played.push_back(preset); }
-    std::vector<HapticPreset> played;
-};
-
-// Statics outlive scenes, and so they outlive tests: each test starts from the launch values.
-inline void resetVehicleStatics() {
-    Vehicle::STATUS.clear();
-    Vehicle::me = nullptr;
-    Vehicle::speed = Vec2{0};
-    Vehicle::float_speed = 0;
-    Vehicle::wheels_enabled = false;
-    Vehicle::fireworks_enabled_left = Vehicle::fireworks_enabled_up = Vehicle::fireworks_enabled_right =
-        false;
-    Vehicle::umbrella_enabled = true;
-    Vehicle::gloves_enabled_left = Vehicle::gloves_enabled_down = Vehicle::gloves_enabled_right = false;
-    Vehicle::propeller_enabled = false;
-    DrawScript::tile_size = 5;
-    CAMERA_OBJECT::restarted = false;
-    CAMERA_OBJECT::saved_prefab = nullptr;
-    CAMERA_OBJECT::save_slots.reset();
-    LevelManager::PVP = false;
-    LevelManager::attempts = 0;
-    LevelManager::me = nullptr;
-    InternetChecker::INTERNET_CONNECTED = true;
-    ZoomObject::zoom = ZoomObject::wheelBreak = ZoomObject::posDrag = ZoomObject::angDrag = false;
-    VibroManager::enable1 = VibroManager::enable2 = VibroManager::enable3 = true;
-    SoundManager::me = nullptr;
-    VehicleSeams::clear();
-}
 
 struct VehicleTest : ::testing::Test {
     sm::PrefsStore store;
@@ -121,7 +90,7 @@ struct VehicleTest : ::testing::Test {
         auto recording = std::make_unique<RecordingHaptics>();
         haptics = recording.get();
         sm::services::Services::current().replace(std::move(recording));
-        resetVehicleStatics();
+        resetGameStatics();
         engine = std::make_unique<sm::Engine>();
         openContent();
         sm::installPhysics(*engine);
@@ -131,7 +100,7 @@ struct VehicleTest : ::testing::Test {
 
     ~VehicleTest() override {
         engine.reset();
-        resetVehicleStatics();
+        resetGameStatics();
         sm::Content::reset();
         sm::services::Services::install(nullptr);
         sm::PrefsStore::setCurrent(nullptr);

@@ -86,7 +86,7 @@ TEST(VehicleCreation, UmbrellaStartsOffOnlyOnLevelThirteen) {
         EXPECT_EQ(Vehicle::speed, Vec2{0});
         sm::PrefsStore::setCurrent(nullptr);
     }
-    resetVehicleStatics();
+    resetGameStatics();
 }
 
 TEST_F(VehicleBuildTest, PlayStartsOnTheThirdFrameTick) {

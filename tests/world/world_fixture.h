@@ -24,6 +24,8 @@
 #include "world/world_generation.h"
 #include "world/world_seams.h"
 
+#include "support/game_statics.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -37,32 +39,6 @@ namespace game::test {
 
 namespace fs = std::filesystem;
 using sm::services::HapticPreset;
-
-class RecordingHaptics final : public sm::services::Haptics {
-public:
-    bool initialize() override { return true; }
-    void playPreset(HapticPreset preset) override { played.push_back(preset); }
-    std::vector<HapticPreset> played;
-};
-
-// Statics outlive scenes, and so they outlive tests: each test starts from the launch values.
-inline void resetWorldStatics() {
-    Vehicle::STATUS.clear();
-    Vehicle::me = nullptr;
-    Vehicle::float_speed = 0;
-    Vehicle::speed = Vec2{0};
-    CAMERA_OBJECT::restarted = false;
-    CAMERA_OBJECT::saved_prefab = nullptr;
-    LevelManager::PVP = false;
-    LevelManager::me = nullptr;
-    LevelManager::attempts = 0;
-    WorldGeneration::classic = true;
-    VibroManager::enable1 = VibroManager::enable2 = VibroManager::enable3 = true;
-    SoundManager::me = nullptr;
-    SoundManager::trigger_box = SoundManager::trigger_saw = SoundManager::trigger_splash = false;
-    SoundManager::trigger_pop = SoundManager::trigger_coin = false;
-    WorldSeams::clear();
-}
 
 struct WorldTest : ::testing::Test {
     sm::PrefsStore store;
@@ -86,7 +62,7 @@ struct WorldTest : ::testing::Test {
         auto recording = std::make_unique<RecordingHaptics>();
         haptics = recording.get();
         sm::services::Services::current().replace(std::move(recording));
-        resetWorldStatics();
+        resetGameStatics();
         engine = std::make_unique<sm::Engine>();
         openContent();
         sm::installPhysics(*engine);
@@ -94,7 +70,7 @@ struct WorldTest : ::testing::Test {
 
     ~WorldTest() override {
         engine.reset();
-        resetWorldStatics();
+        resetGameStatics();
         sm::Content::reset();
         sm::services::Services::install(nullptr);
         sm::PrefsStore::setCurrent(nullptr);

@@ -1,0 +1,73 @@
+// What every game test stands on: the game's statics put back to their launch values (statics
+// outlive scenes, and so they outlive tests) and a haptics service that records what it is asked.
+#pragma once
+
+#include "audio/sound_manager.h"
+#include "audio/sound_seams.h"
+#include "audio/vibro_manager.h"
+#include "boot/internet_checker.h"
+#include "boot/level_manager.h"
+#include "level/camera_object.h"
+#include "level/follow_script.h"
+#include "level/level_seams.h"
+#include "services/haptics.h"
+#include "vehicle/draw_script.h"
+#include "vehicle/vehicle.h"
+#include "vehicle/vehicle_seams.h"
+#include "world/world_generation.h"
+#include "world/world_seams.h"
+
+#include <vector>
+
+namespace game::test {
+
+class RecordingHaptics final : public sm::services::Haptics {
+public:
+    bool initialize() override { return true; }
+    void playPreset(sm::services::HapticPreset preset) override { played.push_back(preset); }
+    std::vector<sm::services::HapticPreset> played;
+};
+
+// Every static of the game at its launch value; tests run as if the game had just started. The
+// connectivity gate reads as connected, as after an online first frame.
+inline void resetGameStatics() {
+    Vehicle::STATUS.clear();
+    Vehicle::me = nullptr;
+    Vehicle::speed = sm::Vec2{0};
+    Vehicle::float_speed = 0;
+    Vehicle::wheels_enabled = false;
+    Vehicle::fireworks_enabled_left = Vehicle::fireworks_enabled_up = Vehicle::fireworks_enabled_right = false;
+    Vehicle::umbrella_enabled = true;
+    Vehicle::gloves_enabled_left = Vehicle::gloves_enabled_down = Vehicle::gloves_enabled_right = false;
+    Vehicle::propeller_enabled = false;
+    DrawScript::tile_size = 5;
+    CAMERA_OBJECT::restarted = false;
+    CAMERA_OBJECT::saved_prefab = nullptr;
+    CAMERA_OBJECT::save_slots.reset();
+    CAMERA_OBJECT::posBuff.clear();
+    CAMERA_OBJECT::rotBuff.clear();
+    CAMERA_OBJECT::saveRagdollPosition = CAMERA_OBJECT::saveHandFixerPosition = CAMERA_OBJECT::saveLegFixerPosition =
+        sm::Vec3{0};
+    CAMERA_OBJECT::saveRagdollID = 0;
+    LevelManager::PVP = false;
+    LevelManager::attempts = 0;
+    LevelManager::me = nullptr;
+    InternetChecker::INTERNET_CONNECTED = true;
+    ZoomObject::zoom = ZoomObject::wheelBreak = ZoomObject::posDrag = ZoomObject::angDrag = false;
+    WorldGeneration::classic = true;
+    VibroManager::enable1 = VibroManager::enable2 = VibroManager::enable3 = true;
+    SoundManager::me = nullptr;
+    SoundManager::trigger_box = SoundManager::trigger_saw = SoundManager::trigger_splash = false;
+    SoundManager::trigger_swoosh = SoundManager::trigger_pop = SoundManager::trigger_tick = false;
+    SoundManager::trigger_coin = false;
+    SoundManager::coins_pitch = 10;
+    SoundManager::is_drawing = false;
+    SoundManager::count_draw = 0;
+    SoundManager::engine_volume = SoundManager::propeller_volume = 0;
+    VehicleSeams::clear();
+    LevelSeams::clear();
+    WorldSeams::clear();
+    SoundSeams::clear();
+}
+
+} // namespace game::test
