@@ -62,11 +62,7 @@ struct FeedbackTest : ::testing::Test {
         engine = std::make_unique<sm::Engine>();
     }
     ~FeedbackTest() override {
-        engine.reset();
-        resetGameStatics();
-        sm::services::Services::install(nullptr);
-        sm::PrefsStore::setCurrent(nullptr);
-        if (!dir.empty()) fs::remove_all(dir);
+        finishGameTest(engine, dir);
     }
 
     // Loads a level scene holding the sound objects (and `extraObjects`, JSON object texts) and runs

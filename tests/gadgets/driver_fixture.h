@@ -98,12 +98,7 @@ struct DriverTest : ::testing::Test {
     }
 
     ~DriverTest() override {
-        engine.reset();
-        resetGameStatics();
-        sm::Content::reset();
-        sm::services::Services::install(nullptr);
-        sm::PrefsStore::setCurrent(nullptr);
-        if (!dir.empty()) fs::remove_all(dir);
+        finishGameTest(engine, dir);
     }
 
     // A content folder with the test level, the game's layers, the vehicle templates, the driver

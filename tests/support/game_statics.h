@@ -10,13 +10,18 @@
 #include "level/camera_object.h"
 #include "level/follow_script.h"
 #include "level/level_seams.h"
+#include "platform/engine.h"
+#include "platform/prefs/prefs_store.h"
 #include "services/haptics.h"
+#include "services/services.h"
 #include "vehicle/draw_script.h"
 #include "vehicle/vehicle.h"
 #include "vehicle/vehicle_seams.h"
 #include "world/world_generation.h"
 #include "world/world_seams.h"
 
+#include <filesystem>
+#include <memory>
 #include <vector>
 
 namespace game::test {
@@ -68,6 +73,16 @@ inline void resetGameStatics() {
     LevelSeams::clear();
     WorldSeams::clear();
     SoundSeams::clear();
+}
+
+// The end of a game test: the engine first (its objects' last hooks may still read the profile and
+// the services), then the statics, the services, the profile and the scratch folder.
+inline void finishGameTest(std::unique_ptr<sm::Engine>& engine, const std::filesystem::path& scratch) {
+    engine.reset();
+    resetGameStatics();
+    sm::services::Services::install(nullptr);
+    sm::PrefsStore::setCurrent(nullptr);
+    if (!scratch.empty()) std::filesystem::remove_all(scratch);
 }
 
 } // namespace game::test

@@ -99,12 +99,7 @@ struct VehicleTest : ::testing::Test {
     }
 
     ~VehicleTest() override {
-        engine.reset();
-        resetGameStatics();
-        sm::Content::reset();
-        sm::services::Services::install(nullptr);
-        sm::PrefsStore::setCurrent(nullptr);
-        if (!dir.empty()) fs::remove_all(dir);
+        finishGameTest(engine, dir);
     }
 
     // A content folder with one empty scene, the game's layers and the vehicle templates.

@@ -69,12 +69,7 @@ struct WorldTest : ::testing::Test {
     }
 
     ~WorldTest() override {
-        engine.reset();
-        resetGameStatics();
-        sm::Content::reset();
-        sm::services::Services::install(nullptr);
-        sm::PrefsStore::setCurrent(nullptr);
-        if (!dir.empty()) fs::remove_all(dir);
+        finishGameTest(engine, dir);
     }
 
     // A content folder with the sample level, the game's layers and every world template and material.
