@@ -140,10 +140,8 @@ void SoundManager::onFirstFrame() {
 
 // 3. Frame tick.
 void SoundManager::frameTick() {
-    // 1.
     const int old = i;
     i += 1;
-    // 2.
     trigger_pop = false;
     trigger_box = false;
     trigger_saw = false;
@@ -151,7 +149,6 @@ void SoundManager::frameTick() {
     trigger_swoosh = false;
     if (old % 2 != 0) trigger_tick = false;
     trigger_coin = false;
-    // 3.
     count_draw += 1;
     if (count_draw > 4) StopDraw();
     // 4. and 5. Without a vehicle there is nothing to tell: the loops stay as they are.

@@ -13,9 +13,7 @@ void InternetChecker::setSignAlpha(float alpha) {
 }
 
 void InternetChecker::onFirstFrame() {
-    // 1.
     INTERNET_CONNECTED = false;
-    // 2.
     if (isOnline()) {
         INTERNET_CONNECTED = true;
         destroy(&object());
@@ -23,7 +21,6 @@ void InternetChecker::onFirstFrame() {
     }
     // 3. Fully shown after 0.45 s.
     for (int i = 0; i < 10; ++i) startRoutine(FadeIn(i));
-    // 4.
     invoke("Check", 0.5, &InternetChecker::Check);
 }
 
@@ -33,12 +30,10 @@ Routine InternetChecker::FadeIn(int i) {
 }
 
 void InternetChecker::Check() {
-    // 1.
     if (!isOnline()) {
         invoke("Check", 0.5, &InternetChecker::Check);
         return;
     }
-    // 2.
     for (int i = 0; i < 10; ++i) startRoutine(FadeOut(i));
 }
 

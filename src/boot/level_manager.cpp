@@ -24,10 +24,8 @@ void LevelManager::onCreate() {
 }
 
 void LevelManager::LoadLevel(bool async) {
-    // 1.
     attempts = 0;
     PVP = false;
-    // 2.
     int scene = prefs().getInt("level");
     // 3. Past the authored levels: draw one that is not among the last ten played.
     if (scene > level_number) {
@@ -44,9 +42,7 @@ void LevelManager::LoadLevel(bool async) {
     const struct { int from; const char* key; } unlocks[] = {{3, "tool_2"}, {6, "tool_3"}, {9, "tool_4"}, {12, "tool_5"}};
     for (const auto& u : unlocks)
         if (level >= u.from && prefs().getInt(u.key) == 0) prefs().setInt(u.key, 1);
-    // 5.
     SaveLevel(scene);
-    // 6.
     if (async) startRoutine(LoadGameSceneAsync(scene));
     else engine().scenes().load(scene);
 }
@@ -58,18 +54,14 @@ void LevelManager::SaveLevel(int level) {
 }
 
 Routine LevelManager::LoadGameSceneAsync(int level) {
-    // 1.
     std::shared_ptr<SceneLoad> load = engine().scenes().loadAsync(level);
     // 2. Both halves of the gate: the scene is loaded and the splash has ended.
     while (load->progress < 0.9f || !GAME_LOADED) {
         if (load->failed) co_return;
         co_await nextFrame();
     }
-    // 3.
     services().attribution().startAdRevenue();
-    // 4.
     if (prefs().getInt("sound") == 1 && MusicPlayer::me) MusicPlayer::me->Play();
-    // 5.
     load->allowActivation = true;
 }
 

@@ -8,15 +8,11 @@ namespace game {
 
 void LoadingScript::onCreate() {
     services::Services& s = services();
-    // 1.
     Time::setTargetFrameRate(60);
-    // 2.
     s.analytics().addRemoteConfigsListener(&LoadingScript::MyOnRemoteConfigsUpdateFunction);
-    // 3.
     me = this;
     // 4. Every service may fail to start; the boot goes on regardless.
     s.analytics().initialize();
-    // 5.
     s.analytics().subscribeToAdImpressions(s.ads());
     // 6. The key is a setting, never part of the game.
     s.ads().setSdkKey(s.config().ads.sdkKey);
@@ -28,9 +24,7 @@ void LoadingScript::onCreate() {
         if (status == services::DependencyStatus::available && self)
             self->app = services().mobileAnalytics().defaultApp();
     });
-    // 8.
     if (ad_object) engine().dontDestroyOnLoad(*ad_object);
-    // 9.
     ProfileDefaults::Write(engine().wallClock().now());
 }
 
@@ -40,17 +34,13 @@ void LoadingScript::MyOnRemoteConfigsUpdateFunction() {
 }
 
 void LoadingScript::onFirstFrame() {
-    // 1.
     if (Seams::initializeInterstitialAds) Seams::initializeInterstitialAds();
-    // 2.
     if (LevelManager::me) LevelManager::me->LoadLevel(true);
     else log::error("the loading scene has no LevelManager");
-    // 3.
     for (int i = 0; i < 200; ++i) startRoutine(Fly(static_cast<float>(i)));
 }
 
 Routine LoadingScript::Fly(float i) {
-    // 1.
     co_await seconds(i * 0.01f);
     // 2. From x = -450 to 1341 in steps of 9 over 1.99 s.
     if (rocket) rocket->transform().setLocalPosition(Vec3(9 * i - 450, -450, 0));

@@ -37,7 +37,6 @@ void restoreDriver() {
     if (Transform* panel = vehicle->transform().parent())
         if (Canvas* canvas = panel->object().getBehaviourInParent<Canvas>()) canvas->updateLayout();
 
-    // 5.
     SceneObject* driver = instantiate(*bar->ragdolls[static_cast<size_t>(skin)], &vehicle->pod->transform());
     RagdollController* rc = driverOf(*driver);
     driver->transform().setPosition(CAMERA_OBJECT::saveRagdollPosition);
@@ -46,7 +45,6 @@ void restoreDriver() {
         if (rc->legFixer) rc->legFixer->transform().setPosition(CAMERA_OBJECT::saveLegFixerPosition);
         rc->loadPosition = true;
     }
-    // 6.
     vehicle->ragdollToDeleteOnSave = driver;
     vehicle->handFixerToDeleteOnSave = rc ? rc->handFixer : nullptr;
     vehicle->legFixerToDeleteOnSave = rc ? rc->legFixer : nullptr;

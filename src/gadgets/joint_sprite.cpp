@@ -28,16 +28,13 @@ SpriteRenderer* JointSprite::picture() const {
 }
 
 void JointSprite::frameTick() {
-    // 1.
     if (!myTarget) {
         destroy(&object());
         return;
     }
-    // 2.
     const Vec3 target = myTarget->transform().position();
     const float z = Vehicle::me ? Vehicle::me->transform().position().z - 0.03f : target.z;
     transform().setPosition(Vec3{target.x, target.y, z});
-    // 3.
     const bool touching = collisionListener && collisionListener->active;
     if (touching) {
         if (!attached) {
@@ -48,13 +45,11 @@ void JointSprite::frameTick() {
         attached = false;
         Detach();
     }
-    // 4.
     if (Vehicle::STATUS == "play") {
         destroy(myTarget.get());
         destroy(&object());
         return;
     }
-    // 5.
     if (SpriteRenderer* r = picture()) {
         const bool show = Vehicle::STATUS == "draw" && !menuOpen();
         if (r->enabled() != show) r->setEnabled(show);
@@ -62,7 +57,6 @@ void JointSprite::frameTick() {
 }
 
 void JointSprite::Attach() {
-    // 1.
     if (RagdollController* rc = ragdoll.get()) {
         const Ref<Collider> touched = collisionListener ? collisionListener->lastCollider : Ref<Collider>{};
         switch (type) {
@@ -77,7 +71,6 @@ void JointSprite::Attach() {
             break;
         }
     }
-    // 2.
     if (SpriteRenderer* r = picture()) r->sprite = attachedSprite;
     // 3. Up by a fifth over 0.1 s, back down over the next 0.1 s.
     const Vec3 step = 0.2f * transform().localScale() / 10.0f;

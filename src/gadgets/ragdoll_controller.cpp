@@ -67,7 +67,6 @@ void RagdollController::collect(SceneObject& o) {
 }
 
 void RagdollController::onFirstFrame() {
-    // 1.
     children.clear();
     collect(object());
     const size_t n = children.size();
@@ -76,7 +75,6 @@ void RagdollController::onFirstFrame() {
     _connectedAnchor.assign(n, Vec3{0});
     _anchor.assign(n, Vec3{0});
     _startLocalRotation.assign(n, Quat{1, 0, 0, 0});
-    // 2.
     for (size_t i = 0; i < n; ++i) {
         Transform& t = children[i]->transform();
         _position[i] = t.localPosition();
@@ -88,9 +86,7 @@ void RagdollController::onFirstFrame() {
             j->setAutoConfigureConnectedAnchor(false);
         }
     }
-    // 3.
     if (loadPosition) LoadPosition();
-    // 4.
     SetMass();
 }
 
@@ -162,18 +158,15 @@ void RagdollController::Activate() {
         ik->setEnabled(false);
         destroy(ik);
     }
-    // 2.
     if (chest && bodyOf(hips) && bodyOf(chest)) {
         FixedJoint* j = fixedJointOf(chest);
         if (!j) j = chest->addBehaviour<FixedJoint>();
         j->setConnectedBody(bodyOf(hips));
     }
-    // 3.
     for (const Ref<SceneObject>* bone :
          {&head, &hips, &chest, &leftHand, &leftElbow, &leftArm, &rightHand, &rightElbow, &rightArm, &leftLeg,
           &leftKnee, &leftFoot, &rightLeg, &rightKnee, &rightFoot})
         if (RigidBody* rb = bodyOf(*bone)) rb->setKinematic(false);
-    // 4.
     const size_t n = children.size();
     CAMERA_OBJECT::posBuff.assign(n, Vec3{0});
     CAMERA_OBJECT::rotBuff.assign(n, Quat{1, 0, 0, 0});
@@ -199,7 +192,6 @@ void RagdollController::Activate() {
         if (ConfigurableJoint* j = children[i]->getBehaviour<ConfigurableJoint>())
             j->setTargetLocalRotation(t.localRotation(), _startLocalRotation[i]);
     }
-    // 7.
     Attach(Vehicle::me ? Vehicle::me->getBehaviour<RigidBody>() : nullptr);
 }
 
@@ -208,12 +200,10 @@ void RagdollController::Attach(RigidBody* rb) {
     const float held = LevelManager::PVP ? s.pvpDrive : s.holdDrive;
     // A joint to nothing would pin the limb to the world instead.
     const bool canTie = rb != nullptr;
-    // 1.
     if (connectBody && canTie) {
         if (RigidBody* h = bodyOf(hips)) h->clearFreezes();
         tie(hips, rb);
     }
-    // 2.
     float handDrive = s.chillDrive;
     if (connectArm) {
         if (canTie) {
@@ -223,7 +213,6 @@ void RagdollController::Attach(RigidBody* rb) {
         handDrive = (connectBody || connectFoot) ? held : s.chillDrive;
     }
     SetHands(handDrive);
-    // 3.
     float legDrive = s.chillDrive;
     if (connectFoot) {
         if (canTie) {

@@ -39,7 +39,6 @@ void CAMERA_OBJECT::onFirstFrame() {
         show(splashCanvas, true);
         LevelManager::me->GAME_LOADED = false;
     }
-    // 2.
     send(GA_EventSpammer::Type::enter);
     FollowScript* rig = object().getBehaviour<FollowScript>();
     if (restarted && saved_prefab) {
@@ -70,7 +69,6 @@ void CAMERA_OBJECT::onFirstFrame() {
         save_slots.reset();
         if (rig) rig->Preview(false);
     }
-    // 5.
     if (LevelManager::PVP) {
         StartPVP();
         if (prefs().getInt("levelPVP") == 1) {
@@ -79,9 +77,7 @@ void CAMERA_OBJECT::onFirstFrame() {
             return;
         }
     }
-    // 6.
     if (prefs().getInt("vip") == 0 && LevelSeams::banner) LevelSeams::banner(true);
-    // 7.
     EverySec();
 }
 
@@ -105,7 +101,6 @@ void CAMERA_OBJECT::StartPVP() {
 }
 
 void CAMERA_OBJECT::EverySec() {
-    // 1.
     if (Vehicle::STATUS == "play") {
         if (Vehicle::me) {
             const Vec3 p = Vehicle::me->transform().position();
@@ -127,7 +122,6 @@ void CAMERA_OBJECT::EverySec() {
         // 2. The sixth tick after the victory.
         if (count_step++ == 5) ShowWinCanvas();
     }
-    // 3.
     invoke("EverySec", 0.1, &CAMERA_OBJECT::EverySec);
 }
 
@@ -151,12 +145,10 @@ void CAMERA_OBJECT::Fail(float wait) {
 }
 
 void CAMERA_OBJECT::ShowWinCanvas() {
-    // 1.
     winCanvasShown = true;
     SoundManager::StopEngine();
     SoundManager::StopPropeller();
     if (LevelManager::PVP) {
-        // 2.
         if (playerFirst) {
             VibroManager::Success();
             SoundManager::Victory();
@@ -170,14 +162,12 @@ void CAMERA_OBJECT::ShowWinCanvas() {
     // 3.1 Integer arithmetic, truncating.
     const int level = prefs().getInt("level");
     coins_collected = coins_collected * (level + 50) / 50;
-    // 3.2
     VibroManager::Success();
     SoundManager::Victory();
     show(win_UI_canvas, true);
     if (LevelSeams::winLabels) LevelSeams::winLabels("LEVEL " + std::to_string(level) + "\nCOMPLETED!", std::to_string(coins_collected));
     // 3.3 Progress is saved at once.
     prefs().setInt("level", level + 1);
-    // 3.4
     const int next = level + 1;
     if (LevelSeams::rebuildReminders) {
         if (next < 9) LevelSeams::rebuildReminders(false);
@@ -239,19 +229,15 @@ void CAMERA_OBJECT::SaveVehicle() {
     }
     if (cv && cv->ragdollToDeleteOnSave)
         if (ToolScript* tool = cv->ragdollToDeleteOnSave->getBehaviour<ToolScript>()) saveRagdollID = tool->my_case_id;
-    // 3.
     if (cv) {
         if (cv->ragdollToDeleteOnSave) destroy(cv->ragdollToDeleteOnSave.get());
         if (cv->handFixerToDeleteOnSave) destroy(cv->handFixerToDeleteOnSave.get());
         if (cv->legFixerToDeleteOnSave) destroy(cv->legFixerToDeleteOnSave.get());
     }
-    // 4.
     copy->setActive(false);
     engine().dontDestroyOnLoad(*copy);
-    // 5.
     if (UI_Controller* cases = draw_UI_canvas ? draw_UI_canvas->getBehaviourInChildren<UI_Controller>(true) : nullptr)
         save_slots = cases->cases;
-    // 6.
     Vehicle::me = original;
 }
 

@@ -88,16 +88,13 @@ void FollowScript::Preview(bool showPVP) {
         FixAndDraw();
         return;
     }
-    // 2.
     const Vec3 finish = finishPosition();
     Vehicle::STATUS = "waitForPreview";
     currentStep = 0;
     currentPos = finish;
     SetPosition(finish, 1, previewRot, 1, previewShift, 1);
-    // 3.
     const float d = glm::distance(finish, Vec3(0, 0, 4));
     stepsToFinish = previewSpeed > 0 ? static_cast<int>(d / previewSpeed) : 0;
-    // 4.
     if (scr) scr->HideDrawCanvas();
     invoke("StartPreview", 1.5, &FollowScript::StartPreview);
 }

@@ -26,7 +26,7 @@ struct LevelSeams {
     // WinTextLink on the win panel: the level caption and the coins label.
     static inline std::function<void(const std::string& level, const std::string& coins)> winLabels;
     // The driver of a restarted level: instantiate the current skin under the pod at the saved
-    // positions and let it reapply its pose (the driver's own Part).
+    // positions and let it reapply its saved pose.
     static inline std::function<void()> restoreDriver;
     // The duel tutorial's active flag is cleared when a duel starts.
     static inline std::function<void()> clearDuelTutorial;

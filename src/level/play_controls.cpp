@@ -27,10 +27,8 @@ void StartButton::frameTick() {
     ButtonImpact* tap = object().getBehaviour<ButtonImpact>();
     if (!tap || !tap->tap_completed) return;
     CAMERA_OBJECT* scr = CAMERA_OBJECT::current();
-    // 1.
     Vehicle::STATUS = "waitForPlay";
     tap->tap_completed = false;
-    // 2.
     if (scr) scr->SaveVehicle();
     // 3. One button per gadget kind, in one row.
     UI_Controller* cases = object().getBehaviourInParent<UI_Controller>();
@@ -47,16 +45,13 @@ void StartButton::frameTick() {
             x += 140;
         }
     }
-    // 4.
     if (scr) {
         if (scr->draw_canvas) scr->draw_canvas->setActive(false);
         if (scr->fingerCanvas) scr->fingerCanvas->setActive(false);
         if (scr->draw_UI_canvas) scr->draw_UI_canvas->setActive(false);
         if (scr->game_UI_canvas) scr->game_UI_canvas->setActive(true);
     }
-    // 5.
     if (Vehicle* v = Vehicle::current()) v->Activate();
-    // 6.
     if (GA_EventSpammer::me) GA_EventSpammer::me->Send(GA_EventSpammer::Type::start);
 }
 
@@ -75,7 +70,6 @@ void SwitchButton::showFace() {
 }
 
 void SwitchButton::onFirstFrame() {
-    // 1.
     turnOnWheels = false;
     turnOnPropeller = false;
     // 2. Faces by kind and direction.
@@ -96,9 +90,7 @@ void SwitchButton::onFirstFrame() {
     } else if (my_name == "propeller") {
         active = face(active_sprites, 8), inactive = face(inactive_sprites, 2), activated = false, propeller = this;
     }
-    // 3.
     showFace();
-    // 4.
     GetCanvasPosition();
     if (InputManager::me) InputManager::me->AddItem(this);
     // 5. Hidden until the hint shows its finger here.
@@ -131,20 +123,16 @@ void SwitchButton::switchPropeller(bool on) {
 }
 
 void SwitchButton::OnMouseDownCustom() {
-    // 1.
     if (hintWaiting() || Vehicle::STATUS != "play") return;
-    // 2.
     if (finger) {
         destroy(finger.get());
         finger.reset();
         if (LevelSeams::hintContinue) LevelSeams::hintContinue(saveHint);
     }
-    // 3.
     VibroManager::Slight();
     if (my_name == "firework") SoundManager::Firework();
     else if (my_name != "glove") SoundManager::TurnOnOff();
     CAMERA_OBJECT* scr = CAMERA_OBJECT::current();
-    // 4.
     if (my_name == "wheel") {
         switchWheels(!activated);
     } else if (my_name == "umbrella") {
@@ -169,7 +157,6 @@ void SwitchButton::OnMouseDownCustom() {
         else if (direction == "down") Vehicle::gloves_enabled_down = true;
         else if (direction == "right") Vehicle::gloves_enabled_right = true;
     }
-    // 5.
     transform().setLocalScale(transform().localScale() * 0.95f);
     invoke("Back", 0.1, &SwitchButton::Back);
 }

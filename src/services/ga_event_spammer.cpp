@@ -77,7 +77,6 @@ void GA_EventSpammer::onFirstFrame() {
 
 // 2. Level events.
 void GA_EventSpammer::Send(Type kind) {
-    // 1.
     services().analytics().addDesignEvent(level + " " + nameOf(kind));
     // 2. Duels count their attempts per duel number and report no attempts or milestones.
     if (LevelManager::PVP) {
@@ -98,7 +97,6 @@ void GA_EventSpammer::Send(Type kind) {
         }
         return;
     }
-    // 3.
     const int number = prefs().getInt("level");
     const std::string P = "int level " + std::to_string(number);
     switch (kind) {
@@ -133,13 +131,11 @@ void GA_EventSpammer::frameTick() {
         AnalyticsSeams::vehiclePosition ? AnalyticsSeams::vehiclePosition() : std::nullopt;
     if (!vehicle) return;
     const float p = isHorizontal() ? vehicle->x : vehicle->y;
-    // 1.
     if (currentStep <= 0 && isPast(p, checkPoints[0])) {
         currentStep = 1;
         Send(level + " step1");
         return;
     }
-    // 2.
     for (int s = 2; s <= 8; ++s) {
         if (currentStep < s && isPast(p, checkPoints[s - 1])) {
             currentStep = s;
@@ -147,7 +143,6 @@ void GA_EventSpammer::frameTick() {
             return;
         }
     }
-    // 3.
     if (currentStep <= 8 && isPast(p, checkPoints[8])) {
         currentStep = 9;
         Send(level + " step9");

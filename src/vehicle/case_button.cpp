@@ -25,16 +25,13 @@ Ref<SceneObject> pick(const std::vector<Ref<SceneObject>>& list, int index) {
 } // namespace
 
 void CaseButton::Init() {
-    // 1.
     if (CAMERA_OBJECT* level = CAMERA_OBJECT::current(); level && level->draw_canvas)
         ds = level->draw_canvas->getBehaviourInChildren<DrawScript>(true);
     UI_Controller* bar = UI_Controller::current();
     UI_Controller::Slot* slot = UI_Controller::caseAt(my_id);
     if (!bar || !slot) return;
-    // 2.
     my_name = slot->name;
     direction = slot->direction;
-    // 3.
     Ref<SceneObject> chosen;
     if (my_name == "wheel")
         chosen = pick(bar->wheels, prefs().getInt("tool_1") - 1);
@@ -49,7 +46,6 @@ void CaseButton::Init() {
     else if (my_name == "ragdoll")
         chosen = pick(bar->ragdolls, prefs().getInt("skin_item_current"));
     if (chosen) prefab = chosen;
-    // 4.
     if (direction == "left")
         angle = 180;
     else if (direction == "up")
@@ -64,23 +60,19 @@ void CaseButton::onPress() {
     UI_Controller* bar = UI_Controller::current();
     UI_Controller::Slot* slot = UI_Controller::caseAt(my_id);
     Vehicle* vehicle = Vehicle::current();
-    // 1.
     if (!slot || slot->amount <= 0 || !InternetChecker::INTERNET_CONNECTED) return;
     // 3. is taken first: without a template or a vehicle to put it on the press takes nothing out of
     // the case.
     if (my_name == "ragdoll")
         if (Ref<SceneObject> skin = pick(bar->ragdolls, prefs().getInt("skin_item_current"))) prefab = skin;
     if (!prefab || !vehicle || !vehicle->pod) return;
-    // 2.
     VibroManager::Slight();
     mouse_down = true;
     slot->amount -= 1;
     VehicleSeams::call(VehicleSeams::toolGrabbed);
-    // 4.
     current_prefab = instantiate(*prefab, &vehicle->pod->transform());
     ToolScript* tool = current_prefab->getBehaviour<ToolScript>();
     if (tool) tool->my_case_id = my_id;
-    // 5.
     if (my_name == "ragdoll") {
         vehicle->ragdollToDeleteOnSave = current_prefab;
         if (auto parts = VehicleSeams::partsOf(current_prefab.get())) {
@@ -100,7 +92,6 @@ void CaseButton::onPress() {
         if (my_name == "glove" || my_name == "firework")
             if (VehicleSeams::setDirection) VehicleSeams::setDirection(*current_prefab, slot->direction);
     }
-    // 6.
     if (ds) ds->SpawnFinger();
     Move();
 }

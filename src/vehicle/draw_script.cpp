@@ -36,15 +36,12 @@ void DrawScript::onRelease() {
 void DrawScript::Draw(Vec2 mouse_pos, bool first) {
     Vehicle* vehicle = Vehicle::current();
     if (!vehicle || !vehicle->body || !sphere || !cylinder) return;
-    // 1.
     if (vehicle->carLenght > 1500) return;
-    // 2.
     const Vec2 zy = drawing::clamp(engine().input().pixelToCanvas(mouse_pos));
     const float z = zy.x, y = zy.y;
     Transform& body = vehicle->body->transform();
     const Vec3 N{0, y, z};
     if (first) {
-        // 3.
         SceneObject* s = instantiate(*sphere, &body);
         s->transform().setLocalPosition(N);
         s->transform().setRotation(Quat{1, 0, 0, 0});
@@ -57,9 +54,7 @@ void DrawScript::Draw(Vec2 mouse_pos, bool first) {
         const Vec3 P = previous_sphere->transform().localPosition();
         const float c = glm::length(N - P) / 2;
         if (c > tile_size) {
-            // 4.1
             vehicle->carLenght += c;
-            // 4.2
             SceneObject* S = instantiate(*sphere, &body);
             S->transform().setLocalPosition(N);
             S->transform().lookAt(previous_sphere->transform().position());
@@ -68,9 +63,7 @@ void DrawScript::Draw(Vec2 mouse_pos, bool first) {
                 capsule->setCenter(Vec3{0, 0, c / thickness});
                 capsule->setHeight(2 * c / thickness + 1);
             }
-            // 4.3
             const int count = static_cast<int>(c / tile_size + 1);
-            // 4.4
             for (int i = 0; i < count; ++i) {
                 SceneObject* piece = instantiate(*cylinder, &body);
                 piece->transform().setLocalPosition(
@@ -80,13 +73,11 @@ void DrawScript::Draw(Vec2 mouse_pos, bool first) {
                 if (auto* tile = piece->getBehaviour<DrawTile>()) tile->id = colorID;
                 colorID += 1;
             }
-            // 4.5
             if (auto* tile = S->getBehaviour<DrawTile>()) tile->id = colorID;
             previous_sphere = S;
             SoundManager::StartDraw();
         }
     }
-    // 5.
     MoveFinger(z, y, true);
 }
 

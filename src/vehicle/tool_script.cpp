@@ -13,21 +13,16 @@
 namespace game {
 
 void ToolScript::onPress() {
-    // 1.
     if (!InternetChecker::INTERNET_CONNECTED) return;
-    // 2.
     const Vec2 zy = drawing::pointer();
     Vec3 p = transform().localPosition();
     if (isDriver())
         if (auto parts = VehicleSeams::partsOf(&object()); parts && parts->myCollider)
             p += parts->myCollider->transform().localPosition() / 100.0f;
-    // 3.
     offset = Vec3{p.x, p.y - zy.y, p.z - zy.x};
-    // 4.
     VibroManager::Slight();
     mouse_down = true;
     if (isDriver()) VehicleSeams::call(VehicleSeams::RemoveFixers, &object());
-    // 5.
     Move();
 }
 

@@ -33,19 +33,15 @@ UI_Controller::Slot* UI_Controller::caseAt(int id) {
 }
 
 void UI_Controller::onFirstFrame() {
-    // 1.
     size_t n = 0;
     for (const Slot& slot : cases)
         if (!slot.name.empty() && slot.name != "ragdoll") ++n;
-    // 2.
     if (n <= 3 && n < cases.size() && cases[n].name != "ragdoll") {
         cases[n].name = "ragdoll";
         cases[n].amount = 1;
     }
-    // 3.
     for (size_t i = 0; i < cases.size() && i < transform().childCount(); ++i)
         if (auto* button = transform().child(i).object().getBehaviour<CaseButton>()) button->Init();
-    // 4.
     UpdateCases();
 }
 

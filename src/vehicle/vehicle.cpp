@@ -35,13 +35,10 @@ Vehicle* Vehicle::current() {
 }
 
 void Vehicle::onCreate() {
-    // 1.
     me = &object();
-    // 2.
     speed = Vec2{0};
     last_ten.fill(Vec2{0});
     previous_pos = xy(transform().position());
-    // 3.
     wheels_enabled = false;
     fireworks_enabled_left = fireworks_enabled_up = fireworks_enabled_right = false;
     umbrella_enabled = true;
@@ -51,9 +48,7 @@ void Vehicle::onCreate() {
 }
 
 void Vehicle::Activate() {
-    // 1.
     angleFixed = false;
-    // 2.
     if (UI_Controller* bar = UI_Controller::current()) {
         for (size_t i = 0; i < 4 && i < bar->cases.size(); ++i) {
             const UI_Controller::Slot& slot = bar->cases[i];
@@ -63,14 +58,10 @@ void Vehicle::Activate() {
                 active_propellers = slot.active_amount;
         }
     }
-    // 3.
     wheel_meshes.assign(static_cast<size_t>(std::max(active_wheels, 0)), Ref<SceneObject>{});
-    // 4.
     if (Transform* parent = transform().parent())
         if (Canvas* panel = parent->object().getBehaviourInParent<Canvas>()) panel->planeDistance = 5;
-    // 5.
     wait_till_next_update = 3;
-    // 6.
     spheres.clear();
     if (body) {
         for (Transform* child : body->transform().children()) {
@@ -78,7 +69,6 @@ void Vehicle::Activate() {
             if (tile && tile->type == DrawTile::Type::sphere) spheres.push_back(&child->object());
         }
     }
-    // 7.
     if (pod) {
         const std::vector<Transform*> kids = pod->transform().children();
         for (size_t i = 1; i < kids.size(); ++i) {
@@ -111,7 +101,6 @@ void Vehicle::Activate() {
             if (auto* placement = child.getBehaviour<SphereCollider>()) destroy(placement);
         }
     }
-    // 8.
     if (wheelMesh && transform().childCount() > 0) {
         Transform& holder = transform().child(0);
         for (const Ref<SceneObject>& wheel : wheel_meshes) {
@@ -126,26 +115,20 @@ void Vehicle::Activate() {
 }
 
 void Vehicle::frameTick() {
-    // 1.
     if (wait_till_next_update > 0) {
         wait_till_next_update -= 1;
         if (wait_till_next_update == 0) {
-            // 1.1
             STATUS = "play";
-            // 1.2
             transform().setParent(nullptr, true);
             RigidBody* rb = object().getBehaviour<RigidBody>();
             if (rb) rb->setKinematic(false);
-            // 1.3
             for (const Ref<SceneObject>& gadget : out_put) {
                 if (!gadget) continue;
                 gadget->transform().setParent(nullptr, true);
                 if (auto* grb = gadget->getBehaviour<RigidBody>()) grb->setKinematic(false);
                 if (auto* joint = gadget->getBehaviour<Joint>()) joint->setConnectedBody(rb);
             }
-            // 1.4
             if (angleFixed) SetCenterOfMass();
-            // 1.5
             if (SceneObject* driver = isRagdoll.get()) {
                 VehicleSeams::call(VehicleSeams::ragdollActivate, driver);
                 VehicleSeams::call(VehicleSeams::DestroyFixers, driver);
@@ -156,28 +139,23 @@ void Vehicle::frameTick() {
             }
         }
     }
-    // 2.
     if (STATUS == "play" && body && body->transform().childCount() == 0) {
         if (CAMERA_OBJECT* level = CAMERA_OBJECT::current()) level->Fail(1);
     }
 }
 
 void Vehicle::physicsTick() {
-    // 1.
     for (size_t i = last_ten.size() - 1; i > 0; --i)
         last_ten[i] = last_ten[i - 1];
     const Vec2 now = xy(transform().position());
     last_ten[0] = now - previous_pos;
     previous_pos = now;
-    // 2.
     Vec2 sum{0};
     for (const Vec2& d : last_ten)
         sum += d;
     speed = sum / 10.0f;
     float_speed = glm::length(speed);
-    // 3.
     CheckIfOnGround();
-    // 4.
     if (centerOfMassModified && active_wheels <= 1) {
         centerOfMassModified = false;
         if (auto* rb = object().getBehaviour<RigidBody>()) rb->resetCenterOfMass();
@@ -185,12 +163,10 @@ void Vehicle::physicsTick() {
 }
 
 void Vehicle::Clear() {
-    // 1.
     carLenght = 0;
     if (body)
         for (Transform* child : body->transform().children())
             destroy(&child->object());
-    // 2.
     if (!pod) return;
     UI_Controller* bar = UI_Controller::current();
     const std::vector<Transform*> kids = pod->transform().children();
@@ -219,7 +195,6 @@ void Vehicle::CheckIfOnGround() {
     } else {
         DeactivateBody();
     }
-    // 4.
     CAMERA_OBJECT* level = CAMERA_OBJECT::current();
     if (!level || !level->lockRotation) return;
     RigidBody* rb = object().getBehaviour<RigidBody>();
@@ -257,15 +232,12 @@ void Vehicle::ActivateBody() {
 }
 
 void Vehicle::FixAngle() {
-    // 1.
     if (angleFixed) return;
     angleFixed = true;
     if (!pod) return;
-    // 2.
     const Vec3 e = transform().localEulerAngles();
     pod->transform().setLocalEulerAngles(Vec3{e.x, 0, 0});
     transform().setLocalEulerAngles(Vec3{0, e.y, e.z});
-    // 3.
     const std::vector<Transform*> kids = pod->transform().children();
     for (Transform* child : kids) {
         child->setParent(&transform(), true);
@@ -273,9 +245,7 @@ void Vehicle::FixAngle() {
         if (child->object().getBehaviourInChildren<WheelCollider>(true))
             child->setLocalEulerAngles(Vec3{0, -90, 0});
     }
-    // 4.
     destroy(pod.get());
-    // 5.
     if (wait_till_next_update == 0) SetCenterOfMass();
 }
 
@@ -291,11 +261,8 @@ void Vehicle::SetCenterOfMass() {
         ++n;
     }
     if (n > 0) m /= static_cast<float>(n);
-    // 2.
     rb->setCenterOfMass(0.5f * rb->centerOfMass() + 0.5f * (m * transform().localScale()));
-    // 3.
     centerOfMassModified = true;
-    // 4.
     if (LevelManager::PVP) VehicleSeams::call(VehicleSeams::PvpCarInit, &object());
 }
 

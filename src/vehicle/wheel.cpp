@@ -25,15 +25,12 @@ void Wheel::onFirstFrame() {
 void Wheel::physicsTick() {
     WheelCollider* wc = collider();
     if (!wc) return;
-    // 1.
     wc->setMotorTorque(0);
-    // 2.
     if (Vehicle::wheels_enabled) {
         wc->setMotorTorque(Vehicle::float_speed < 0.5f ? my_speed : 0);
         wc->setBrakeTorque(0);
         return;
     }
-    // 3.
     Vehicle* vehicle = Vehicle::current();
     if (ZoomObject::zoom && vehicle && vehicle->wheelsOnGround > 0) {
         if (ZoomObject::wheelBreak) wc->setBrakeTorque(500);

@@ -36,7 +36,6 @@ void WheelCollisionListener::onTriggerExit(Collider& other) {
 }
 
 void WheelCollisionListener::frameTick() {
-    // 1.
     if (Vehicle::float_speed > 0.05f && Vehicle::wheels_enabled && collision) {
         if (!vfxActive && smoke) {
             smoke->play();
@@ -46,7 +45,6 @@ void WheelCollisionListener::frameTick() {
         if (smoke) smoke->stop();
         vfxActive = false;
     }
-    // 2.
     CheckPos();
 }
 

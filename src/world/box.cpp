@@ -10,7 +10,6 @@
 namespace game {
 
 void Box::onFirstFrame() {
-    // 1.
     if (auto* rb = object().getBehaviour<RigidBody>()) rb->setMass(50);
 }
 
@@ -26,14 +25,12 @@ void Box::onCollisionEnter(const Collision& collision) {
 }
 
 void Box::onTriggerEnter(Collider& other) {
-    // 3.
     if (!other.object().compareTag("wheel") || !(Vehicle::float_speed > 0.18f)) return;
     CAMERA_OBJECT* scr = CAMERA_OBJECT::current();
     if (scr && scr->wheelsCrashBoxes) CRASH();
 }
 
 void Box::CRASH() {
-    // 4.
     if (collided) return;
     collided = true;
     const Vec3 position = transform().position();

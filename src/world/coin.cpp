@@ -13,15 +13,11 @@ void Coin::onTriggerEnter(Collider& other) {
     const bool vehiclePart = tag == "body" || tag == "firework" || tag == "umbrella" || tag == "glove" ||
                              tag == "propeller" || tag == "glove_puncher";
     if (!vehiclePart || collected) return;
-    // 1.
     if (CAMERA_OBJECT* scr = CAMERA_OBJECT::current()) scr->coins_collected += 1;
-    // 2.
     VibroManager::Slight();
     SoundManager::Coin();
-    // 3.
     collected = true;
     if (vfx) instantiate(*vfx, transform().position(), Quat{1, 0, 0, 0});
-    // 4.
     if (WorldSeams::disappear) WorldSeams::disappear(object());
 }
 

@@ -10,9 +10,7 @@ namespace game {
 void ColorChanger::onCreate() {
     WorldGeneration* gen = WorldGeneration::current();
     if (!gen) return;
-    // 1.
     if (auto* rend = object().getBehaviour<MeshRenderer>()) rend->setMaterials(gen->GetRoadMaterial());
-    // 2.
     if (!WorldGeneration::classic) return;
     auto* filter = object().getBehaviour<MeshFilter>();
     const bool playerSide = transform().position().z < 5;
@@ -43,7 +41,6 @@ void ColorChanger::onCreate() {
 }
 
 void ColorChanger::onFirstFrame() {
-    // 8.2
     if (!LevelManager::PVP || !border || transform().position().z > 5) return;
     if (auto* old = object().getBehaviour<Collider>()) destroy(old);
     auto* box = object().addBehaviour<BoxCollider>();

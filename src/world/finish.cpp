@@ -9,7 +9,6 @@ namespace game {
 
 void Finish::onCreate() {
     CAMERA_OBJECT* scr = CAMERA_OBJECT::current();
-    // 1.
     if (scr) scr->finish = &object();
     WorldGeneration* gen = WorldGeneration::current();
     SceneObject* tile = gen ? gen->GetFinTile() : nullptr;
@@ -19,7 +18,6 @@ void Finish::onCreate() {
         return hit && hit->object && hit->tag == "ground";
     };
     if (!scr || scr->horizontal) {
-        // 2.
         const auto hit =
             Physics::raycast(Vec3(f.x, f.y + 10, 3), Vec3(0, -1, 0), Physics::kInfinity, Physics::kAllLayers);
         if (!ground(hit)) return;

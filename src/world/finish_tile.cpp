@@ -11,12 +11,10 @@
 namespace game {
 
 void FinishTile::onFirstFrame() {
-    // 1.
     scr = CAMERA_OBJECT::current();
 }
 
 void FinishTile::frameTick() {
-    // 2.
     if (Vehicle::STATUS != "play" && Vehicle::STATUS != "win") return;
     if (!scr) return;
     const Vec3 tile = transform().position();

@@ -5,12 +5,10 @@
 namespace game {
 
 void JumpPlatTile::onFirstFrame() {
-    // 1.
     if (myRend) myColor = myRend->ownMaterial().color;
 }
 
 void JumpPlatTile::HighLight() {
-    // 2.
     if (highlighted) return;
     highlighted = true;
     if (myRend)
@@ -20,14 +18,12 @@ void JumpPlatTile::HighLight() {
 }
 
 void JumpPlatTile::Deactivate() {
-    // 3.
     if (!highlighted) return;
     highlighted = false;
     if (myRend) myRend->ownMaterial().color = myColor;
 }
 
 void JumpPlatTile::Blink() {
-    // 4.
     highlighted = false;
     if (!myRend) return;
     Material& m = myRend->ownMaterial();

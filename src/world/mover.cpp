@@ -9,7 +9,6 @@ void Mover::physicsTick() {
     const Vec3 p = theObject->transform().position();
     switch (direction) {
     case Direction::up: {
-        // 1.
         const float y = p.y + speed;
         if (y > upperLimit) {
             direction = Direction::pause;
@@ -21,7 +20,6 @@ void Mover::physicsTick() {
         break;
     }
     case Direction::down: {
-        // 2.
         const float y = p.y - speed;
         if (y < lowerLimit) {
             direction = Direction::pause;
@@ -33,7 +31,6 @@ void Mover::physicsTick() {
         break;
     }
     case Direction::left: {
-        // 3.
         const float x = p.x - speed;
         if (x < lowerLimit) {
             direction = Direction::pause;
@@ -45,7 +42,6 @@ void Mover::physicsTick() {
         break;
     }
     case Direction::right: {
-        // 4.
         const float x = p.x + speed;
         if (x > upperLimit) {
             direction = Direction::pause;

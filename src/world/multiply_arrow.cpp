@@ -6,9 +6,7 @@ namespace game {
 
 void MultiplyArrow::physicsTick() {
     if (!moving) return;
-    // 1.
     if ((current_angle > 20 && speed > 0) || (current_angle < -20 && speed < 0)) speed = -speed;
-    // 2.
     current_angle += speed;
     transform().setLocalRotation(glm::angleAxis(glm::radians(current_angle), Vec3(0, 0, 1)));
     // 3. Float limits: a double literal would move each boundary by a rounding step.
@@ -23,7 +21,6 @@ void MultiplyArrow::physicsTick() {
         bonus = 3, label = 3;
     else
         bonus = 2, label = 4;
-    // 4.
     for (const Ref<Text>& t : texts)
         if (t) t->color = Color{1, 1, 1, 1};
     if (static_cast<size_t>(label) < texts.size() && texts[static_cast<size_t>(label)])

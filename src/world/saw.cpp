@@ -18,7 +18,6 @@ void Saw::onTriggerEnter(Collider& other) {
     const std::string& tag = part.tag();
     const bool gadget = tag == "firework" || tag == "umbrella" || tag == "glove" || tag == "propeller";
     if (tag != "body" && tag != "wheel" && !gadget) {
-        // 2.
         if (tag == "box")
             if (Box* box = part.getBehaviourInParent<Box>()) box->CRASH();
         return;
@@ -37,19 +36,16 @@ void Saw::onTriggerEnter(Collider& other) {
         VibroManager::Slight();
         SoundManager::Saw();
     }
-    // 1.2
     if (vfx) instantiate(*vfx, part.transform().position(), Quat{1, 0, 0, 0});
     Vehicle* vehicle = Vehicle::current();
     // The counters belong to the player's vehicle; an enemy car's part (z of 5 or more) leaves them be.
     const bool players = part.transform().position().z < 5;
     if (tag == "body") {
-        // 1.3
         auto* tile = part.getBehaviour<DrawTile>();
         if (vehicle && tile && tile->type == DrawTile::Type::sphere)
             std::erase_if(vehicle->spheres, [&](const Ref<SceneObject>& s) { return s.get() == &part; });
         destroy(&part);
     } else if (tag == "wheel") {
-        // 1.4
         if (vehicle && players) vehicle->active_wheels -= 1;
         if (auto* shell = part.getBehaviour<WheelMesh>(); shell && shell->my_wheel)
             destroy(shell->my_wheel.get());

@@ -10,7 +10,6 @@
 namespace game {
 
 void Water::onFirstFrame() {
-    // 1.
     ClearDone();
 }
 
@@ -41,29 +40,23 @@ void Water::onTriggerEnter(Collider& other) {
     const bool vehiclePart = tag == "body" || tag == "firework" || tag == "umbrella" || tag == "glove" ||
                              tag == "propeller" || tag == "wheel";
     if (vehiclePart) {
-        // 3.1
         if (done || other.transform().position().z >= 5) return;
-        // 3.2
         done = true;
         CAMERA_OBJECT* scr = CAMERA_OBJECT::current();
         if (WorldGeneration::classic) {
-            // 3.3
             if (Vehicle::STATUS == "play") SoundManager::Water(0.5f);
             if (scr) scr->Fail(1.5f);
             Splash(other);
         } else {
-            // 3.4
             if (scr) scr->Fail(0);
         }
         return;
     }
     if (!WorldGeneration::classic) return;
     if (tag == "box") {
-        // 4.
         SoundManager::Water(0.1f);
         if (SceneObject* s = Splash(other)) s->transform().setLocalScale(s->transform().localScale() / 2.0f);
     } else if (tag == "box_particle") {
-        // 5.
         if (SceneObject* s = Splash(other)) s->transform().setLocalScale(s->transform().localScale() / 3.0f);
     }
 }

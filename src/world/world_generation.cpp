@@ -87,7 +87,6 @@ void WorldGeneration::DressClassic() {
     }
     // 2.3 Wall, posts and foam.
     BuildWall();
-    // 2.4
     startRoutine(CenterMarks());
 }
 
@@ -101,21 +100,17 @@ void WorldGeneration::DressColor() {
     // 3.2 Houses.
     float x = -200;
     while (x < D() + 200) {
-        // 3.2.1
         const int depth = random().range(100, 200);
         SceneObject* house =
             colorHouse
                 ? instantiate(*colorHouse, Vec3(x, min_y - 100, static_cast<float>(depth)), kNoRotation)
                 : nullptr;
-        // 3.2.2
         const float height = random().range(75.0f, 150.0f);
         const float side = random().range(20.0f, 30.0f);
         const int step = random().range(25, 50);
-        // 3.2.3
         const int turn = random().range(0, 360);
         if (house) {
             house->transform().rotate(Vec3(0, static_cast<float>(turn), 0));
-            // 3.2.4
             house->transform().setLocalScale(Vec3(side, height, side));
             // 3.2.5 The fog band follows the house's own height.
             if (house->transform().childCount() > 0)
@@ -127,7 +122,6 @@ void WorldGeneration::DressColor() {
                     m.setFloat("_HeightFogEnd", y + 200);
                 }
         }
-        // 3.2.6
         x += static_cast<float>(step);
     }
     // 3.3 No wall, posts, foam or marks in the colour look.
@@ -137,7 +131,6 @@ void WorldGeneration::BuildWall() {
     // 4.1 Equal ids keep no particular order.
     std::sort(allPoints.begin(), allPoints.end(),
               [](const WallPoint& a, const WallPoint& b) { return a.id < b.id; });
-    // 4.2
     std::vector<Vec3> V;
     std::vector<int> T;
     std::vector<float> F;
@@ -146,7 +139,6 @@ void WorldGeneration::BuildWall() {
         V.push_back(Vec3(p.pos.x, p.pos.y, p.pos.z - 2.49f)); // top
         V.push_back(Vec3(p.pos.x, W(), p.pos.z - 2.49f));     // bottom
     };
-    // 4.3
     for (size_t i = 0; i + 1 < allPoints.size(); ++i) {
         const WallPoint& P = allPoints[i];
         const WallPoint& Q = allPoints[i + 1];
@@ -155,18 +147,15 @@ void WorldGeneration::BuildWall() {
         if (!quad) {
             newStrip = true;
         } else {
-            // 4.3.2
             if (newStrip) append(P);
             append(Q);
             newStrip = false;
             const int n = static_cast<int>(V.size());
             T.insert(T.end(), {n - 4, n - 2, n - 3, n - 3, n - 2, n - 1});
         }
-        // 4.3.3
         if (i == 0 && allPoints[0].border) PutPost(allPoints[0], F);
         if (Q.border) PutPost(Q, F);
     }
-    // 4.5
     auto mesh = std::make_shared<Mesh>();
     mesh->name = "wall";
     mesh->setVertices(std::move(V));
@@ -178,7 +167,6 @@ void WorldGeneration::BuildWall() {
     wall->addBehaviour<MeshFilter>()->mesh = mesh;
     wall->addBehaviour<MeshRenderer>()->setMaterials({classicFillerMat});
     CloneForDuel(*wall);
-    // 5
     SpawnFoam(std::move(F));
 }
 
@@ -219,14 +207,11 @@ Routine WorldGeneration::CenterMarks() {
         const auto* cc = hit->object->getBehaviour<ColorChanger>();
         return cc && !cc->blockMark;
     };
-    // 6.2
     for (float a = min_x + 0.5f; a < max_x; a += 2) {
-        // 6.2.1
         const auto left = Physics::raycast(Vec3(a - 0.6f, max_y + 50, 3), Vec3(0, -1, 0), Physics::kInfinity,
                                            Physics::kAllLayers);
         const auto right = Physics::raycast(Vec3(a + 0.6f, max_y + 50, 3), Vec3(0, -1, 0), Physics::kInfinity,
                                             Physics::kAllLayers);
-        // 6.2.3
         if (!qualifies(left) || !qualifies(right) || !classicRoadCenterMark) continue;
         const Vec3 A = left->point, B = right->point;
         SceneObject* mark =
