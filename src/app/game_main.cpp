@@ -3,6 +3,7 @@
 #include "boot/register_types.h"
 #include "gadgets/register_gadget_types.h"
 #include "level/register_level_types.h"
+#include "services/register_services_types.h"
 #include "world/register_world_types.h"
 #include "ui/register_feedback_types.h"
 #include "vehicle/register_vehicle_types.h"
@@ -47,6 +48,7 @@ void registerTypes() {
     game::registerLevelTypes();
     game::registerWorldTypes();
     game::registerGadgetTypes();
+    game::registerServicesTypes();
 }
 
 namespace {
