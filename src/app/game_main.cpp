@@ -18,6 +18,7 @@
 #include "platform/render/render_types.h"
 #include "platform/render/renderer.h"
 #include "platform/render/window.h"
+#include "platform/time.h"
 #include "services/services.h"
 
 #include <charconv>
@@ -116,6 +117,7 @@ int runGame(const Options& o) {
     config.simulatedClock = o.headless;
     config.seed = o.seedGiven ? o.seed : static_cast<uint64_t>(std::time(nullptr)) ^ (static_cast<uint64_t>(getpid()) << 32);
     auto engine = std::make_unique<Engine>(config);
+    if (o.clock) engine->wallClock().runFrom(*o.clock, [] { return Time::timeAsDouble(); });
     if (!o.script.empty()) {
         std::string error;
         if (!engine->input().loadScript(o.script, error)) {
