@@ -7,6 +7,7 @@
 #include "world/register_world_types.h"
 #include "ui/register_feedback_types.h"
 #include "vehicle/register_vehicle_types.h"
+#include "workshop/register_workshop_types.h"
 #include "platform/audio/audio.h"
 #include "platform/content.h"
 #include "platform/engine.h"
@@ -49,6 +50,7 @@ void registerTypes() {
     game::registerLevelTypes();
     game::registerWorldTypes();
     game::registerGadgetTypes();
+    game::registerWorkshopTypes();
     game::registerServicesTypes();
 }
 
