@@ -227,6 +227,7 @@ def level_scene(name, spec, is_duel):
     camera["behaviours"][1]["jumpPlat"] = {"template": "world_jump_plat"}
     objects.append({"name": "road", "children": road.tiles})
     objects.extend(workshop.canvases())
+    workshop.extend_case_bar(objects, CONTENT)
     camera["behaviours"][1].update(workshop.controller_refs())
     top = 0.25
     for i, x in enumerate(things["coins"]):

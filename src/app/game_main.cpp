@@ -6,6 +6,7 @@
 #include "services/register_services_types.h"
 #include "world/register_world_types.h"
 #include "ui/register_feedback_types.h"
+#include "ui/register_tutorial_types.h"
 #include "vehicle/register_vehicle_types.h"
 #include "workshop/register_workshop_types.h"
 #include "platform/audio/audio.h"
@@ -51,6 +52,7 @@ void registerTypes() {
     game::registerWorldTypes();
     game::registerGadgetTypes();
     game::registerWorkshopTypes();
+    game::registerTutorialTypes();
     game::registerServicesTypes();
 }
 

@@ -19,6 +19,9 @@
 #include "vehicle/vehicle_seams.h"
 #include "world/world_generation.h"
 #include "world/world_seams.h"
+#include "ui/finger_controller.h"
+#include "ui/hard_hint.h"
+#include "workshop/slot_unlock_listener.h"
 
 #include <filesystem>
 #include <memory>
@@ -69,6 +72,9 @@ inline void resetGameStatics() {
     SoundManager::is_drawing = false;
     SoundManager::count_draw = 0;
     SoundManager::engine_volume = SoundManager::propeller_volume = 0;
+    FingerController::ResetCounters();
+    HardHint::wheel = HardHint::firework = HardHint::umbrella = HardHint::glove = HardHint::propeller = nullptr;
+    SlotUnlockListener::unlock = false;
     VehicleSeams::clear();
     LevelSeams::clear();
     WorldSeams::clear();

@@ -174,3 +174,26 @@ def canvases():
 
 def controller_refs():
     return {"workshop_canvas": "workshop_canvas", "ws_numbers_canvas": "ws_numbers_canvas"}
+
+
+def extend_case_bar(objects, content):
+    """Gives the case bar the gadget templates of every level the content holds (firework_1 ... 5 and
+    so on), so it hands out the level equipped in the workshop; wheels are authored in the bar."""
+    lists = {}
+    for kind in KINDS[1:]:
+        names = [f"{kind}_{lv}" for lv in LEVELS]
+        have = [n for n in names if (content / "templates" / f"{n}.json").exists()]
+        # Levels are found by position: keep the run from level 1 up to the first gap.
+        run = []
+        for n in names:
+            if n not in have:
+                break
+            run.append({"template": n})
+        if run:
+            lists[f"{kind}s"] = run
+    for o in objects:
+        if o.get("name") != "draw_UI_canvas":
+            continue
+        for child in o["children"]:
+            if child.get("template") == "case_bar":
+                child["override"]["UI_Controller"].update(lists)
