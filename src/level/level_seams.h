@@ -17,8 +17,6 @@ struct LevelSeams {
     static inline std::function<void()> EnterDraw;
     // The banner placement on LoadingScript.me.ad_object: show (true) or hide (false).
     static inline std::function<void(bool show)> banner;
-    // CoinsGiver.me.Spray(coins, PostAction.leaderboard).
-    static inline std::function<void(int coins)> SprayLeaderboard;
     // The daily reminder chain rebuilt with its after-spin flag.
     static inline std::function<void(bool afterSpin)> rebuildReminders;
     // Settings_button.rolling: the restart button's hint animation.
@@ -39,7 +37,6 @@ struct LevelSeams {
     static void clear() {
         EnterDraw = nullptr;
         banner = nullptr;
-        SprayLeaderboard = nullptr;
         rebuildReminders = nullptr;
         settingsRolling = nullptr;
         winLabels = nullptr;

@@ -7,6 +7,8 @@
 #include "audio/vibro_manager.h"
 #include "boot/internet_checker.h"
 #include "boot/level_manager.h"
+#include "economy/coins_giver.h"
+#include "economy/economy_seams.h"
 #include "level/camera_object.h"
 #include "level/follow_script.h"
 #include "level/level_seams.h"
@@ -69,6 +71,10 @@ inline void resetGameStatics() {
     SoundManager::is_drawing = false;
     SoundManager::count_draw = 0;
     SoundManager::engine_volume = SoundManager::propeller_volume = 0;
+    CoinsGiver::me = nullptr;
+    CoinsGiver::SPRAYING = false;
+    CoinsGiver::COINS = 0;
+    EconomySeams::clear();
     VehicleSeams::clear();
     LevelSeams::clear();
     WorldSeams::clear();
