@@ -6,6 +6,7 @@
 #include "level/register_level_types.h"
 #include "world/register_world_types.h"
 #include "ui/register_feedback_types.h"
+#include "ui/register_menu_types.h"
 #include "vehicle/register_vehicle_types.h"
 #include "platform/audio/audio.h"
 #include "platform/content.h"
@@ -49,6 +50,7 @@ void registerTypes() {
     game::registerWorldTypes();
     game::registerGadgetTypes();
     game::registerEconomyTypes();
+    game::registerMenuTypes();
 }
 
 namespace {

@@ -15,6 +15,8 @@
 #include "platform/engine.h"
 #include "platform/prefs/prefs_store.h"
 #include "services/haptics.h"
+#include "ui/feature_button.h"
+#include "ui/ui_seams.h"
 #include "services/services.h"
 #include "vehicle/draw_script.h"
 #include "vehicle/vehicle.h"
@@ -75,6 +77,8 @@ inline void resetGameStatics() {
     CoinsGiver::SPRAYING = false;
     CoinsGiver::COINS = 0;
     EconomySeams::clear();
+    FeatureButton::callOffer = false;
+    UiSeams::clear();
     VehicleSeams::clear();
     LevelSeams::clear();
     WorldSeams::clear();
