@@ -7,12 +7,16 @@
 #include "audio/vibro_manager.h"
 #include "boot/internet_checker.h"
 #include "boot/level_manager.h"
+#include "economy/coins_giver.h"
+#include "economy/economy_seams.h"
 #include "level/camera_object.h"
 #include "level/follow_script.h"
 #include "level/level_seams.h"
 #include "platform/engine.h"
 #include "platform/prefs/prefs_store.h"
 #include "services/haptics.h"
+#include "ui/feature_button.h"
+#include "ui/ui_seams.h"
 #include "services/services.h"
 #include "vehicle/draw_script.h"
 #include "vehicle/vehicle.h"
@@ -75,6 +79,12 @@ inline void resetGameStatics() {
     FingerController::ResetCounters();
     HardHint::wheel = HardHint::firework = HardHint::umbrella = HardHint::glove = HardHint::propeller = nullptr;
     SlotUnlockListener::unlock = false;
+    CoinsGiver::me = nullptr;
+    CoinsGiver::SPRAYING = false;
+    CoinsGiver::COINS = 0;
+    EconomySeams::clear();
+    FeatureButton::callOffer = false;
+    UiSeams::clear();
     VehicleSeams::clear();
     LevelSeams::clear();
     WorldSeams::clear();
