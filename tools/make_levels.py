@@ -15,7 +15,7 @@ import math
 import sys
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-from levelgen import workshop  # noqa: E402
+from levelgen import tutorial, workshop  # noqa: E402
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 CONTENT = ROOT / "content"
@@ -228,6 +228,7 @@ def level_scene(name, spec, is_duel):
     objects.append({"name": "road", "children": road.tiles})
     objects.extend(workshop.canvases())
     workshop.extend_case_bar(objects, CONTENT)
+    tutorial.add_to_scene(objects, name, spec["cases"], LEVELS)
     camera["behaviours"][1].update(workshop.controller_refs())
     top = 0.25
     for i, x in enumerate(things["coins"]):
@@ -243,6 +244,7 @@ def level_scene(name, spec, is_duel):
 def main():
     materials()
     workshop.write_templates(CONTENT)
+    tutorial.write_templates(CONTENT)
     for n, spec in LEVELS.items():
         write(CONTENT / "scenes" / f"level_{n}.json", level_scene(f"Level {n}", spec, False))
     for n in DUELS:

@@ -15,7 +15,9 @@ BOARD_Y = [170, 20, -130, -280]
 EQUIP_Y = 390
 EQUIP_X = [-272, -136, 0, 136, 272]
 EQUIP_SCALE = 0.25             # equip slots are authored 4x and scaled down, so an icon at scale 4 fits
-PANEL_DISTANCE = 4.0           # in front of every other camera canvas of the level
+PANEL_DISTANCE = 4.0
+WORKSHOP, EXIT_WORKSHOP = 5, 6  # FeatureButton types
+MENU_BUTTON = [280, 470, -1]    # the draw screen's workshop button           # in front of every other camera canvas of the level
 
 DARK = [0.16, 0.18, 0.24, 0.96]
 SLOT_COLOUR = [0.27, 0.3, 0.38, 1]
@@ -163,6 +165,12 @@ def canvases():
              "behaviours": [_text("MERGE TWO EQUAL ITEMS", [600, 40], 28, (0.75, 0.8, 0.9, 1))]},
             *board,
             *buttons,
+            {"name": "exit", "layer": "UI", "position": [292, 575, -1],
+             "behaviours": [_image("circle", [96, 96], [0.9, 0.3, 0.3, 1]),
+                            {"type": "BoxCollider", "size": [96, 96, 2]}, {"type": "ButtonImpact"},
+                            {"$type": "FeatureButton", "type": EXIT_WORKSHOP}],
+             "children": [{"name": "icon", "layer": "UI", "position": [0, 0, -1],
+                           "behaviours": [_image("icon_close", [52, 52])]}]},
         ],
     }
     numbers = {
@@ -177,6 +185,11 @@ def controller_refs():
 
 
 def extend_case_bar(objects, content):
+    add_menu_button(objects)
+    _extend_case_bar(objects, content)
+
+
+def _extend_case_bar(objects, content):
     """Gives the case bar the gadget templates of every level the content holds (firework_1 ... 5 and
     so on), so it hands out the level equipped in the workshop; wheels are authored in the bar."""
     lists = {}
@@ -197,3 +210,23 @@ def extend_case_bar(objects, content):
         for child in o["children"]:
             if child.get("template") == "case_bar":
                 child["override"]["UI_Controller"].update(lists)
+
+
+def _is_workshop_button(o):
+    return any(b.get("$type") == "FeatureButton" and b.get("type") == WORKSHOP for b in o.get("behaviours", []))
+
+
+def add_menu_button(objects):
+    """The draw screen's workshop button, unless the scene has one already."""
+    for o in objects:
+        if o.get("name") != "draw_UI_canvas":
+            continue
+        if any(_is_workshop_button(c) for c in o["children"]):
+            return
+        o["children"].append({
+            "name": "workshop_button", "layer": "UI", "position": MENU_BUTTON,
+            "behaviours": [_image("button", [110, 110], [0.35, 0.55, 0.95, 1]),
+                           {"type": "BoxCollider", "size": [110, 110, 2]}, {"type": "ButtonImpact"},
+                           {"$type": "FeatureButton", "type": WORKSHOP}],
+            "children": [{"name": "icon", "layer": "UI", "position": [0, 4, -1],
+                          "behaviours": [_image("icon_wrench", [64, 64])]}]})
