@@ -119,6 +119,28 @@ def _equip_slot(k):
     }
 
 
+def _finger(name, position, tip_down=False):
+    # The picture's fingertip sits at the finger's origin; a finger pointing down stands above it.
+    hand = {"name": "hand", "layer": "UI", "position": [-3, 52, -1] if tip_down else [3, -52, -1],
+            "rotation": [0, 0, 180 if tip_down else 0],
+            "behaviours": [_image("icon_finger", [110, 110])]}
+    return {"name": name, "id": f"ws_{name}", "layer": "UI", "active": False, "position": position,
+            "children": [hand]}
+
+
+def _tutorial():
+    """The workshop tutorial and its five fingers, drawn over the board (the tutorial sits on a child
+    of the panel, so removing it for good leaves the panel alone)."""
+    fingers = [_finger("merge_finger", [0, 0, -12]), _finger("equip_finger", [0, 0, -12]),
+               _finger("buy_finger", [-150, -470, -12]), _finger("unlock_finger", [0, 0, -12], tip_down=True),
+               _finger("coins_finger", [150, -470, -12])]
+    return {"name": "tutorial", "layer": "UI",
+            "behaviours": [{"type": "WorkshopTutorial", "mergeFinger": "ws_merge_finger",
+                            "equipFinger": "ws_equip_finger", "buyFinger": "ws_buy_finger",
+                            "watchAdUnlockFinger": "ws_unlock_finger", "watchAdCoinsFinger": "ws_coins_finger"}],
+            "children": fingers}
+
+
 def canvases():
     """The workshop panel and the labels panel, both hidden until the workshop button opens them."""
     board = [_board_slot(i) for i in range(16)]
@@ -165,6 +187,7 @@ def canvases():
              "behaviours": [_text("MERGE TWO EQUAL ITEMS", [600, 40], 28, (0.75, 0.8, 0.9, 1))]},
             *board,
             *buttons,
+            _tutorial(),
             {"name": "exit", "layer": "UI", "position": [292, 575, -1],
              "behaviours": [_image("circle", [96, 96], [0.9, 0.3, 0.3, 1]),
                             {"type": "BoxCollider", "size": [96, 96, 2]}, {"type": "ButtonImpact"},
