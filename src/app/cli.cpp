@@ -37,7 +37,8 @@ Options:
                         times in game seconds since launch; x, y in the 720 x 1280 canvas
                         (origin at the centre, y up)
   --screenshot FILE     with --frames N: write the last frame as a PNG
-  --content DIR         the content folder (default: the one built in)
+  --content DIR         the content folder (default: PREFIX/share/sketchmobile beside an installed
+                        binary, else the content of the checkout the build came from)
   --verbose             debug lines on stderr
   --help                this text
   --version             the version

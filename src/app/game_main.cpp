@@ -1,4 +1,5 @@
 #include "app/game_main.h"
+#include "app/content_location.h"
 
 #include "boot/register_types.h"
 #include "gadgets/register_gadget_types.h"
@@ -123,8 +124,9 @@ int runGame(const Options& o) {
     }
     {
         std::string error;
-        const std::string dir = o.contentDir.empty() ? SKETCHMOBILE_DEFAULT_CONTENT_DIR : o.contentDir;
-        if (!Content::open(dir, error)) {
+        const std::string dir = o.contentDir.empty() ? findContentDir(error) : o.contentDir;
+        if (!dir.empty()) log::debug("content from " + dir);
+        if (dir.empty() || !Content::open(dir, error)) {
             log::error(error);
             return 2;
         }
