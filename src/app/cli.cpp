@@ -36,6 +36,9 @@ Options:
                           <seconds> key <name> | <seconds> shot <file.png>
                         times in game seconds since launch; x, y in the 720 x 1280 canvas
                         (origin at the centre, y up)
+  --record FILE         write every pointer and key event of the session to FILE as it happens, in
+                        the --script format (with the seed, level, content and each windowed
+                        frame's length), so --headless --script FILE plays the session again
   --screenshot FILE     with --frames N: write the last frame as a PNG
   --content DIR         the content folder (default: PREFIX/share/sketchmobile beside an installed
                         binary, else the content of the checkout the build came from)
@@ -96,6 +99,8 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
             if (!value(o.script)) return false;
         } else if (a == "--screenshot") {
             if (!value(o.screenshot)) return false;
+        } else if (a == "--record") {
+            if (!value(o.record)) return false;
         } else if (a == "--content") {
             if (!value(o.contentDir)) return false;
         } else if (a.size() > 1 && a[0] == '-') {
