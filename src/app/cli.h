@@ -23,6 +23,8 @@ struct Options {
     std::string screenshot;
     std::string contentDir;
     bool verbose = false;
+    // --size WxH: the window's first size (points) and the headless surface (pixels); 0 = default
+    int width = 0, height = 0;
     // profile get / set
     std::string key, kind, value;
 };
