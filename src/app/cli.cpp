@@ -50,6 +50,8 @@ Options:
   --screenshot FILE     with --frames N: write the last frame as a PNG
   --size WxH            the window's first size (default 450x800; it stays resizable) and the
                         headless picture size (default 720x1280); the interface fits any shape
+  --msaa N              antialiasing samples: 0 (none), 2, 4 or 8 (default: 4 on a graphics card,
+                        none on a software rasteriser, where it would cost the frame rate)
   --content DIR         the content folder (default: the one built in)
   --verbose             debug lines on stderr
   --help                this text
@@ -112,6 +114,12 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
             if (!value(v)) return false;
             if (!parseSize(v, o.width, o.height))
                 return error = "--size takes WIDTHxHEIGHT in pixels (1 to 16384), not '" + v + "'", false;
+        } else if (a == "--msaa") {
+            uint64_t n;
+            if (!value(v)) return false;
+            if (!parseU64(v, n) || (n != 0 && n != 2 && n != 4 && n != 8))
+                return error = "--msaa takes 0, 2, 4 or 8 samples, not '" + v + "'", false;
+            o.msaa = static_cast<int>(n);
         } else if (a == "--content") {
             if (!value(o.contentDir)) return false;
         } else if (a.size() > 1 && a[0] == '-') {

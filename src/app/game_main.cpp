@@ -162,6 +162,7 @@ int runGame(const Options& o) {
             wc.width = 720;
             wc.height = 1280;
         }
+        wc.samples = o.msaa;
         if (o.width > 0) {
             wc.width = o.width;
             wc.height = o.height;
