@@ -188,6 +188,9 @@ int runGame(const Options& o) {
     installPhysics(*engine);
     engine->setPointerPicker(makeCameraPicker());
 
+    // Headless runs without pictures still have a screen shape: the pointer mapping and the
+    // camera follow it.
+    if (o.headless) engine->input().setScreenSize(o.width > 0 ? o.width : 720, o.width > 0 ? o.height : 1280);
     // Headless runs draw only when a picture is asked for; the windowed game draws every frame.
     Window window;
     const bool wantsPictures = !o.screenshot.empty() || engine->input().hasShots();
@@ -197,6 +200,11 @@ int runGame(const Options& o) {
         if (o.headless) {
             wc.width = 720;
             wc.height = 1280;
+        }
+        wc.samples = o.msaa;
+        if (o.width > 0) {
+            wc.width = o.width;
+            wc.height = o.height;
         }
         std::string error;
         if (window.open(wc, error)) {

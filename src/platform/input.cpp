@@ -3,6 +3,7 @@
 #include "platform/log.h"
 
 #include <charconv>
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -17,20 +18,15 @@ void Input::setScreenSize(int width, int height) {
 Vec2 Input::pixelToCanvas(Vec2 p) const {
     const float w = static_cast<float>(m_width);
     const float h = static_cast<float>(m_height);
-    const int hDiv16 = std::max(1, m_height / 16);
-    const float z = w / (9.0f * static_cast<float>(hDiv16)) * (p.x / w * 720.0f - 360.0f);
-    const float y = p.y / h * 1280.0f - 640.0f;
-    return {z, y};
+    const float s = std::min(w / 720.0f, h / 1280.0f);
+    return {(p.x - w / 2) / s, (p.y - h / 2) / s};
 }
 
 Vec2 Input::canvasToPixel(Vec2 c) const {
     const float w = static_cast<float>(m_width);
     const float h = static_cast<float>(m_height);
-    const int hDiv16 = std::max(1, m_height / 16);
-    const float k = w / (9.0f * static_cast<float>(hDiv16));
-    const float px = (c.x / k + 360.0f) / 720.0f * w;
-    const float py = (c.y + 640.0f) / 1280.0f * h;
-    return {px, py};
+    const float s = std::min(w / 720.0f, h / 1280.0f);
+    return {w / 2 + c.x * s, h / 2 + c.y * s};
 }
 
 bool Input::loadScript(const std::string& path, std::string& error) {

@@ -65,7 +65,7 @@ public:
     void setScreenSize(int width, int height);
 
     // The shared pointer mapping: pixels to the 720 x 1280 canvas (origin at the centre, y up),
-    // and its inverse for scripts.
+    // scaled by the smaller of width / 720 and height / 1280, and its inverse for scripts.
     Vec2 pixelToCanvas(Vec2 pixel) const;
     Vec2 canvasToPixel(Vec2 canvas) const;
 

@@ -93,7 +93,9 @@ TEST_F(CliTest, BadCommandLinesGetOneLineAndStatusTwo) {
                           Case{"profile set level bool 1", "int, float or string"}, Case{"profile", "dump, get or set"},
                           Case{"--headless --script /no/such/file", "cannot read the input script"},
                           Case{"--headless --remote-config /no/such/file", "cannot read the remote configuration"},
-                          Case{"fly", "unknown command"}}) {
+                          Case{"fly", "unknown command"}, Case{"--headless --size 720", "--size takes"},
+                          Case{"--headless --size 0x1280", "--size takes"}, Case{"--headless --size 72ax1280", "--size takes"},
+                          Case{"--headless --msaa 3", "--msaa takes"}}) {
         SCOPED_TRACE(c.args);
         Outcome r = run("--profile " + profile + " " + c.args);
         EXPECT_EQ(r.status, 2);
