@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -120,6 +121,31 @@ TEST_F(CliTest, ProfileSetAndGetRoundTrip) {
     EXPECT_EQ(run("profile get nothing --profile " + profile).status, 1);
     ASSERT_EQ(run("--headless --frames 5 --profile " + profile).status, 0);
     EXPECT_EQ(run("profile get level --profile " + profile).out, "7\n") << "the boot keeps a written key";
+}
+
+TEST_F(CliTest, ReadingAMissingProfileIsAnErrorAndWritesNothing) {
+    for (const char* command : {"profile get level", "profile dump", "events"}) {
+        SCOPED_TRACE(command);
+        Outcome r = run(std::string(command) + " --profile " + (dir / "typo" / "p.db").string());
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_TRUE(r.out.empty()) << r.out;
+        EXPECT_TRUE(fs::is_empty(dir)) << "a mistyped path leaves nothing behind";
+    }
+}
+
+TEST_F(CliTest, ProfileSetRefusedByALockIsAnError) {
+    ASSERT_EQ(run("profile set level int 7 --profile " + profile).status, 0);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(profile.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    Outcome r = run("profile set level int 8 --profile " + profile);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_NE(r.err.find("locked"), std::string::npos) << r.err;
+    EXPECT_EQ(run("profile get level --profile " + profile).out, "7\n");
 }
 
 TEST_F(CliTest, DamagedProfileIsMovedAsideAndTheLastGoodCopyRestored) {
