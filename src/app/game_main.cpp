@@ -290,6 +290,17 @@ int runProfileCommand(const Options& o) {
             return 2;
         }
     }
+    // Reading a profile that is not there is a mistake (a mistyped path, most likely), not a reason
+    // to create one.
+    if (o.command != Options::Command::ProfileSet) {
+        std::string error;
+        const std::string path = profilePath(o, error);
+        std::error_code ec;
+        if (!path.empty() && !std::filesystem::exists(path, ec)) {
+            log::error("no profile at " + path);
+            return 1;
+        }
+    }
     PrefsStore store;
     if (!openProfile(o, store)) return 1;
     switch (o.command) {
@@ -307,14 +318,16 @@ int runProfileCommand(const Options& o) {
         return 0;
     }
     case Options::Command::ProfileSet: {
+        // The store has already said why a refused write failed, in one line.
+        bool saved;
         if (o.kind == "int") {
-            store.setInt(o.key, intValue);
+            saved = store.setInt(o.key, intValue);
         } else if (o.kind == "float") {
-            store.setFloat(o.key, floatValue);
+            saved = store.setFloat(o.key, floatValue);
         } else {
-            store.setString(o.key, o.value);
+            saved = store.setString(o.key, o.value);
         }
-        return 0;
+        return saved ? 0 : 1;
     }
     default: return 2;
     }
