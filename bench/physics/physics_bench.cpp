@@ -17,6 +17,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -257,8 +258,12 @@ void BM_StepBareBullet(benchmark::State& state) {
 }
 BENCHMARK(BM_StepBareBullet)->Unit(benchmark::kMicrosecond)->Iterations(1500)->Repetitions(7);
 
-// Growing the drawn body by one piece per step: the compound is rebuilt once per step.
-void BM_DrawThreeHundredPieces(benchmark::State& state) {
+// Growing a kinematic body by a sphere and two cylinders per step (as drawing does) up to the
+// pieces the game's length cap allows. Counters: the median step at the 10th piece and at the last
+// pieces, and the worst step. Adding a piece should cost the same early and late.
+void BM_DrawCappedBodyPieces(benchmark::State& state) {
+    constexpr int kCapPieces = 820; // a body drawn to its cap in short samples
+    double early = 0, late = 0, worst = 0;
     for (auto _ : state) {
         state.PauseTiming();
         {
@@ -268,21 +273,39 @@ void BM_DrawThreeHundredPieces(benchmark::State& state) {
             sm::installPhysics(engine);
             sm::SceneObject* root = engine.createObject("Vehicle");
             root->addBehaviour<sm::RigidBody>()->setKinematic(true);
+            engine.physics()->step(kStep);
+            std::vector<double> steps;
             state.ResumeTiming();
-            for (const PiecePose& p : stroke()) {
-                sm::SceneObject* piece = engine.createObject("sphere", &root->transform());
-                piece->transform().setLocalPosition(p.position);
-                auto* c = piece->addBehaviour<sm::CapsuleCollider>();
-                c->setRadius(0.05f);
-                c->setDirection(2);
+            for (int i = 0; i < kCapPieces; i += 3) {
+                const float a = 2 * kPi * static_cast<float>(i) / kCapPieces;
+                for (int k = 0; k < 3; ++k) {
+                    sm::SceneObject* piece = engine.createObject("piece", &root->transform());
+                    piece->setLayer(sm::Layers::index("IgnoreRoad"));
+                    piece->transform().setLocalPosition(
+                        sm::Vec3(0, 0.3f * std::sin(a), 0.8f * std::cos(a) + 0.01f * static_cast<float>(k)));
+                    auto* c = piece->addBehaviour<sm::CapsuleCollider>();
+                    c->setRadius(0.05f);
+                    c->setDirection(2);
+                }
+                const auto t0 = std::chrono::steady_clock::now();
                 engine.physics()->step(kStep);
+                steps.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
             }
             state.PauseTiming();
+            auto median = [](std::vector<double> x) {
+                std::nth_element(x.begin(), x.begin() + static_cast<long>(x.size() / 2), x.end());
+                return x[x.size() / 2];
+            };
+            early = median(std::vector<double>(steps.begin() + 1, steps.begin() + 8));
+            late = median(std::vector<double>(steps.end() - 7, steps.end()));
+            worst = std::max(worst, *std::max_element(steps.begin(), steps.end()));
         }
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * kPieces);
+    state.counters["step_at_10th_us"] = early;
+    state.counters["step_at_cap_us"] = late;
+    state.counters["worst_step_us"] = worst;
 }
-BENCHMARK(BM_DrawThreeHundredPieces)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
+BENCHMARK(BM_DrawCappedBodyPieces)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
 
 } // namespace

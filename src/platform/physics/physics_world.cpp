@@ -366,6 +366,7 @@ void PhysicsWorld::updateStandaloneFilter(ColliderRecord& c) {
 void PhysicsWorld::detachCollider(ColliderRecord& c) {
     if (c.inCompound && c.owner) {
         eraseFrom(c.owner->children, &c);
+        eraseFrom(c.owner->joining, &c);
         c.owner->shapeDirty = true;
     } else {
         removeStandalone(c);
@@ -378,8 +379,16 @@ void PhysicsWorld::detachCollider(ColliderRecord& c) {
 
 void PhysicsWorld::attachCollider(ColliderRecord& c) {
     if (c.inCompound) {
-        insertBySerial(c.owner->children, &c);
-        c.owner->shapeDirty = true;
+        BodyRecord& b = *c.owner;
+        // Appending keeps the compound in serial order, as a full rebuild would lay it out.
+        const bool appends = b.children.empty() || b.children.back()->serial < c.serial;
+        insertBySerial(b.children, &c);
+        const bool grows = appends && b.placed && b.compound && !b.shapeDirty && b.rb->m_kinematic &&
+                           b.body->isKinematicObject();
+        if (grows)
+            b.joining.push_back(&c);
+        else
+            b.shapeDirty = true;
         return;
     }
     if (c.owner) insertBySerial(c.owner->ghosts, &c);
@@ -561,6 +570,14 @@ void PhysicsWorld::rebuildBody(BodyRecord& b) {
     for (int i = 0; i < 3; ++i)
         inertia[i] = std::max(inertia[i], largest * 1e-3f);
     b.autoCenterOfMass = toVec(principal.getOrigin());
+    b.volumeSum = 0;
+    b.volumeMoment = btVector3(0, 0, 0);
+    for (const ColliderRecord* c : b.indexed) {
+        b.volumeSum += c->volume;
+        b.volumeMoment += c->pose.getOrigin() * c->volume;
+    }
+    b.joining.clear();
+    b.massDeferred = false;
     if (rb.m_customCenterOfMass) principal.setOrigin(toBt(*rb.m_customCenterOfMass));
     b.comOffset = principal;
     b.inertia = inertia;
@@ -624,6 +641,30 @@ void PhysicsWorld::rebuildBody(BodyRecord& b) {
     b.scale = t.lossyScale();
     b.depth = depthOf(t);
     markJointsOf(b);
+}
+
+void PhysicsWorld::growBody(BodyRecord& b) {
+    // The body frame stays where the last rebuild put it; new pieces are placed in it. Cost per
+    // piece: one insertion into the compound's tree, whatever the body's size.
+    const btTransform toBody = b.comOffset.inverse();
+    const int group = b.group, mask = b.mask;
+    for (ColliderRecord* c : b.joining) {
+        if (!c->shape) continue;
+        b.compound->addChildShape(toBody * c->pose, c->shape.get());
+        c->childIndex = static_cast<int>(b.indexed.size());
+        b.indexed.push_back(c);
+        b.volumeSum += c->volume;
+        b.volumeMoment += c->pose.getOrigin() * c->volume;
+        b.group |= static_cast<int>(layerBit(c->layer));
+        b.mask |= static_cast<int>(row(c->layer));
+    }
+    b.joining.clear();
+    if (b.volumeSum > 0) b.autoCenterOfMass = toVec(b.volumeMoment / static_cast<btScalar>(b.volumeSum));
+    b.massDeferred = true;
+    if (b.group != group || b.mask != mask)
+        updateBodyFilter(b);
+    else if (b.inWorld)
+        m_world->updateSingleAabb(b.body.get());
 }
 
 void PhysicsWorld::updateBodyFilter(BodyRecord& b) {
@@ -739,10 +780,12 @@ void PhysicsWorld::sync(bool forStep) {
         refreshWheel(*w);
     }
     for (auto& [s, b] : m_bodies) {
-        if (b->shapeDirty)
+        if (b->shapeDirty) {
             rebuildBody(*b);
-        else if (b->filterDirty)
-            updateBodyFilter(*b);
+        } else {
+            if (!b->joining.empty()) growBody(*b);
+            if (b->filterDirty) updateBodyFilter(*b);
+        }
         refreshBodyPlacement(*b, forStep);
     }
     m_retiredShapes.clear();

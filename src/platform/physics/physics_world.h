@@ -124,6 +124,14 @@ struct BodyRecord {
     int depth = 0;
     int group = 0, mask = 0;
     bool shapeDirty = true; // rebuild compound, mass properties, world membership
+    // A kinematic body grows piece by piece (a body being drawn): solid pieces that join after all
+    // the others go into the compound as they come, and the mass properties wait until the body
+    // turns dynamic or someone asks for its inertia. The centre of mass follows at once from
+    // running sums of the pieces' volumes.
+    std::vector<ColliderRecord*> joining;
+    bool massDeferred = false;
+    double volumeSum = 0;
+    btVector3 volumeMoment{0, 0, 0}; // sum of volume x piece origin, in the object frame
     bool filterDirty = false;
     bool inWorld = false;
     bool placed = false;
@@ -258,6 +266,7 @@ private:
     void removeStandalone(ColliderRecord& c);
     void updateStandaloneFilter(ColliderRecord& c);
     void rebuildBody(BodyRecord& b);
+    void growBody(BodyRecord& b);
     void updateBodyFilter(BodyRecord& b);
     void refreshBodyPlacement(BodyRecord& b, bool forStep);
     void refreshWheel(WheelRecord& w);
