@@ -53,6 +53,8 @@ Options:
   --msaa N              antialiasing samples: 0 (none), 2, 4 or 8 (default: 4 on a graphics card,
                         none on a software rasteriser, where it would cost the frame rate)
   --content DIR         the content folder (default: the one built in)
+  --stats               at exit, print the frame count, the median, 99th percentile and worst
+                        frame time and the time to the first frame
   --verbose             debug lines on stderr
   --help                this text
   --version             the version
@@ -91,6 +93,8 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
             o.headless = true;
         } else if (a == "--offline") {
             o.offline = true;
+        } else if (a == "--stats") {
+            o.stats = true;
         } else if (a == "--verbose") {
             o.verbose = true;
         } else if (a == "--frames") {
