@@ -85,6 +85,7 @@ struct OurScene {
     std::unique_ptr<sm::Engine> engine;
     sm::RigidBody* car = nullptr;
     sm::WheelCollider* wheels[2] = {nullptr, nullptr};
+    sm::SceneObject* rig = nullptr; // a camera that follows the car, as the game's rig does
 
     OurScene() {
         engine = std::make_unique<sm::Engine>();
@@ -148,6 +149,8 @@ struct OurScene {
     }
 
     void step() {
+        // The game's rig moves the camera every step: the layer then re-checks its colliders.
+        if (rig) rig->transform().setPosition(car->position() + sm::Vec3(-14, 3, 0));
         // The game's drive: full torque below the cruising speed, none above.
         const float torque = car->velocity().z < kCruise ? 20.0f : 0.0f;
         for (auto* w : wheels)
@@ -168,6 +171,18 @@ void BM_StepThroughOurLayer(benchmark::State& state) {
     state.counters["car_y"] = scene->car->position().y;
 }
 BENCHMARK(BM_StepThroughOurLayer)->Unit(benchmark::kMicrosecond)->Iterations(1500)->Repetitions(7);
+
+// The same with a camera moved between the steps, as in play: no step can skip the collider check.
+void BM_StepThroughOurLayerWithCameraRig(benchmark::State& state) {
+    if (!trajectoryMismatch().empty()) return state.SkipWithError(trajectoryMismatch().c_str());
+    auto scene = std::make_unique<OurScene>();
+    scene->rig = scene->engine->createObject("Main Camera");
+    for (auto _ : state)
+        scene->step();
+    state.counters["car_z"] = scene->car->position().z;
+    state.counters["car_y"] = scene->car->position().y;
+}
+BENCHMARK(BM_StepThroughOurLayerWithCameraRig)->Unit(benchmark::kMicrosecond)->Iterations(1500)->Repetitions(7);
 
 // ---------------------------------------------------------------- bare Bullet
 

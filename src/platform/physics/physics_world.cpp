@@ -207,11 +207,13 @@ void PhysicsWorld::removeBody(RigidBody& rb) {
         c->inCompound = false;
         c->childIndex = -1;
         c->refresh = true;
+        m_anyRefresh = true;
     }
     for (ColliderRecord* c : b->ghosts) {
         removeStandalone(*c);
         c->owner = nullptr;
         c->refresh = true;
+        m_anyRefresh = true;
     }
     for (WheelRecord* w : b->wheels) {
         w->owner = nullptr;
@@ -242,6 +244,8 @@ void PhysicsWorld::addCollider(Collider& c) {
     c.m_record = rec.get();
     const uint64_t serial = rec->serial;
     m_colliders.insert(serial, std::move(rec));
+    m_scanDirty = true;
+    m_anyRefresh = true;
 }
 
 void PhysicsWorld::removeCollider(Collider& c) {
@@ -252,12 +256,14 @@ void PhysicsWorld::removeCollider(Collider& c) {
     forgetPairsOf(r->serial);
     c.m_record = nullptr;
     m_colliders.erase(r->serial);
+    m_scanDirty = true;
 }
 
 void PhysicsWorld::colliderChanged(Collider& c) {
     if (c.m_record) {
         c.m_record->paramsDirty = true;
         c.m_record->refresh = true;
+        m_anyRefresh = true;
     }
 }
 
@@ -315,7 +321,7 @@ BodyRecord* PhysicsWorld::findOwner(const Transform& t) const {
 
 void PhysicsWorld::resolveOwners() {
     for (auto& [s, c] : m_colliders)
-        if (findOwner(c->collider->transform()) != c->owner) c->refresh = true;
+        if (findOwner(c->collider->transform()) != c->owner) c->refresh = m_anyRefresh = true;
     for (auto& [s, w] : m_wheels)
         if (findOwner(w->wheel->transform()) != w->owner) w->stamp = 0;
     m_ownersDirty = false;
@@ -727,6 +733,7 @@ void PhysicsWorld::sync(bool forStep) {
         m_rows = matrixRows();
         for (auto& [s, c] : m_colliders)
             c->refresh = true;
+        m_anyRefresh = true;
         for (auto& [s, b] : m_bodies)
             b->filterDirty = true;
         for (auto& [s, c] : m_colliders)
@@ -742,6 +749,7 @@ void PhysicsWorld::sync(bool forStep) {
                 c->paramsDirty = c->refresh = true;
             for (ColliderRecord* c : b->ghosts)
                 c->paramsDirty = c->refresh = true;
+            m_anyRefresh = true;
             for (WheelRecord* w : b->wheels)
                 w->stamp = 0;
             b->shapeDirty = true;
@@ -750,29 +758,44 @@ void PhysicsWorld::sync(bool forStep) {
     if (m_ownersDirty) resolveOwners();
 
     // Pieces made one after another mostly share their parent: its part of the stamp is kept.
+    if (m_scanDirty) {
+        m_scan.clear();
+        m_scan.reserve(m_colliders.size());
+        for (auto& [s, c] : m_colliders)
+            m_scan.push_back({c->transform, c->owner ? c->owner->transform : nullptr, c->stamp, c.get()});
+        m_scanDirty = false;
+    }
+    const bool anyRefresh = m_anyRefresh;
+    m_anyRefresh = false;
+    // With no transform touched since the last check (the step's own write-back aside), no
+    // collider can have moved: the walk is skipped.
+    const bool anyEdits = Transform::editCount() != m_editsSeen;
     const Transform* lastParent = nullptr;
     const Transform* lastStop = nullptr;
     uint64_t lastParentStamp = 0;
     bool haveLast = false;
-    for (auto& [s, c] : m_colliders) {
-        if (!c->refresh) {
-            const Transform* stop = c->owner ? c->owner->transform : nullptr;
+    for (ColliderScan& e : m_scan) {
+        if (!anyRefresh && !anyEdits) break;
+        if (!anyRefresh || !e.record->refresh) {
             uint64_t stamp;
-            if (c->transform == stop) {
-                stamp = stampSeed(stop);
+            if (e.transform == e.stop) {
+                stamp = stampSeed(e.stop);
             } else {
-                const Transform* parent = c->transform->parent();
-                if (!haveLast || parent != lastParent || stop != lastStop) {
+                const Transform* parent = e.transform->parent();
+                if (!haveLast || parent != lastParent || e.stop != lastStop) {
                     lastParent = parent;
-                    lastStop = stop;
-                    lastParentStamp = chainStamp(parent, stop);
+                    lastStop = e.stop;
+                    lastParentStamp = chainStamp(parent, e.stop);
                     haveLast = true;
                 }
-                stamp = stampLevel(lastParentStamp, c->transform);
+                stamp = stampLevel(lastParentStamp, e.transform);
             }
-            if (stamp == c->stamp) continue;
+            if (stamp == e.stamp) continue;
         }
-        refreshCollider(*c);
+        ColliderRecord& c = *e.record;
+        refreshCollider(c);
+        e.stop = c.owner ? c.owner->transform : nullptr;
+        e.stamp = c.stamp;
     }
     for (auto& [s, w] : m_wheels) {
         const Transform* stop = w->owner ? w->owner->transform : nullptr;
@@ -792,6 +815,7 @@ void PhysicsWorld::sync(bool forStep) {
     m_retiredMeshes.clear();
     placeGhosts(true);
     syncJoints();
+    m_editsSeen = Transform::editCount();
 }
 
 void PhysicsWorld::step(float dt) {
@@ -830,6 +854,7 @@ void PhysicsWorld::enforceLimits() {
 }
 
 void PhysicsWorld::writeBack() {
+    const uint64_t editsBefore = Transform::editCount();
     std::vector<BodyRecord*>& moved = m_movedScratch;
     moved.clear();
     for (auto& [s, b] : m_bodies) {
@@ -850,6 +875,8 @@ void PhysicsWorld::writeBack() {
     }
     for (BodyRecord* b : moved)
         b->stamp = chainStamp(&b->rb->transform(), nullptr);
+    // The bodies' own moves leave every collider's pose relative to its owner as it was.
+    if (editsBefore == m_editsSeen) m_editsSeen = Transform::editCount();
 }
 
 } // namespace sm::physics_detail

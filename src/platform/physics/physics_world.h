@@ -301,6 +301,18 @@ private:
 
     RecordTable<BodyRecord> m_bodies;
     RecordTable<ColliderRecord> m_colliders;
+    // What the per-step change check reads for each collider, packed in the records' order so the
+    // walk touches one array and the transforms rather than every record.
+    struct ColliderScan {
+        const Transform* transform;
+        const Transform* stop; // the owner's transform, or null
+        uint64_t stamp;
+        ColliderRecord* record;
+    };
+    std::vector<ColliderScan> m_scan;
+    bool m_scanDirty = true;   // records came or went
+    bool m_anyRefresh = true;  // some record has `refresh` set
+    uint64_t m_editsSeen = ~0ull; // Transform::editCount() when the colliders were last checked
     RecordTable<WheelRecord> m_wheels;
     RecordTable<JointRecord> m_joints;
     // Shapes still referenced by a compound that has not been rebuilt yet.
