@@ -47,12 +47,16 @@ Options:
                           <seconds> key <name> | <seconds> shot <file.png>
                         times in game seconds since launch; x, y in the 720 x 1280 canvas
                         (origin at the centre, y up)
+  --record FILE         write every pointer and key event of the session to FILE as it happens, in
+                        the --script format (with the seed, level, content and each windowed
+                        frame's length), so --headless --script FILE plays the session again
   --screenshot FILE     with --frames N: write the last frame as a PNG
   --size WxH            the window's first size (default 450x800; it stays resizable) and the
                         headless picture size (default 720x1280); the interface fits any shape
   --msaa N              antialiasing samples: 0 (none), 2, 4 or 8 (default: 4 on a graphics card,
                         none on a software rasteriser, where it would cost the frame rate)
-  --content DIR         the content folder (default: the one built in)
+  --content DIR         the content folder (default: PREFIX/share/sketchmobile beside an installed
+                        binary, else the content of the checkout the build came from)
   --stats               at exit, print the frame count, the median, 99th percentile and worst
                         frame time and the time to the first frame
   --verbose             debug lines on stderr
@@ -114,6 +118,8 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
             if (!value(o.script)) return false;
         } else if (a == "--screenshot") {
             if (!value(o.screenshot)) return false;
+        } else if (a == "--record") {
+            if (!value(o.record)) return false;
         } else if (a == "--size") {
             if (!value(v)) return false;
             if (!parseSize(v, o.width, o.height))

@@ -20,6 +20,7 @@ struct Options {
     bool offline = false;
     std::string remoteConfig;
     std::string script;
+    std::string record;        // --record FILE: write the session's input there
     std::string screenshot;
     std::string contentDir;
     bool verbose = false;

@@ -84,5 +84,31 @@ TEST(InputScript, EventsApplyAtTheirFrameWithPressAndReleaseFlags) {
     EXPECT_NEAR(in.scriptEnd(), 0.3, 1e-9);
 }
 
+TEST(InputScript, RecordingsNameTheirRunAndFrameLengths) {
+    Input in;
+    std::string error;
+    ASSERT_TRUE(in.parseScript("# sketchmobile recording\n# seed 42\n# level 3\n# content 00ff\n# a remark\n"
+                               "0 dt 0.025\n0.025 dt 0.005\n0.025 down 1 2\n",
+                               "s", error))
+        << error;
+    EXPECT_EQ(in.scriptHeader().seed, 42u);
+    EXPECT_EQ(in.scriptHeader().level, 3);
+    EXPECT_EQ(in.scriptHeader().content, "00ff");
+    EXPECT_EQ(in.scriptedDelta(0), 0.025);
+    EXPECT_FALSE(in.scriptedDelta(0.01)) << "no length for a time between two frames";
+    EXPECT_EQ(in.scriptedDelta(0.025), 0.005);
+    EXPECT_FALSE(in.scriptedDelta(0.03)) << "after the last length the clock is the run's own";
+}
+
+TEST(InputScript, BadFrameLengthsNameTheLine) {
+    for (const char* text : {"0 dt\n", "0 dt -0.01\n", "0 dt 2\n", "0 dt nan\n", "0 dt 0.01 0.02\n"}) {
+        SCOPED_TRACE(text);
+        Input in;
+        std::string error;
+        EXPECT_FALSE(in.parseScript(text, "s", error));
+        EXPECT_NE(error.find("s:1: expected 'dt <seconds>'"), std::string::npos) << error;
+    }
+}
+
 } // namespace
 } // namespace sm::test
