@@ -60,6 +60,8 @@ Options:
                         none on a software rasteriser, where it would cost the frame rate)
   --content DIR         the content folder (default: PREFIX/share/sketchmobile beside an installed
                         binary, else the content of the checkout the build came from)
+  --stats               at exit, print the frame count, the median, 99th percentile and worst
+                        frame time and the time to the first frame
   --verbose             debug lines on stderr
   --help                this text
   --version             the version
@@ -98,6 +100,8 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
             o.headless = true;
         } else if (a == "--offline") {
             o.offline = true;
+        } else if (a == "--stats") {
+            o.stats = true;
         } else if (a == "--verbose") {
             o.verbose = true;
         } else if (a == "--frames") {

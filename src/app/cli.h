@@ -30,6 +30,7 @@ struct Options {
     int width = 0, height = 0;
     // --msaa N: multisampling; -1 = automatic (4x on a GPU driver, none on a software rasteriser)
     int msaa = -1;
+    bool stats = false; // --stats: frame-time figures at exit
     // profile get / set
     std::string key, kind, value;
 };

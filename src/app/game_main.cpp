@@ -1,4 +1,5 @@
 #include "app/game_main.h"
+#include "app/frame_stats.h"
 #include "app/content_location.h"
 #include "app/recorder.h"
 
@@ -98,7 +99,8 @@ bool readable(const std::string& path) {
 
 namespace {
 // The windowed loop: real time, frames paced by the display.
-void runWindowed(Engine& engine, Window& window, std::optional<uint64_t> frameLimit, const std::string& screenshot) {
+void runWindowed(Engine& engine, Window& window, std::optional<uint64_t> frameLimit, const std::string& screenshot,
+                 FrameStats& stats) {
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     uint64_t frames = 0;
@@ -108,14 +110,18 @@ void runWindowed(Engine& engine, Window& window, std::optional<uint64_t> frameLi
         engine.setRealDelta(std::chrono::duration<double>(now - last).count());
         last = now;
         if (frameLimit && frames + 1 == *frameLimit && !screenshot.empty()) requestScreenshot(screenshot);
+        stats.begin();
         engine.runFrame();
-        window.swap();
+        window.present();
+        stats.end();
+        window.pace();
         ++frames;
     }
 }
 } // namespace
 
 int runGame(const Options& o) {
+    FrameStats stats;
     log::setVerbose(o.verbose);
     registerTypes();
 
@@ -260,11 +266,14 @@ int runGame(const Options& o) {
             if (o.frames) frames = *o.frames;
             else if (engine->input().hasScript())
                 frames = static_cast<uint64_t>(std::ceil((engine->input().scriptEnd() + 2.0) * 60));
-            if (frames > 0) engine->runFrames(frames - 1);
-            if (!o.screenshot.empty()) requestScreenshot(o.screenshot);
-            if (frames > 0) engine->runFrame();
+            for (uint64_t i = 0; i < frames; ++i) {
+                if (i + 1 == frames && !o.screenshot.empty()) requestScreenshot(o.screenshot);
+                stats.begin();
+                engine->runFrame();
+                stats.end();
+            }
         } else {
-            runWindowed(*engine, window, o.frames, o.screenshot);
+            runWindowed(*engine, window, o.frames, o.screenshot, stats);
         }
     }
     // Where the run left the car, exactly (hex floats), so two runs of one session can be compared.
@@ -275,6 +284,7 @@ int runGame(const Options& o) {
                       static_cast<double>(p.y), static_cast<double>(p.z), static_cast<unsigned long long>(Time::frameCount()));
         log::debug(buf);
     }
+    if (o.stats) std::cout << stats.summary() << std::endl;
     // The engine goes first: its objects' last hooks may still read the profile and the services.
     engine.reset();
     Audio::close();

@@ -422,8 +422,17 @@ bool Window::pollEvents(Input& input) {
 }
 
 void Window::swap() {
+    present();
+    pace();
+}
+
+void Window::present() {
     if (!m->open || m->headless) return;
     SDL_GL_SwapWindow(m->window);
+}
+
+void Window::pace() {
+    if (!m->open || m->headless) return;
     // Hold the frame to the target rate. With a display that syncs, the swap has waited already and
     // this sleeps not at all; some drivers accept a swap interval and never wait, and without the
     // cap the game would spin a core.
