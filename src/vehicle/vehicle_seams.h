@@ -1,5 +1,5 @@
 // Calls from vehicle building into behaviours that other parts of the game provide: the tutorial
-// finger's counters, the ragdoll driver, the gadgets' direction field and the duel car. Each hook
+// finger's counters, the ragdoll driver and the duel car. Each hook
 // stays empty until its owner fills it (at registration or creation); an empty hook does nothing and
 // an empty query answers "none".
 #pragma once
@@ -35,9 +35,6 @@ struct VehicleSeams {
     static inline std::function<void(sm::SceneObject&driver)> ragdollActivate, SetFixers, RemoveFixers,
         DestroyFixers;
 
-    // Sets the `direction` of a placed firework or glove (Firework / Glove on the gadget root).
-    static inline std::function<void(sm::SceneObject& gadget, const std::string& direction)> setDirection;
-
     // PvpCar.Init() on the vehicle root, in a duel.
     static inline std::function<void(sm::SceneObject& vehicle)> PvpCarInit;
 
@@ -45,7 +42,6 @@ struct VehicleSeams {
         drawStarted = drawFinished = toolGrabbed = toolAttached = nullptr;
         ragdollParts = nullptr;
         ragdollActivate = SetFixers = RemoveFixers = DestroyFixers = nullptr;
-        setDirection = nullptr;
         PvpCarInit = nullptr;
     }
 

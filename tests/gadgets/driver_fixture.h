@@ -116,8 +116,9 @@ struct DriverTest : ::testing::Test {
             fs::copy_file(content / "templates" / (std::string(name) + ".json"),
                           dir / "templates" / (std::string(name) + ".json"));
         for (const auto& e : fs::directory_iterator(content / "templates"))
-            if (e.path().filename().string().rfind("ragdoll_", 0) == 0)
-                fs::copy_file(e.path(), dir / "templates" / e.path().filename());
+            for (const char* kind : {"ragdoll_", "firework_", "umbrella_", "propeller_"})
+                if (e.path().filename().string().rfind(kind, 0) == 0)
+                    fs::copy_file(e.path(), dir / "templates" / e.path().filename());
         for (const auto& e : fs::directory_iterator(content / "materials"))
             if (e.path().filename().string().rfind("ragdoll_", 0) == 0)
                 fs::copy_file(e.path(), dir / "materials" / e.path().filename());

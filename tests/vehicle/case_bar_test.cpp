@@ -123,6 +123,9 @@ TEST_F(CaseBarTest, DroppedPiecesStayInsideAndGoBackOutside) {
         EXPECT_EQ(played(HapticPreset::failure), fails + (c.stays ? 0 : 1));
     }
     EXPECT_EQ(bar->cases[0].active_amount, 2);
+    std::vector<std::string> directions;
+    for (SceneObject* g : gadgets())
+        if (auto* fw = g->getBehaviour<Firework>()) directions.push_back(fw->direction);
     EXPECT_EQ(directions, std::vector<std::string>{"up"}) << "the firework learns its direction";
     SceneObject* wheel = gadgets().front();
     EXPECT_EQ(wheel->transform().localScale(), Vec3{500});

@@ -9,6 +9,8 @@
 #include "audio/vibro_manager.h"
 #include "boot/internet_checker.h"
 #include "boot/level_manager.h"
+#include "gadgets/firework.h"
+#include "gadgets/register_gadget_types.h"
 #include "level/camera_object.h"
 #include "level/follow_script.h"
 #include "level/register_level_types.h"
@@ -68,7 +70,6 @@ struct VehicleTest : ::testing::Test {
 
     // Calls the driver's RagdollController would receive.
     int setFixers = 0, removeFixers = 0, destroyFixers = 0, ragdollActivated = 0;
-    std::vector<std::string> directions;
 
     VehicleTest() {
         sm::log::setQuiet(true);
@@ -78,6 +79,7 @@ struct VehicleTest : ::testing::Test {
         registerFeedbackTypes();
         registerLevelTypes();
         registerVehicleTypes();
+        registerGadgetTypes();
         EXPECT_TRUE(store.open(":memory:").ok);
         sm::PrefsStore::setCurrent(&store);
         store.setInt("vibro", 1);
@@ -113,6 +115,11 @@ struct VehicleTest : ::testing::Test {
               "wheel_5", "wheel_shell", "vfx_attach", "draw_surface", "case_bar"})
             fs::copy_file(fs::path(VEHICLE_TEMPLATES_DIR) / (std::string(name) + ".json"),
                           dir / "templates" / (std::string(name) + ".json"));
+        // The case bar names the gadget templates of every level.
+        for (const auto& e : fs::directory_iterator(VEHICLE_TEMPLATES_DIR))
+            for (const char* kind : {"firework_", "umbrella_", "propeller_"})
+                if (e.path().filename().string().rfind(kind, 0) == 0)
+                    fs::copy_file(e.path(), dir / "templates" / e.path().filename());
         fs::copy_file(fs::path(CONTENT_DIR) / "layers.json", dir / "layers.json");
         std::ofstream(dir / "build.json") << R"({"scenes": ["level"]})";
         std::ofstream(dir / "scenes/level.json") << R"({"name": "Level 1", "objects": []})";
@@ -197,7 +204,8 @@ struct VehicleTest : ::testing::Test {
         const std::string text = R"({"name": ")" + kind + R"(", "tag": ")" + kind + R"(",
           "behaviours": [{"type": "RigidBody", "isKinematic": true, "useGravity": false},
                          {"type": "SphereCollider", "isTrigger": true, "radius": 0.08},
-                         {"type": "ToolScript"}]})";
+                         {"type": "ToolScript"})" +
+                                 std::string(kind == "firework" ? R"(, {"type": "Firework"})" : "") + "]}";
         std::string error;
         SceneObject* t = sm::Content::buildFromText(text, kind, error, true);
         EXPECT_TRUE(t) << error;
@@ -227,7 +235,6 @@ struct VehicleTest : ::testing::Test {
         VehicleSeams::RemoveFixers = [this](SceneObject&) { ++removeFixers; };
         VehicleSeams::DestroyFixers = [this](SceneObject&) { ++destroyFixers; };
         VehicleSeams::ragdollActivate = [this](SceneObject&) { ++ragdollActivated; };
-        VehicleSeams::setDirection = [this](SceneObject&, const std::string& d) { directions.push_back(d); };
     }
 
     // --- pointer, in drawing units ---
