@@ -19,8 +19,8 @@ LEVELS = range(1, 6)
 # Per level: the firework's colour, push (newtons) and size; the umbrella's canopy colour and weight
 # (the heavier its canopy, the more of the car's fall it holds back); the propeller's blade colour and
 # weight (the heavier the rotor, the more of its climb it passes on to the car).
-FIREWORK = {1: ("#e63946", 300, 1.0), 2: ("#f4a261", 340, 1.1), 3: ("#3a86ff", 385, 1.2),
-            4: ("#8338ec", 435, 1.3), 5: ("#ffbe0b", 490, 1.42)}
+FIREWORK = {1: ("#e63946", 110, 1.0), 2: ("#f4a261", 130, 1.1), 3: ("#3a86ff", 150, 1.2),
+            4: ("#8338ec", 175, 1.3), 5: ("#ffbe0b", 200, 1.42)}
 UMBRELLA = {1: ("#e63946", 3.0, 1.0), 2: ("#2a9d8f", 4.0, 1.1), 3: ("#3a86ff", 5.0, 1.2),
             4: ("#8338ec", 6.5, 1.3), 5: ("#ffbe0b", 8.0, 1.42)}
 PROPELLER = {1: ("#adb5bd", 3.0, 1.0, 1), 2: ("#48cae4", 4.0, 1.1, 1), 3: ("#3a86ff", 5.0, 1.2, 2),
@@ -79,14 +79,17 @@ def firework(level):
     ]}
     # The flame and smoke blow out of the tail (their emitters face -x).
     vfx = {"name": "vfx", "id": "vfx", "active": False, "position": [tail - 0.01, 0, 0], "children": [
-        particles("flame", (0, 0, 0), (0, -90, 0), startLifetime=0.22, startSpeed=4.0 + level * 0.3,
-                  startSize=0.22 * s, endSize=0.04, startColor=[1, 0.85, 0.3, 1], endColor=[1, 0.25, 0.05, 0],
-                  rateOverTime=90, coneAngle=8, shapeRadius=0.04, additive=True, sprite="particle"),
+        # The flame rides with the tube (a fast car would outrun world-space flames); sparks and smoke
+        # stay behind where they were born.
+        particles("flame", (0, 0, 0), (0, -90, 0), startLifetime=0.2, startSpeed=3.0 + level * 0.3,
+                  startSize=0.4 * s, endSize=0.08, startColor=[1, 0.9, 0.35, 1], endColor=[1, 0.3, 0.05, 0],
+                  rateOverTime=120, coneAngle=6, shapeRadius=0.03, additive=True, sprite="particle",
+                  worldSpace=False),
         particles("sparks", (0, 0, 0), (0, -90, 0), startLifetime=0.45, startSpeed=3.0, startSize=0.06,
                   endSize=0.01, startColor=[1, 0.95, 0.6, 1], endColor=[1, 0.6, 0.2, 0], rateOverTime=30 + 6 * level,
                   coneAngle=25, shapeRadius=0.03, additive=True, sprite="spark"),
-        particles("smoke", (0, 0, 0), (0, -90, 0), startLifetime=1.2, startSpeed=1.4, startSize=0.2 * s,
-                  endSize=0.75 * s, startColor=[0.75, 0.74, 0.72, 0.65], endColor=[0.6, 0.6, 0.6, 0],
+        particles("smoke", (0, 0, 0), (0, -90, 0), startLifetime=1.2, startSpeed=1.4, startSize=0.3 * s,
+                  endSize=1.1 * s, startColor=[0.75, 0.74, 0.72, 0.65], endColor=[0.6, 0.6, 0.6, 0],
                   rateOverTime=28, coneAngle=15, shapeRadius=0.05, gravity=-0.04),
     ]}
     collider = {"name": "collider", "id": "collider", "active": False,
@@ -145,7 +148,7 @@ def propeller(level):
         mesh("base", "cube", "gadget_propeller_base", position=(0, 0.01, 0), scale=(0.07, 0.03, 0.05)),
         *parts]}
     wind = particles("wind", (0, height - 0.03, 0), (90, 0, 0), startLifetime=0.5, startSpeed=3.0,
-                     startSize=0.1, endSize=0.35 * s, startColor=[1, 1, 1, 0.35], endColor=[1, 1, 1, 0],
+                     startSize=0.12, endSize=0.4 * s, startColor=[1, 1, 1, 0.5], endColor=[1, 1, 1, 0],
                      rateOverTime=24, coneAngle=20, shapeRadius=span * 1.6, playOnAwake=False)
     collider = {"name": "collider", "id": "collider", "active": False,
                 "behaviours": [{"type": "CapsuleCollider", "center": [0, height / 2, 0], "radius": 0.03,

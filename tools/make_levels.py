@@ -61,8 +61,51 @@ def track_3(road):
     return {"coins": [6, 7, 8, 28, 29, 30, 56, 57, 58], "crates": [14], "finish": road.x - 4}
 
 
-TRACKS = {1: track_1, 2: track_2, 3: track_3}
-LEVELS = {n: {"cases": TWO_WHEELS, "track": TRACKS.get(n, track_1)} for n in range(1, 12)}
+def track_4(road):
+    # Fireworks: a pit too long to drive over; a firework's push carries the car across.
+    road.stretch(5)                       # x 0..20
+    road.pit(11)
+    road.y -= 1.0                         # the far side a little lower, so a flying car lands on it
+    road.stretch(5, border_first=True)   # x 31..51
+    road.edge()
+    return {"coins": [6, 7, 8, 36, 37, 38], "crates": [], "finish": road.x - 4}
+
+
+def track_5(road):
+    # Umbrella: up a ramp and off a ledge over a pit too wide to jump; the open umbrella glides the
+    # car over it, and closing it above the far side drops the car onto the road.
+    road.stretch(3)                       # x 0..12
+    road.angle = 12
+    road.stretch(2)                       # a ramp up to the ledge
+    road.angle = 0
+    road.stretch(1)
+    road.pit(30)
+    road.y -= 2.5
+    road.stretch(6, border_first=True)
+    road.edge()
+    return {"coins": [5, 6, 7], "crates": [], "finish": road.x - 4}
+
+
+def track_6(road):
+    # Propeller: the far side of the pit stands higher; the propeller lifts the car up onto it.
+    road.stretch(5)                       # x 0..20
+    road.pit(5)
+    road.y += 1.5
+    road.stretch(3, border_first=True)
+    road.angle = -10
+    road.stretch(3)                       # down again to the finish
+    road.angle = 0
+    road.stretch(3)
+    road.edge()
+    return {"coins": [6, 7, 8], "crates": [], "finish": road.x - 4}
+
+
+TRACKS = {1: track_1, 2: track_2, 3: track_3, 4: track_4, 5: track_5, 6: track_6}
+# Levels that hand out a gadget beside the wheels (the driver goes into the first free case).
+CASES = {4: [("wheel", "", 2), ("firework", "right", 1), ("", "", 0), ("", "", 0)],
+         5: [("wheel", "", 2), ("umbrella", "", 1), ("", "", 0), ("", "", 0)],
+         6: [("wheel", "", 2), ("propeller", "", 1), ("", "", 0), ("", "", 0)]}
+LEVELS = {n: {"cases": CASES.get(n, TWO_WHEELS), "track": TRACKS.get(n, track_1)} for n in range(1, 12)}
 DUELS = [1, 2]
 
 

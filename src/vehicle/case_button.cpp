@@ -12,6 +12,8 @@
 #include "vehicle/vehicle.h"
 #include "vehicle/vehicle_seams.h"
 
+#include <algorithm>
+
 namespace game {
 
 namespace {
@@ -21,6 +23,12 @@ namespace {
 Ref<SceneObject> pick(const std::vector<Ref<SceneObject>>& list, int index) {
     if (index < 0 || index >= static_cast<int>(list.size())) return nullptr;
     return list[static_cast<size_t>(index)];
+}
+
+// The equipped level of a gadget kind. A kind the workshop has not unlocked yet (level 0) still hands
+// out its first level where a level's own case offers it; otherwise that case could never be used.
+int equipped(const char* key) {
+    return std::max(prefs().getInt(key), 1);
 }
 
 } // namespace
@@ -35,15 +43,15 @@ void CaseButton::Init() {
     direction = slot->direction;
     Ref<SceneObject> chosen;
     if (my_name == "wheel")
-        chosen = pick(bar->wheels, prefs().getInt("tool_1") - 1);
+        chosen = pick(bar->wheels, equipped("tool_1") - 1);
     else if (my_name == "firework")
-        chosen = pick(bar->fireworks, prefs().getInt("tool_2") - 1);
+        chosen = pick(bar->fireworks, equipped("tool_2") - 1);
     else if (my_name == "glove")
-        chosen = pick(bar->gloves, prefs().getInt("tool_3") - 1);
+        chosen = pick(bar->gloves, equipped("tool_3") - 1);
     else if (my_name == "umbrella")
-        chosen = pick(bar->umbrellas, prefs().getInt("tool_4") - 1);
+        chosen = pick(bar->umbrellas, equipped("tool_4") - 1);
     else if (my_name == "propeller")
-        chosen = pick(bar->propellers, prefs().getInt("tool_5") - 1);
+        chosen = pick(bar->propellers, equipped("tool_5") - 1);
     else if (my_name == "ragdoll")
         chosen = pick(bar->ragdolls, prefs().getInt("skin_item_current"));
     if (chosen) prefab = chosen;

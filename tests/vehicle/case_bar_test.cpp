@@ -243,6 +243,33 @@ TEST_F(CaseBarTest, CasesHandOutTheEquippedLevel) {
     }
 }
 
+// A level may offer a gadget kind the workshop has not unlocked yet ("tool_N" 0): its case still
+// hands out the first level rather than nothing.
+TEST_F(CaseBarTest, LockedKindOfferedByTheLevelHandsOutItsFirstLevel) {
+    struct Case {
+        const char* kind;
+        const char* tool;
+        int level;
+        const char* name;
+        const char* why;
+    };
+    for (const Case& c : {Case{"umbrella", "tool_4", 0, "umbrella_1", "not unlocked yet"},
+                          Case{"propeller", "tool_5", 0, "propeller_1", "not unlocked yet"},
+                          Case{"propeller", "tool_5", 4, "propeller_4", "equipped level 4"}}) {
+        SCOPED_TRACE(c.why);
+        store.setInt(c.tool, c.level);
+        if (!bar) buildLevel({{c.kind, "", 1, 0}, {}, {}, {}});
+        bar->cases[0] = {c.kind, "", 1, 0};
+        vehicle->Clear();
+        caseButton(0)->getBehaviour<CaseButton>()->Init();
+        frames(1);
+        drop(0, 0, 0);
+        auto placed = gadgets();
+        ASSERT_EQ(placed.size(), 1u);
+        EXPECT_EQ(placed[0]->name(), c.name);
+    }
+}
+
 TEST_F(CaseBarTest, DriverHandleDroppedOutsideSendsTheDriverBack) {
     buildLevel();
     drop(2, 0, 0);
