@@ -2,7 +2,6 @@
 
 #include "gadgets/angle.h"
 #include "gadgets/collision_listener.h"
-#include "gadgets/driver_seams.h"
 #include "gadgets/elasticity_settings.h"
 #include "gadgets/firework.h"
 #include "gadgets/full_body_ik.h"
@@ -32,7 +31,6 @@ void registerGadgetTypes() {
     BehaviourTypes::add<Firework>("Firework");
     BehaviourTypes::add<Umbrella>("Umbrella");
     BehaviourTypes::add<Propeller>("Propeller");
-    installDriverSeams();
 }
 
 } // namespace game

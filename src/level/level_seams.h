@@ -1,6 +1,6 @@
 // Calls from the level flow into behaviours that later parts of the game provide (the ad pacer and
 // placements, the coin spray, the reminder notifications, the settings button, the win panel's
-// labels, the driver, the duel tutorial). Each stays empty until its owner fills it; an empty seam
+// labels, the duel tutorial). Each stays empty until its owner fills it; an empty seam
 // does nothing.
 #pragma once
 
@@ -25,9 +25,6 @@ struct LevelSeams {
     static inline std::function<void(bool rolling)> settingsRolling;
     // WinTextLink on the win panel: the level caption and the coins label.
     static inline std::function<void(const std::string& level, const std::string& coins)> winLabels;
-    // The driver of a restarted level: instantiate the current skin under the pod at the saved
-    // positions and let it reapply its saved pose.
-    static inline std::function<void()> restoreDriver;
     // The duel tutorial's active flag is cleared when a duel starts.
     static inline std::function<void()> clearDuelTutorial;
     // HardHint: whether the in-level hint of a gadget kind is waiting, and its Continue().
@@ -43,7 +40,6 @@ struct LevelSeams {
         rebuildReminders = nullptr;
         settingsRolling = nullptr;
         winLabels = nullptr;
-        restoreDriver = nullptr;
         clearDuelTutorial = nullptr;
         hintWaiting = nullptr;
         hintContinue = nullptr;

@@ -3,6 +3,7 @@
 #include "audio/vibro_manager.h"
 #include "boot/internet_checker.h"
 #include "gadgets/firework.h"
+#include "gadgets/ragdoll_controller.h"
 #include "level/camera_object.h"
 #include "vehicle/drag_controller.h"
 #include "vehicle/draw_script.h"
@@ -84,10 +85,10 @@ void CaseButton::onPress() {
     if (tool) tool->my_case_id = my_id;
     if (my_name == "ragdoll") {
         vehicle->ragdollToDeleteOnSave = current_prefab;
-        if (auto parts = VehicleSeams::partsOf(current_prefab.get())) {
-            vehicle->handFixerToDeleteOnSave = parts->handFixer;
-            vehicle->legFixerToDeleteOnSave = parts->legFixer;
-            for (const Ref<SceneObject>& fixer : {parts->handFixer, parts->legFixer}) {
+        if (auto* rc = current_prefab->getBehaviour<RagdollController>()) {
+            vehicle->handFixerToDeleteOnSave = rc->handFixer;
+            vehicle->legFixerToDeleteOnSave = rc->legFixer;
+            for (const Ref<SceneObject>& fixer : {rc->handFixer, rc->legFixer}) {
                 if (!fixer) continue;
                 if (auto* drag = fixer->getBehaviour<DragController>()) {
                     drag->my_case_id = my_id;

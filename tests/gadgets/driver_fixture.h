@@ -8,7 +8,6 @@
 #include "app/game_main.h"
 #include "boot/internet_checker.h"
 #include "boot/level_manager.h"
-#include "gadgets/driver_seams.h"
 #include "gadgets/full_body_ik.h"
 #include "gadgets/joint_sprite.h"
 #include "gadgets/ragdoll_controller.h"
@@ -90,7 +89,6 @@ struct DriverTest : ::testing::Test {
         store.setInt("skin_item_current", 0);
         sm::services::Services::install(std::make_unique<sm::services::Services>());
         resetGameStatics();
-        installDriverSeams();
         engine = std::make_unique<sm::Engine>();
         openContent();
         sm::installPhysics(*engine);

@@ -274,10 +274,11 @@ TEST_F(CaseBarTest, DriverHandleDroppedOutsideSendsTheDriverBack) {
     buildLevel();
     drop(2, 0, 0);
     ASSERT_TRUE(vehicle->ragdollToDeleteOnSave);
-    EXPECT_EQ(setFixers, 1);
     EXPECT_EQ(bar->cases[2].active_amount, 1);
     SceneObject* hand = vehicle->handFixerToDeleteOnSave.get();
     ASSERT_TRUE(hand);
+    EXPECT_EQ(hand->transform().parent(), &vehicle->pod->transform()) << "dropping the driver pins its handles";
+    sm::Ref<SceneObject> handRef(hand);
     EXPECT_EQ(hand->getBehaviour<DragController>()->my_case_id, 2);
     // Inside the area the handle stays with the driver.
     press(hand, 30, 20);
@@ -292,7 +293,7 @@ TEST_F(CaseBarTest, DriverHandleDroppedOutsideSendsTheDriverBack) {
     EXPECT_FALSE(vehicle->ragdollToDeleteOnSave);
     EXPECT_EQ(bar->cases[2].amount, 1);
     EXPECT_EQ(bar->cases[2].active_amount, 0);
-    EXPECT_EQ(destroyFixers, 1);
+    EXPECT_FALSE(handRef) << "the handles go with the driver";
 }
 
 TEST_F(CaseBarTest, IdleHandleDriftsToTheHands) {

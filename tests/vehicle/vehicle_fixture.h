@@ -10,6 +10,7 @@
 #include "boot/internet_checker.h"
 #include "boot/level_manager.h"
 #include "gadgets/firework.h"
+#include "gadgets/ragdoll_controller.h"
 #include "gadgets/register_gadget_types.h"
 #include "level/camera_object.h"
 #include "level/follow_script.h"
@@ -68,8 +69,6 @@ struct VehicleTest : ::testing::Test {
     UI_Controller* bar = nullptr;
     SceneObject* picked = nullptr; // what the pointer hits
 
-    // Calls the driver's RagdollController would receive.
-    int setFixers = 0, removeFixers = 0, destroyFixers = 0, ragdollActivated = 0;
 
     VehicleTest() {
         sm::log::setQuiet(true);
@@ -97,7 +96,6 @@ struct VehicleTest : ::testing::Test {
         openContent();
         sm::installPhysics(*engine);
         engine->setPointerPicker([this](Vec2) { return picked; });
-        fakeDriverSeams();
     }
 
     ~VehicleTest() override {
@@ -179,19 +177,25 @@ struct VehicleTest : ::testing::Test {
         engine->runFrame();
     }
 
-    // A stand-in for a driver skin: placement record, grab collider, two handles, hands and feet.
+    // A stand-in for a driver skin: placement record, grab collider, two handles, hands and feet, and
+    // a RagdollController that knows them (no bones).
     SceneObject* driverTemplate() {
         static const char* text = R"({
           "name": "driver", "tag": "ragdoll",
           "behaviours": [{"type": "RigidBody", "isKinematic": true, "useGravity": false},
-                         {"type": "ToolScript"}],
+                         {"type": "ToolScript"},
+                         {"type": "RagdollController", "myCollider": "grab", "handFixer": "hand_fixer",
+                          "legFixer": "leg_fixer", "leftArm": "leftArm", "rightArm": "rightArm",
+                          "leftFoot": "leftFoot", "rightFoot": "rightFoot"}],
           "children": [
-            {"name": "grab", "position": [0, 5, 0],
+            {"name": "grab", "id": "grab", "position": [0, 5, 0],
              "behaviours": [{"type": "SphereCollider", "isTrigger": true, "radius": 20}]},
-            {"name": "hand_fixer", "behaviours": [{"type": "DragController", "myType": 1}]},
-            {"name": "leg_fixer", "behaviours": [{"type": "DragController", "myType": 0}]},
-            {"name": "leftArm", "position": [0, 40, -10]}, {"name": "rightArm", "position": [0, 40, 10]},
-            {"name": "leftFoot", "position": [0, -40, -10]}, {"name": "rightFoot", "position": [0, -40, 10]}
+            {"name": "hand_fixer", "id": "hand_fixer", "behaviours": [{"type": "DragController", "myType": 1}]},
+            {"name": "leg_fixer", "id": "leg_fixer", "behaviours": [{"type": "DragController", "myType": 0}]},
+            {"name": "leftArm", "id": "leftArm", "position": [0, 40, -10]},
+            {"name": "rightArm", "id": "rightArm", "position": [0, 40, 10]},
+            {"name": "leftFoot", "id": "leftFoot", "position": [0, -40, -10]},
+            {"name": "rightFoot", "id": "rightFoot", "position": [0, -40, 10]}
           ]})";
         std::string error;
         SceneObject* t = sm::Content::buildFromText(text, "driver", error, true);
@@ -210,31 +214,6 @@ struct VehicleTest : ::testing::Test {
         SceneObject* t = sm::Content::buildFromText(text, kind, error, true);
         EXPECT_TRUE(t) << error;
         return t;
-    }
-
-    void fakeDriverSeams() {
-        VehicleSeams::ragdollParts = [](SceneObject& d) -> std::optional<RagdollParts> {
-            if (!d.compareTag("ragdoll")) return std::nullopt;
-            RagdollParts p;
-            p.myCollider = d.findChild("grab");
-            p.handFixer = d.findChild("hand_fixer");
-            p.legFixer = d.findChild("leg_fixer");
-            p.leftArm = d.findChild("leftArm");
-            p.rightArm = d.findChild("rightArm");
-            p.leftFoot = d.findChild("leftFoot");
-            p.rightFoot = d.findChild("rightFoot");
-            return p;
-        };
-        // Pinned handles sit under the pod; lifted ones go back under the driver.
-        VehicleSeams::SetFixers = [this](SceneObject& d) {
-            ++setFixers;
-            for (const char* n : {"hand_fixer", "leg_fixer"})
-                if (SceneObject* f = d.findChild(n); f && vehicle && vehicle->pod)
-                    f->transform().setParent(&vehicle->pod->transform(), true);
-        };
-        VehicleSeams::RemoveFixers = [this](SceneObject&) { ++removeFixers; };
-        VehicleSeams::DestroyFixers = [this](SceneObject&) { ++destroyFixers; };
-        VehicleSeams::ragdollActivate = [this](SceneObject&) { ++ragdollActivated; };
     }
 
     // --- pointer, in drawing units ---
