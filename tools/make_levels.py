@@ -12,6 +12,9 @@ import json
 import pathlib
 
 import math
+import sys
+
+from levelgen import road_track
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 CONTENT = ROOT / "content"
@@ -271,6 +274,7 @@ def level_scene(name, spec, is_duel):
                         "rotation": [270, 0, 0]})
     for i, x in enumerate(things["crates"]):
         objects.append({"template": "world_crate", "name": f"crate_{i + 1}", "position": [x, top + 0.5, 4]})
+    objects.extend(road_track.platform_objects(things))
     # After the road: the finish looks down for the road under it when it is created.
     objects.append({"template": "world_finish", "name": "finish", "position": [things["finish"], top, 4]})
     return {"name": name, "objects": objects}
@@ -278,8 +282,15 @@ def level_scene(name, spec, is_duel):
 
 def main():
     materials()
-    for n, spec in LEVELS.items():
-        write(CONTENT / "scenes" / f"level_{n}.json", level_scene(f"Level {n}", spec, False))
+    scenes = {}
+    try:
+        for n, spec in LEVELS.items():
+            scenes[n] = level_scene(f"Level {n}", spec, False)
+    except road_track.TrackError as e:
+        print(f"make_levels.py: {e}", file=sys.stderr)
+        sys.exit(2)
+    for n, scene in scenes.items():
+        write(CONTENT / "scenes" / f"level_{n}.json", scene)
     for n in DUELS:
         write(CONTENT / "scenes" / f"pvp_{n}.json", level_scene(f"PVP {n}", LEVELS[1], True))
 

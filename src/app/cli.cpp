@@ -33,10 +33,14 @@ Options:
   --remote-config FILE  JSON object of the values the remote configuration delivers
   --script FILE         drive the input from a text file, one event a line:
                           <seconds> down <x> <y> | <seconds> move <x> <y> | <seconds> up <x> <y>
-                          <seconds> key <name> | <seconds> shot <file.png>
+                          <seconds> key <name> | <seconds> keydown <name> | <seconds> keyup <name>
+                          <seconds> shot <file.png>
                         times in game seconds since launch; x, y in the 720 x 1280 canvas
                         (origin at the centre, y up)
   --screenshot FILE     with --frames N: write the last frame as a PNG
+  --edit-road FILE      lay a road by keyboard instead of playing: Space steps (hold to repeat),
+                        Up / Down bend the road, X starts or ends a pit, Return finishes and
+                        writes the road as a track file for tools/make_levels.py
   --content DIR         the content folder (default: the one built in)
   --verbose             debug lines on stderr
   --help                this text
@@ -97,6 +101,8 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
             if (!value(o.screenshot)) return false;
         } else if (a == "--content") {
             if (!value(o.contentDir)) return false;
+        } else if (a == "--edit-road") {
+            if (!value(o.editRoad)) return false;
         } else if (a.size() > 1 && a[0] == '-') {
             error = "unknown option '" + a + "' (see --help)";
             return false;

@@ -23,6 +23,7 @@ struct Options {
     std::string screenshot;
     std::string contentDir;
     bool verbose = false;
+    std::string editRoad; // --edit-road: the road track file to write
     // profile get / set
     std::string key, kind, value;
 };

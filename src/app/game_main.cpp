@@ -4,6 +4,7 @@
 #include "gadgets/register_gadget_types.h"
 #include "level/register_level_types.h"
 #include "world/register_world_types.h"
+#include "world/road_track.h"
 #include "ui/register_feedback_types.h"
 #include "vehicle/register_vehicle_types.h"
 #include "platform/audio/audio.h"
@@ -82,6 +83,21 @@ bool readable(const std::string& path) {
 } // namespace
 
 namespace {
+// The road-editing scene: a camera, a light, the road tool and the writer of its track file.
+bool startRoadEditor(const std::string& path) {
+    SceneObject* scene = Content::templateNamed("road_editor");
+    if (!scene) {
+        log::error("the content has no road_editor template");
+        return false;
+    }
+    SceneObject* editor = instantiate(*scene);
+    auto* writer = editor->getBehaviourInChildren<game::RoadTrackWriter>(true);
+    if (writer) writer->path = path;
+    log::info("road editor: Space steps (hold to repeat), Up / Down bend the road, X starts or ends a pit, "
+              "Return finishes and writes " + path);
+    return writer != nullptr;
+}
+
 // The windowed loop: real time, frames paced by the display.
 void runWindowed(Engine& engine, Window& window, std::optional<uint64_t> frameLimit, const std::string& screenshot) {
     using Clock = std::chrono::steady_clock;
@@ -110,6 +126,15 @@ int runGame(const Options& o) {
         log::error("cannot read the remote configuration " + o.remoteConfig);
         return 2;
     }
+    // An existing file is replaced only when it is a road track itself.
+    if (!o.editRoad.empty() && readable(o.editRoad)) {
+        game::RoadTrack existing;
+        std::string error;
+        if (!game::RoadTrack::read(o.editRoad, existing, error)) {
+            log::error(error + "; left as it is");
+            return 2;
+        }
+    }
     EngineConfig config;
     config.simulatedClock = o.headless;
     config.seed = o.seedGiven ? o.seed : static_cast<uint64_t>(std::time(nullptr)) ^ (static_cast<uint64_t>(getpid()) << 32);
@@ -131,9 +156,14 @@ int runGame(const Options& o) {
     }
 
     PrefsStore store;
-    if (!openProfile(o, store)) return 1;
+    // Laying a road never touches the player's profile.
+    if (!o.editRoad.empty()) {
+        if (!store.open(":memory:").ok) return 1;
+    } else if (!openProfile(o, store)) {
+        return 1;
+    }
     PrefsStore::setCurrent(&store);
-    {
+    if (o.editRoad.empty()) {
         std::string error;
         if (!EventLog::instance().open(EventLog::pathBeside(store.path()), error)) log::warn(error);
     }
@@ -177,7 +207,9 @@ int runGame(const Options& o) {
     installAudio(audio);
 
     int status = 0;
-    {
+    if (!o.editRoad.empty()) {
+        if (!startRoadEditor(o.editRoad)) status = 2;
+    } else {
         std::string error;
         if (!engine->scenes().loadFirst(0, error)) {
             log::error(error);
