@@ -5,7 +5,12 @@
 #include "platform/input.h"
 #include "platform/render/image.h"
 #include "world/color_changer.h"
+#include "platform/physics/box_collider.h"
+#include "vehicle/tool_script.h"
+#include "vehicle/ui_controller.h"
+#include "world/coin.h"
 #include "world/level_editor.h"
+#include "world/placement_helpers.h"
 #include "world/road_track.h"
 #include "world/test_levels.h"
 #include "world/tile_script.h"
@@ -13,6 +18,7 @@
 #include <array>
 #include <fstream>
 #include <optional>
+#include <set>
 
 namespace game::test {
 
@@ -260,6 +266,73 @@ TEST_F(RoadToolTest, TestModeUnlocksAfterItsPresses) {
     EXPECT_EQ(store.getInt("WorldSkin"), 0);
     EXPECT_TRUE(buttons->activeSelf());
     EXPECT_TRUE(scr->CREATIVE_MODE);
+}
+
+// ---------------------------------------------------------------- placement helpers
+
+TEST_F(RoadToolTest, ToolSpawnersWithinOneSecondShowTheSameModel) {
+    SceneObject* barObject = engine->createObject("case_bar");
+    auto* bar = barObject->addBehaviour<UI_Controller>();
+    for (int i = 0; i < 5; ++i) {
+        SceneObject* t = engine->createObject("wheel_model_" + std::to_string(i));
+        t->addBehaviour<sm::RigidBody>();
+        t->addBehaviour<sm::SphereCollider>();
+        t->addBehaviour<ToolScript>();
+        engine->makeTemplate(*t);
+        bar->wheels.emplace_back(t);
+    }
+    auto spawner = [&] {
+        SceneObject* o = engine->createObject("spawner");
+        o->setTag("wheel");
+        o->addBehaviour<ToolSpawner>()->type = ToolSpawner::Type::wheel;
+        return o;
+    };
+    auto model = [](SceneObject* s) -> SceneObject* {
+        return s->transform().childCount() ? &s->transform().child(0).object() : nullptr;
+    };
+    std::set<std::string> seen;
+    for (uint64_t seed = 1; seed <= 12 && seen.size() < 2; ++seed) {
+        engine->random().setSeed(seed);
+        SceneObject* a = spawner();
+        frames(1);
+        SceneObject* b = spawner();
+        frames(30);
+        ASSERT_TRUE(model(a) && model(b));
+        EXPECT_EQ(model(a)->name(), model(b)->name()) << "started within the same second";
+        EXPECT_FALSE(model(a)->getBehaviour<sm::RigidBody>()) << "a wheel spawner's model does not fall";
+        EXPECT_FALSE(model(a)->getBehaviour<ToolScript>());
+        EXPECT_FALSE(model(a)->getBehaviour<sm::SphereCollider>());
+        seen.insert(model(a)->name());
+        seconds(1.1);
+        EXPECT_EQ(ToolSpawner::globalWheelRandom, -1) << "a second later the next spawner chooses anew";
+    }
+    EXPECT_GE(seen.size(), 2u) << "spawners more than a second apart can differ";
+}
+
+TEST_F(RoadToolTest, CoinSpawnerDropsItsRowOntoTheGround) {
+    SceneObject* ground = engine->createObject("ground");
+    ground->setTag("ground");
+    ground->transform().setPosition(Vec3{5, -0.5f, 4});
+    ground->addBehaviour<sm::BoxCollider>()->setSize(Vec3{10, 1, 2}); // top at y 0, x 0..10
+    SceneObject* o = engine->createObject("coins");
+    o->transform().setPosition(Vec3{2, 3, 0});
+    auto* spawner = o->addBehaviour<Coin_Spawner>();
+    spawner->coin = templ("world_coin");
+    spawner->coins = 4; // x 2, 5, 8 and 11, the last past the ground's end
+    frames(2);
+    EXPECT_TRUE(named("coin").empty()) << "nothing until asked";
+    spawner->spawn = true;
+    frames(1);
+    EXPECT_FALSE(spawner->spawn);
+    const auto coins = named("coin");
+    ASSERT_EQ(coins.size(), 3u);
+    for (size_t i = 0; i < coins.size(); ++i) {
+        EXPECT_NEAR(coins[i]->transform().position().x, 2 + 3 * static_cast<float>(i), 1e-3f);
+        EXPECT_NEAR(coins[i]->transform().position().y, 0.5f, 1e-3f);
+        EXPECT_NEAR(coins[i]->transform().position().z, 4, 1e-3f) << "on the player's lane";
+    }
+    frames(2);
+    EXPECT_EQ(named("coin").size(), 3u) << "once";
 }
 
 } // namespace game::test
