@@ -68,8 +68,8 @@ def firework(level):
         mesh("tube", "cylinder", body, rotation=(0, 0, 90), scale=(radius * 2, length / 2, radius * 2)),
         mesh("band", "cylinder", "gadget_firework_band", position=(length * 0.18, 0, 0), rotation=(0, 0, 90),
              scale=(radius * 2.08, length * 0.06, radius * 2.08)),
-        mesh("nose", "sphere", "gadget_firework_band", position=(length / 2, 0, 0),
-             scale=(radius * 3.2, radius * 2, radius * 2)),
+        mesh("nose", "gadget_cone", "gadget_firework_band", position=(length / 2 + radius * 0.9, 0, 0),
+             rotation=(0, 0, -90), scale=(radius * 2, radius * 1.8, radius * 2)),
         mesh("fin_top", "cube", body, position=(tail + 0.02 * s, radius * 1.4, 0),
              scale=(0.05 * s, radius * 1.6, 0.008)),
         mesh("fin_bottom", "cube", body, position=(tail + 0.02 * s, -radius * 1.4, 0),
@@ -111,10 +111,8 @@ def umbrella(level):
                  mesh("handle", "capsule", "gadget_umbrella_handle", position=(0, 0.0, 0),
                       scale=(0.03, 0.05, 0.03)),
                  {"name": "canopy", "position": [0, height, 0], "children": [
-                     mesh("dome", "sphere", canopy, position=(0, -0.01, 0), scale=(2 * r, 0.7 * r, 2 * r)),
-                     mesh("rim", "cylinder", "gadget_umbrella_rim", position=(0, -0.012, 0),
-                          scale=(2 * r * 1.01, 0.006, 2 * r * 1.01)),
-                     mesh("tip", "sphere", "gadget_metal", position=(0, 0.075, 0), scale=(0.025, 0.04, 0.025)),
+                     mesh("dome", "gadget_canopy", canopy, position=(0, -0.06, 0), scale=(r, r, r)),
+                     mesh("tip", "sphere", "gadget_metal", position=(0, 0.035, 0), scale=(0.022, 0.04, 0.022)),
                  ]},
              ]}
     looks = [{"name": "open", "id": "open", "behaviours": [{"type": "AnimatorController", "clip": "umbrella_open"}]},
@@ -168,7 +166,6 @@ def materials():
     write(m / "gadget_firework_band.json", {"shader": "lit", "color": "#f1faee"})
     write(m / "gadget_metal.json", {"shader": "lit", "color": "#6c757d"})
     write(m / "gadget_umbrella_handle.json", {"shader": "lit", "color": "#5e3023"})
-    write(m / "gadget_umbrella_rim.json", {"shader": "lit", "color": "#f1faee"})
     write(m / "gadget_propeller_base.json", {"shader": "lit", "color": "#343a40"})
 
 

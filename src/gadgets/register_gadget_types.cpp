@@ -5,6 +5,7 @@
 #include "gadgets/elasticity_settings.h"
 #include "gadgets/firework.h"
 #include "gadgets/full_body_ik.h"
+#include "gadgets/gadget_meshes.h"
 #include "gadgets/joint_spawner.h"
 #include "gadgets/joint_sprite.h"
 #include "gadgets/physic_angle.h"
@@ -31,6 +32,7 @@ void registerGadgetTypes() {
     BehaviourTypes::add<Firework>("Firework");
     BehaviourTypes::add<Umbrella>("Umbrella");
     BehaviourTypes::add<Propeller>("Propeller");
+    putGadgetMeshes();
 }
 
 } // namespace game
