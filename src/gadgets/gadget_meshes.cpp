@@ -41,10 +41,12 @@ std::shared_ptr<Mesh> canopy() {
     }
     auto at = [](int ring, int j) { return ring == 0 ? 0 : 1 + (ring - 1) * kSides + (j % kSides); };
     std::vector<int> up;
-    for (int j = 0; j < kSides; ++j) up.insert(up.end(), {0, at(1, j + 1), at(1, j)});
+    for (int j = 0; j < kSides; ++j)
+        up.insert(up.end(), {0, at(1, j + 1), at(1, j)});
     for (int i = 1; i < rings; ++i)
         for (int j = 0; j < kSides; ++j)
-            up.insert(up.end(), {at(i, j), at(i, j + 1), at(i + 1, j + 1), at(i, j), at(i + 1, j + 1), at(i + 1, j)});
+            up.insert(up.end(),
+                      {at(i, j), at(i, j + 1), at(i + 1, j + 1), at(i, j), at(i + 1, j + 1), at(i + 1, j)});
     std::vector<Vec3> v = top;
     v.insert(v.end(), top.begin(), top.end());
     std::vector<int> t = up;

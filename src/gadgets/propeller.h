@@ -17,10 +17,10 @@ public:
     bool vfxEnabled = false;
     std::vector<Ref<ParticleSystem>> vfx; // wind under the rotor; may be empty
 
-    static constexpr auto fields =
-        std::tuple{field("angle", &Propeller::angle), field("angle_speed", &Propeller::angle_speed),
-                   field("rotator", &Propeller::rotator), field("reverse_rotator", &Propeller::reverse_rotator),
-                   field("vfxEnabled", &Propeller::vfxEnabled), field("vfx", &Propeller::vfx)};
+    static constexpr auto fields = std::tuple{
+        field("angle", &Propeller::angle),           field("angle_speed", &Propeller::angle_speed),
+        field("rotator", &Propeller::rotator),       field("reverse_rotator", &Propeller::reverse_rotator),
+        field("vfxEnabled", &Propeller::vfxEnabled), field("vfx", &Propeller::vfx)};
 
     void frameTick() override;
     void physicsTick() override;

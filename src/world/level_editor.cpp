@@ -97,7 +97,8 @@ void Level_editor::CreateDemo(bool pressX) {
         SceneObject* clone = instantiate(*pieces.back(), &mesh);
         clone->transform().setLocalPosition(pieces.back()->transform().localPosition() + Vec3{1, 0, 0});
         if (ColorChanger* cc = colorOf(clone)) cc->ID = GLOBAL_ID;
-        pieces.front()->transform().setLocalPosition(pieces.front()->transform().localPosition() + Vec3{1, 0, 0});
+        pieces.front()->transform().setLocalPosition(pieces.front()->transform().localPosition() +
+                                                     Vec3{1, 0, 0});
         return;
     }
     if (current) {
@@ -238,8 +239,9 @@ void Level_editor::Generate() {
             currentPlatforms += 1;
             minDistance += minDistanceBonus;
             if (jumpPlat)
-                spawnedPlatforms.emplace_back(instantiate(*jumpPlat, transform().transformPoint(current_position),
-                                                          transform().rotation() * quatFromEuler(current_rotation)));
+                spawnedPlatforms.emplace_back(
+                    instantiate(*jumpPlat, transform().transformPoint(current_position),
+                                transform().rotation() * quatFromEuler(current_rotation)));
             SpawnRoad(jumpPlatSize);
             SpawnPit();
             SpawnRoad(landPlatSize);

@@ -15,7 +15,8 @@ void PlatRotPainter::onFirstFrame() {
     WorldGeneration* world = WorldGeneration::current();
     MeshRenderer* renderer = object().getBehaviour<MeshRenderer>();
     if (!world || !renderer) return;
-    std::shared_ptr<Material> m = type == Type::road ? world->GetRotMaterialMain() : world->GetRotMaterialCenter();
+    std::shared_ptr<Material> m =
+        type == Type::road ? world->GetRotMaterialMain() : world->GetRotMaterialCenter();
     if (m) renderer->materials = {m};
 }
 
@@ -58,7 +59,8 @@ void Coin_Spawner::frameTick() {
         const Vec3 from{p.x + static_cast<float>(i * distance), p.y + 100, 4};
         const auto hit = Physics::raycast(from, Vec3{0, -1, 0});
         if (!hit || hit->tag != "ground") continue;
-        instantiate(*coin, Vec3{hit->point.x, hit->point.y + 0.5f, hit->point.z}, quatFromEuler(Vec3{270, 0, 0}));
+        instantiate(*coin, Vec3{hit->point.x, hit->point.y + 0.5f, hit->point.z},
+                    quatFromEuler(Vec3{270, 0, 0}));
     }
 }
 

@@ -93,13 +93,15 @@ bool RoadTrack::write(const std::string& path, std::string& error) const {
                {"joint", {{"ID", tile.jointID}, {"border", tile.border}}}};
         if (!tile.pieces.empty()) {
             Json pieces = Json::array();
-            for (const Piece& p : tile.pieces) pieces.push_back({{"x", p.x}, {"ID", p.ID}});
+            for (const Piece& p : tile.pieces)
+                pieces.push_back({{"x", p.x}, {"ID", p.ID}});
             j["pieces"] = pieces;
         }
         tilesJson.push_back(j);
     }
     Json platformsJson = Json::array();
-    for (const Platform& p : platforms) platformsJson.push_back({{"position", vec2(p.position)}, {"angle", p.angle}});
+    for (const Platform& p : platforms)
+        platformsJson.push_back({{"position", vec2(p.position)}, {"angle", p.angle}});
     const Json doc{{"track", 1},
                    {"tiles", tilesJson},
                    {"platforms", platformsJson},
@@ -129,7 +131,8 @@ bool RoadTrack::read(const std::string& path, RoadTrack& out, std::string& error
     if (doc.is_discarded()) return bad("not JSON");
     if (!doc.is_object() || doc.value("track", 0) != 1) return bad("not a road track (no \"track\": 1)");
     auto tiles = doc.find("tiles");
-    if (tiles == doc.end() || !tiles->is_array() || tiles->empty()) return bad("\"tiles\" must be a list of tiles");
+    if (tiles == doc.end() || !tiles->is_array() || tiles->empty())
+        return bad("\"tiles\" must be a list of tiles");
     RoadTrack t;
     for (size_t i = 0; i < tiles->size(); ++i) {
         const Json& j = (*tiles)[i];

@@ -48,7 +48,7 @@ struct RoadTrack {
 
 class RoadTrackWriter final : public Behaviour {
 public:
-    std::string path; // the track file to write
+    std::string path;      // the track file to write
     Ref<SceneObject> road; // the object of the road tool
     static constexpr auto fields =
         std::tuple{field("path", &RoadTrackWriter::path), field("road", &RoadTrackWriter::road)};

@@ -11,13 +11,20 @@ namespace game {
 
 class TestLevelButton final : public Behaviour {
 public:
-    enum class Type : int { hideUI = 0, showUI = 1, levelPlus = 2, LevelMinus = 3, nextSkin = 4, prevSkin = 5 };
+    enum class Type : int {
+        hideUI = 0,
+        showUI = 1,
+        levelPlus = 2,
+        LevelMinus = 3,
+        nextSkin = 4,
+        prevSkin = 5
+    };
     Ref<SceneObject> showBTN;
     std::vector<Ref<SceneObject>> whatToHide;
     Type type = Type::hideUI;
     static constexpr auto fields =
-        std::tuple{field("showBTN", &TestLevelButton::showBTN), field("whatToHide", &TestLevelButton::whatToHide),
-                   field("type", &TestLevelButton::type)};
+        std::tuple{field("showBTN", &TestLevelButton::showBTN),
+                   field("whatToHide", &TestLevelButton::whatToHide), field("type", &TestLevelButton::type)};
     void onPress() override;
 };
 

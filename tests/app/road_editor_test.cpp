@@ -22,7 +22,8 @@ std::string capture(const std::string& cmd, int& status) {
     FILE* p = ::popen((cmd + " 2>&1").c_str(), "r");
     std::array<char, 4096> buf{};
     size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
+    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0)
+        out.append(buf.data(), n);
     const int st = ::pclose(p);
     status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     return out;
@@ -45,9 +46,10 @@ struct RoadEditor : ::testing::Test {
 };
 
 TEST_F(RoadEditor, KeysLayARoadAndReturnWritesItsTrack) {
-    std::ofstream(dir / "keys.script") << "0.5 key space\n0.6 keydown space\n1.5 keyup space\n1.6 key up\n"
-                                          "1.7 key space\n1.8 key x\n1.9 key space\n2.0 key space\n2.1 key x\n"
-                                          "2.2 key space\n2.4 key return\n";
+    std::ofstream(dir / "keys.script")
+        << "0.5 key space\n0.6 keydown space\n1.5 keyup space\n1.6 key up\n"
+           "1.7 key space\n1.8 key x\n1.9 key space\n2.0 key space\n2.1 key x\n"
+           "2.2 key space\n2.4 key return\n";
     const fs::path track = dir / "road.json";
     int status = 0;
     const std::string out = capture(std::string(SKETCHMOBILE_BINARY) + " --edit-road " + track.string() +
@@ -62,7 +64,8 @@ TEST_F(RoadEditor, KeysLayARoadAndReturnWritesItsTrack) {
     EXPECT_TRUE(t.tiles.front().border);
     EXPECT_TRUE(t.tiles.back().border);
     int borders = 0;
-    for (const auto& tile : t.tiles) borders += tile.border ? 1 : 0;
+    for (const auto& tile : t.tiles)
+        borders += tile.border ? 1 : 0;
     EXPECT_EQ(borders, 4) << "start, the pit's two edges, end";
     EXPECT_GT(t.max_x, 5.0f);
 }

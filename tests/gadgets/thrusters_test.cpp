@@ -90,9 +90,10 @@ TEST_F(ThrusterTest, FireworkPushesAlongItsDirection) {
         Vec3 way;
         const char* why;
     };
-    for (const Case& c : {Case{"right", &Vehicle::fireworks_enabled_right, {1, 0, 0}, "the car's forward axis"},
-                          Case{"left", &Vehicle::fireworks_enabled_left, {-1, 0, 0}, "backwards"},
-                          Case{"up", &Vehicle::fireworks_enabled_up, {0, 1, 0}, "the car's up axis"}}) {
+    for (const Case& c :
+         {Case{"right", &Vehicle::fireworks_enabled_right, {1, 0, 0}, "the car's forward axis"},
+          Case{"left", &Vehicle::fireworks_enabled_left, {-1, 0, 0}, "backwards"},
+          Case{"up", &Vehicle::fireworks_enabled_up, {0, 1, 0}, "the car's up axis"}}) {
         SCOPED_TRACE(c.why);
         carBody->setUseGravity(false);
         carBody->setVelocity(Vec3{0});
@@ -133,7 +134,8 @@ TEST_F(ThrusterTest, FireworksOfOneDirectionBurnTogetherAndSpendTheSwitch) {
     EXPECT_FALSE(Vehicle::fireworks_enabled_up) << "the button's one press is spent";
     EXPECT_TRUE(vfx->activeSelf()) << "the flame object stays";
     for (sm::Transform* child : vfx->transform().children())
-        EXPECT_FALSE(child->object().getBehaviour<sm::ParticleSystem>()->isEmitting()) << "but stops emitting";
+        EXPECT_FALSE(child->object().getBehaviour<sm::ParticleSystem>()->isEmitting())
+            << "but stops emitting";
     const Vec3 after = carBody->velocity();
     seconds(0.5);
     EXPECT_NEAR(glm::length(carBody->velocity() - after), 0, 0.01f) << "no push once spent";
@@ -160,9 +162,9 @@ TEST_F(ThrusterTest, OpenUmbrellaSlowsTheFall) {
         bool slowed;
         const char* why;
     };
-    for (const Case& c : {Case{true, 4, true, "open on the player's side"},
-                          Case{false, 4, false, "closed: a free fall"},
-                          Case{true, 6, false, "an umbrella on the enemy's side does nothing"}}) {
+    for (const Case& c :
+         {Case{true, 4, true, "open on the player's side"}, Case{false, 4, false, "closed: a free fall"},
+          Case{true, 6, false, "an umbrella on the enemy's side does nothing"}}) {
         SCOPED_TRACE(c.why);
         car->transform().setPosition(Vec3{0, 10, c.z});
         carBody->setVelocity(Vec3{3, 0, 0});
@@ -190,7 +192,8 @@ TEST_F(ThrusterTest, UmbrellaLeavesARisingCarAloneAndFollowsTheSwitchInLooks) {
     SceneObject* model = engine->createObject("model", &u->object().transform());
     u->myAnimator = model->addBehaviour<sm::Animator>();
     u->open = engine->createObject("open", &u->object().transform())->addBehaviour<sm::AnimatorController>();
-    u->close = engine->createObject("close", &u->object().transform())->addBehaviour<sm::AnimatorController>();
+    u->close =
+        engine->createObject("close", &u->object().transform())->addBehaviour<sm::AnimatorController>();
     seconds(0.5);
     EXPECT_NEAR(carBody->velocity().y, 2, 0.05f) << "rising: no hold";
     EXPECT_FALSE(u->myAnimator->controller) << "starts in the template's open look";

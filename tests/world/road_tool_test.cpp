@@ -3,12 +3,12 @@
 #include "world/world_fixture.h"
 
 #include "platform/input.h"
-#include "platform/render/image.h"
-#include "world/color_changer.h"
 #include "platform/physics/box_collider.h"
+#include "platform/render/image.h"
 #include "vehicle/tool_script.h"
 #include "vehicle/ui_controller.h"
 #include "world/coin.h"
+#include "world/color_changer.h"
 #include "world/level_editor.h"
 #include "world/placement_helpers.h"
 #include "world/road_track.h"
@@ -43,8 +43,8 @@ struct RoadToolTest : WorldTest {
         frames(1);
     }
     void hold(const char* name, bool down) {
-        engine->input().feed(
-            sm::InputEvent{down ? sm::InputEvent::Kind::KeyPress : sm::InputEvent::Kind::KeyUp, Vec2{0}, name});
+        engine->input().feed(sm::InputEvent{
+            down ? sm::InputEvent::Kind::KeyPress : sm::InputEvent::Kind::KeyUp, Vec2{0}, name});
     }
     // The road's live child tiles, in order.
     std::vector<SceneObject*> tiles() const {
@@ -91,7 +91,8 @@ TEST_F(RoadToolTest, KeysLayNumberedTilesAndReturnFinishesTheRoad) {
     EXPECT_EQ(joint(done[2])->ID, 5) << "the last joint takes the next id";
     EXPECT_TRUE(joint(done[2])->border) << "and ends the road";
     EXPECT_EQ(pieces(done[2]), 0);
-    for (SceneObject* t : done) EXPECT_FALSE(t->getBehaviour<TileScript>());
+    for (SceneObject* t : done)
+        EXPECT_FALSE(t->getBehaviour<TileScript>());
     EXPECT_FALSE(road->getBehaviour<Level_editor>()) << "the tool removes itself";
     ASSERT_TRUE(limits);
     EXPECT_NEAR((*limits)[0], 0.5f, 1e-3f) << "min x: the first piece's centre";
@@ -119,8 +120,10 @@ TEST_F(RoadToolTest, PitLeavesBorderEdgesAndXTwiceTakesTheNearEdgeBack) {
     for (SceneObject* t : tiles())
         if (ColorChanger* j = joint(t); j && j->border) borders.push_back(j);
     ASSERT_EQ(borders.size(), 4u) << "start, both pit edges, end";
-    for (size_t i = 1; i < borders.size(); ++i) EXPECT_GT(borders[i]->ID, borders[i - 1]->ID);
-    for (SceneObject* t : tiles()) EXPECT_NE(t->name(), "invisible_tile") << "the pit's own tiles are gone";
+    for (size_t i = 1; i < borders.size(); ++i)
+        EXPECT_GT(borders[i]->ID, borders[i - 1]->ID);
+    for (SceneObject* t : tiles())
+        EXPECT_NE(t->name(), "invisible_tile") << "the pit's own tiles are gone";
 }
 
 TEST_F(RoadToolTest, HeldSpaceRepeatsAfterHalfASecondThenEveryTenth) {
@@ -154,7 +157,8 @@ TEST_F(RoadToolTest, GenerateLaysFiveJumpPlatformsFurtherApartEachTime) {
         EXPECT_EQ(tool->minDistance, 50) << "five more steps after each platform";
         const auto& plats = tool->jumpPlatforms();
         ASSERT_EQ(plats.size(), 5u);
-        for (const auto& p : plats) ASSERT_TRUE(p && p->transform().parent() == &road->transform());
+        for (const auto& p : plats)
+            ASSERT_TRUE(p && p->transform().parent() == &road->transform());
         // Each stretch before a platform is longer than the last minimum: the first more than 10 + 25
         // steps in, each later one more than 30 (its jump, pit and landing) + 25 + 5k further. A step
         // tilted by a bump covers at least cos(29) of a unit in x.
@@ -179,7 +183,8 @@ TEST_F(RoadToolTest, GenerateLaysFiveJumpPlatformsFurtherApartEachTime) {
 TEST_F(RoadToolTest, TrackFileKeepsTheRoadAndMalformedFilesGetOneLine) {
     buildTool();
     frames(1);
-    for (const char* k : {"space", "space", "up", "space", "x", "space", "space", "x", "space", "return"}) key(k);
+    for (const char* k : {"space", "space", "up", "space", "x", "space", "space", "x", "space", "return"})
+        key(k);
     const RoadTrack track = RoadTrack::collect(*road, 0, 0, 1, 1);
     const std::string path = (dir / "road.json").string();
     std::string error;
@@ -199,17 +204,18 @@ TEST_F(RoadToolTest, TrackFileKeepsTheRoadAndMalformedFilesGetOneLine) {
         const char* text;
         const char* says;
     };
-    for (const Case& c : {Case{"", "not JSON"}, Case{"{\"tiles\": []}", "not a road track"},
-                          Case{"{\"track\": 1, \"tiles\": []}", "\"tiles\""},
-                          Case{"{\"track\": 1, \"tiles\": [{\"position\": [0], \"angle\": 0}]}", "tile 1"},
-                          Case{"{\"track\": 1, \"tiles\": [{\"position\": [0, 0], \"angle\": 0, \"joint\": {}}]}",
-                               "\"joint\""},
-                          Case{"{\"track\": 1, \"tiles\": [{\"position\": [0, 0], \"angle\": 0, \"joint\": {\"ID\": 1},"
-                               " \"pieces\": [{\"x\": \"a\"}]}], \"bounds\": {}}",
-                               "piece"},
-                          Case{"{\"track\": 1, \"tiles\": [{\"position\": [0, 0], \"angle\": 0, \"joint\": {\"ID\": 1}}]}",
-                               "\"bounds\""},
-                          Case{"[1, 2", "not JSON"}}) {
+    for (const Case& c :
+         {Case{"", "not JSON"}, Case{"{\"tiles\": []}", "not a road track"},
+          Case{"{\"track\": 1, \"tiles\": []}", "\"tiles\""},
+          Case{"{\"track\": 1, \"tiles\": [{\"position\": [0], \"angle\": 0}]}", "tile 1"},
+          Case{"{\"track\": 1, \"tiles\": [{\"position\": [0, 0], \"angle\": 0, \"joint\": {}}]}",
+               "\"joint\""},
+          Case{"{\"track\": 1, \"tiles\": [{\"position\": [0, 0], \"angle\": 0, \"joint\": {\"ID\": 1},"
+               " \"pieces\": [{\"x\": \"a\"}]}], \"bounds\": {}}",
+               "piece"},
+          Case{"{\"track\": 1, \"tiles\": [{\"position\": [0, 0], \"angle\": 0, \"joint\": {\"ID\": 1}}]}",
+               "\"bounds\""},
+          Case{"[1, 2", "not JSON"}}) {
         SCOPED_TRACE(c.text);
         std::ofstream(dir / "bad.json") << c.text;
         RoadTrack t;
@@ -260,7 +266,8 @@ TEST_F(RoadToolTest, TestModeUnlocksAfterItsPresses) {
     tl->onPress();
     EXPECT_EQ(tl->count, -4) << "presses count only while the settings panel shows";
     image->setEnabled(true);
-    for (int i = 0; i < 2; ++i) tl->onPress();
+    for (int i = 0; i < 2; ++i)
+        tl->onPress();
     EXPECT_FALSE(store.hasKey("WorldSkin"));
     tl->onPress();
     EXPECT_EQ(store.getInt("WorldSkin"), 0);
