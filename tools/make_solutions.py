@@ -57,12 +57,16 @@ def solution(shots=None, start=2.6):
 
 
 # The gadget levels: where the gadget goes on the body, and when its in-play button (the second one,
-# after the wheels') is pressed, in seconds after the wheels are switched on.
+# after the wheels') is pressed, in seconds after the wheels are switched on. Each of these levels is
+# its gadget's first, so the road's hint holds the car at x 12 until that button is pressed.
 CASE_GADGET = (-80, -300)
 GADGET_BUTTON = (-70, -440)
 GADGET_LEVELS = {
-    4: {"what": "a firework on the tail, fired before the long pit", "at": (-150, -20), "taps": [0.3]},
-    5: {"what": "the umbrella on the nose, open from the start and closed above the far side", "at": (150, -40), "taps": [5.25]},
+    4: {"what": "a firework on the tail, fired at the hint before the long pit", "at": (-150, -20), "taps": [2.2]},
+    # The umbrella starts open: the hint's press closes it, the next opens it again for the glide, the
+    # last closes it above the far side.
+    5: {"what": "the umbrella on the nose, opened again at the hint and closed above the far side",
+        "at": (150, -40), "taps": [4.3, 4.7, 7.5]},
     # The propeller near the middle lifts the car level; the driver sits in front of it.
     6: {"what": "the propeller in the middle, on before the pit and off above the high side",
         "at": (-20, -40), "driver": (120, 10), "taps": [0.6, 2.7]},

@@ -1,6 +1,7 @@
 #include "app/cli.h"
 
 #include <charconv>
+#include <cstdint>
 
 namespace app {
 
@@ -40,6 +41,8 @@ Options:
   --profile PATH        the profile to play with (default: $XDG_DATA_HOME/sketchmobile/profile.db,
                         else ~/.local/share/sketchmobile/profile.db); its event log is PATH.events
   --seed N              seed of the game's random choices (default: from the clock)
+  --clock UNIX-SECONDS  the wall clock starts at this Unix time and runs on with the game's clock
+                        (default: the system clock)
   --offline             the network reads as not reachable
   --remote-config FILE  JSON object of the values the remote configuration delivers
   --script FILE         drive the input from a text file, one event a line:
@@ -110,6 +113,13 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
             if (!value(v)) return false;
             if (!parseU64(v, o.seed)) return error = "--seed takes a whole number, not '" + v + "'", false;
             o.seedGiven = true;
+        } else if (a == "--clock") {
+            uint64_t t;
+            if (!value(v)) return false;
+            // The profile keeps times as 32-bit ints, so the clock stays within them.
+            if (!parseU64(v, t) || t > static_cast<uint64_t>(INT32_MAX))
+                return error = "--clock takes a Unix time in whole seconds up to 2147483647, not '" + v + "'", false;
+            o.clock = static_cast<int64_t>(t);
         } else if (a == "--profile") {
             if (!value(o.profile)) return false;
         } else if (a == "--remote-config") {

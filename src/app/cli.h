@@ -17,6 +17,8 @@ struct Options {
     std::string profile;       // empty: the default location
     uint64_t seed = 0;
     bool seedGiven = false;
+    std::optional<int64_t> clock; // Unix seconds the wall clock starts from
+
     bool offline = false;
     std::string remoteConfig;
     std::string script;

@@ -3,12 +3,17 @@
 #include "app/recorder.h"
 
 #include "boot/register_types.h"
+#include "economy/register_economy_types.h"
 #include "gadgets/register_gadget_types.h"
 #include "level/register_level_types.h"
+#include "services/register_services_types.h"
 #include "world/register_world_types.h"
 #include "world/road_track.h"
 #include "ui/register_feedback_types.h"
+#include "ui/register_tutorial_types.h"
+#include "ui/register_menu_types.h"
 #include "vehicle/register_vehicle_types.h"
+#include "workshop/register_workshop_types.h"
 #include "vehicle/vehicle.h"
 #include "platform/audio/audio.h"
 #include "platform/content.h"
@@ -21,6 +26,7 @@
 #include "platform/render/render_types.h"
 #include "platform/render/renderer.h"
 #include "platform/render/window.h"
+#include "platform/time.h"
 #include "services/services.h"
 
 #include <charconv>
@@ -52,6 +58,11 @@ void registerTypes() {
     game::registerLevelTypes();
     game::registerWorldTypes();
     game::registerGadgetTypes();
+    game::registerWorkshopTypes();
+    game::registerTutorialTypes();
+    game::registerEconomyTypes();
+    game::registerMenuTypes();
+    game::registerServicesTypes();
 }
 
 namespace {
@@ -169,6 +180,7 @@ int runGame(const Options& o) {
                   : recorded.seed ? *recorded.seed
                                   : static_cast<uint64_t>(std::time(nullptr)) ^ (static_cast<uint64_t>(getpid()) << 32);
     auto engine = std::make_unique<Engine>(config);
+    if (o.clock) engine->wallClock().runFrom(*o.clock, [] { return Time::timeAsDouble(); });
     if (!o.script.empty()) {
         std::string error;
         if (!engine->input().loadScript(o.script, error)) {

@@ -1,6 +1,6 @@
-// Calls from vehicle building into behaviours that other parts of the game provide: the tutorial
-// finger's counters and the duel car. Each hook stays empty until its owner fills it (at
-// registration or creation); an empty hook does nothing.
+// Calls from vehicle building into behaviours that other parts of the game provide: the duel car.
+// Each hook stays empty until its owner fills it (at registration or creation); an empty hook does
+// nothing.
 #pragma once
 
 #include "platform/math.h"
@@ -16,15 +16,10 @@ class SceneObject;
 namespace game {
 
 struct VehicleSeams {
-    // FingerController statics: drawStarted = true, drawFinished = true, toolGrabbed += 1,
-    // toolAttached += 1.
-    static inline std::function<void()> drawStarted, drawFinished, toolGrabbed, toolAttached;
-
     // PvpCar.Init() on the vehicle root, in a duel.
     static inline std::function<void(sm::SceneObject& vehicle)> PvpCarInit;
 
     static void clear() {
-        drawStarted = drawFinished = toolGrabbed = toolAttached = nullptr;
         PvpCarInit = nullptr;
     }
 

@@ -271,6 +271,16 @@ TEST_F(CaseBarTest, LockedKindOfferedByTheLevelHandsOutItsFirstLevel) {
     }
 }
 
+TEST_F(CaseBarTest, EquippedLevelWithoutATemplateFallsBackBelow) {
+    // The content has only a level-1 firework; level 3 is equipped before the case has any template.
+    store.setInt("tool_2", 3);
+    buildLevel({{"firework", "up", 1, 0}, {}, {}, {}});
+    drop(0, 0, 0);
+    auto placed = gadgets();
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_EQ(placed[0]->name(), "firework");
+}
+
 TEST_F(CaseBarTest, DriverHandleDroppedOutsideSendsTheDriverBack) {
     buildLevel();
     drop(2, 0, 0);
