@@ -47,13 +47,17 @@ Options:
   --remote-config FILE  JSON object of the values the remote configuration delivers
   --script FILE         drive the input from a text file, one event a line:
                           <seconds> down <x> <y> | <seconds> move <x> <y> | <seconds> up <x> <y>
-                          <seconds> key <name> | <seconds> shot <file.png>
+                          <seconds> key <name> | <seconds> keydown <name> | <seconds> keyup <name>
+                          <seconds> shot <file.png>
                         times in game seconds since launch; x, y in the 720 x 1280 canvas
                         (origin at the centre, y up)
   --record FILE         write every pointer and key event of the session to FILE as it happens, in
                         the --script format (with the seed, level, content and each windowed
                         frame's length), so --headless --script FILE plays the session again
   --screenshot FILE     with --frames N: write the last frame as a PNG
+  --edit-road FILE      lay a road by keyboard instead of playing: Space steps (hold to repeat),
+                        Up / Down bend the road, X starts or ends a pit, Return finishes and
+                        writes the road as a track file for tools/make_levels.py
   --size WxH            the window's first size (default 450x800; it stays resizable) and the
                         headless picture size (default 720x1280); the interface fits any shape
   --msaa N              antialiasing samples: 0 (none), 2, 4 or 8 (default: 4 on a graphics card,
@@ -142,6 +146,8 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
             o.msaa = static_cast<int>(n);
         } else if (a == "--content") {
             if (!value(o.contentDir)) return false;
+        } else if (a == "--edit-road") {
+            if (!value(o.editRoad)) return false;
         } else if (a.size() > 1 && a[0] == '-') {
             error = "unknown option '" + a + "' (see --help)";
             return false;

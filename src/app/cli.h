@@ -31,6 +31,7 @@ struct Options {
     // --msaa N: multisampling; -1 = automatic (4x on a GPU driver, none on a software rasteriser)
     int msaa = -1;
     bool stats = false; // --stats: frame-time figures at exit
+    std::string editRoad; // --edit-road: the road track file to write
     // profile get / set
     std::string key, kind, value;
 };

@@ -9,6 +9,7 @@
 #include "level/register_level_types.h"
 #include "services/register_services_types.h"
 #include "world/register_world_types.h"
+#include "world/road_track.h"
 #include "ui/register_feedback_types.h"
 #include "ui/register_tutorial_types.h"
 #include "ui/register_menu_types.h"
@@ -98,6 +99,21 @@ bool readable(const std::string& path) {
 } // namespace
 
 namespace {
+// The road-editing scene: a camera, a light, the road tool and the writer of its track file.
+bool startRoadEditor(const std::string& path) {
+    SceneObject* scene = Content::templateNamed("road_editor");
+    if (!scene) {
+        log::error("the content has no road_editor template");
+        return false;
+    }
+    SceneObject* editor = instantiate(*scene);
+    auto* writer = editor->getBehaviourInChildren<game::RoadTrackWriter>(true);
+    if (writer) writer->path = path;
+    log::info("road editor: Space steps (hold to repeat), Up / Down bend the road, X starts or ends a pit, "
+              "Return finishes and writes " + path);
+    return writer != nullptr;
+}
+
 // The windowed loop: real time, frames paced by the display.
 void runWindowed(Engine& engine, Window& window, std::optional<uint64_t> frameLimit, const std::string& screenshot,
                  FrameStats& stats) {
@@ -130,6 +146,15 @@ int runGame(const Options& o) {
     if (!o.remoteConfig.empty() && !readable(o.remoteConfig)) {
         log::error("cannot read the remote configuration " + o.remoteConfig);
         return 2;
+    }
+    // An existing file is replaced only when it is a road track itself.
+    if (!o.editRoad.empty() && readable(o.editRoad)) {
+        game::RoadTrack existing;
+        std::string error;
+        if (!game::RoadTrack::read(o.editRoad, existing, error)) {
+            log::error(error + "; left as it is");
+            return 2;
+        }
     }
     // A recorded script names the seed it was played with; the replay takes it unless told otherwise.
     ScriptHeader recorded;
@@ -188,9 +213,14 @@ int runGame(const Options& o) {
                   ": the replay may not match the session");
 
     PrefsStore store;
-    if (!openProfile(o, store)) return 1;
+    // Laying a road never touches the player's profile.
+    if (!o.editRoad.empty()) {
+        if (!store.open(":memory:").ok) return 1;
+    } else if (!openProfile(o, store)) {
+        return 1;
+    }
     PrefsStore::setCurrent(&store);
-    {
+    if (o.editRoad.empty()) {
         std::string error;
         if (!EventLog::instance().open(EventLog::pathBeside(store.path()), error)) log::warn(error);
     }
@@ -253,7 +283,9 @@ int runGame(const Options& o) {
     }
 
     int status = 0;
-    {
+    if (!o.editRoad.empty()) {
+        if (!startRoadEditor(o.editRoad)) status = 2;
+    } else {
         std::string error;
         if (!engine->scenes().loadFirst(0, error)) {
             log::error(error);

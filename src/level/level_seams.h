@@ -1,6 +1,6 @@
 // Calls from the level flow into behaviours that later parts of the game provide (the coin spray,
-// the reminder notifications, the settings button, the win panel's labels, the driver, the duel
-// tutorial). Each stays empty until its owner fills it; an empty seam
+// the reminder notifications, the settings button, the win panel's labels, the duel tutorial). Each
+// stays empty until its owner fills it; an empty seam
 // does nothing.
 #pragma once
 
@@ -19,9 +19,6 @@ struct LevelSeams {
     static inline std::function<void(bool rolling)> settingsRolling;
     // WinTextLink on the win panel: the level caption and the coins label.
     static inline std::function<void(const std::string& level, const std::string& coins)> winLabels;
-    // The driver of a restarted level: instantiate the current skin under the pod at the saved
-    // positions and let it reapply its saved pose.
-    static inline std::function<void()> restoreDriver;
     // The duel tutorial's active flag is cleared when a duel starts.
     static inline std::function<void()> clearDuelTutorial;
     // A press on nothing in a duel in play: the duel car's downward glove (PvpCar.jumpAvailable ...).
@@ -31,7 +28,6 @@ struct LevelSeams {
         rebuildReminders = nullptr;
         settingsRolling = nullptr;
         winLabels = nullptr;
-        restoreDriver = nullptr;
         clearDuelTutorial = nullptr;
         duelJumpTap = nullptr;
     }

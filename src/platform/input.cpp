@@ -116,16 +116,19 @@ bool Input::parseScript(const std::string& text, const std::string& sourceName, 
             }
             deltas.emplace_back(t, d);
             continue;
-        } else if (verb == "key" || verb == "shot") {
+        } else if (verb == "key" || verb == "keydown" || verb == "keyup" || verb == "shot") {
             std::string name, extra;
             if (!(ls >> name) || (ls >> extra)) {
-                error = where + "expected '" + verb + " <" + (verb == "key" ? "name" : "file.png") + ">'";
+                error = where + "expected '" + verb + " <" + (verb == "shot" ? "file.png" : "name") + ">'";
                 return false;
             }
-            se.event.kind = verb == "key" ? InputEvent::Kind::Key : InputEvent::Kind::Shot;
+            se.event.kind = verb == "key"       ? InputEvent::Kind::Key
+                            : verb == "keydown" ? InputEvent::Kind::KeyPress
+                            : verb == "keyup"   ? InputEvent::Kind::KeyUp
+                                                : InputEvent::Kind::Shot;
             se.event.name = name;
         } else {
-            error = where + "unknown event '" + verb + "' (down, move, up, key, shot, dt)";
+            error = where + "unknown event '" + verb + "' (down, move, up, key, keydown, keyup, shot, dt)";
             return false;
         }
         events.push_back(std::move(se));
@@ -160,7 +163,19 @@ void Input::apply(const InputEvent& e) {
         if (m_held) m_up = true;
         m_held = false;
         break;
-    case InputEvent::Kind::Key: m_keysDown.insert(e.name); break;
+    case InputEvent::Kind::Key:
+        m_keysDown.insert(e.name);
+        if (m_keysHeld.insert(e.name).second) m_keysTapped.insert(e.name);
+        break;
+    case InputEvent::Kind::KeyPress:
+        m_keysDown.insert(e.name);
+        m_keysHeld.insert(e.name);
+        m_keysTapped.erase(e.name);
+        break;
+    case InputEvent::Kind::KeyUp:
+        m_keysHeld.erase(e.name);
+        m_keysTapped.erase(e.name);
+        break;
     case InputEvent::Kind::Shot:
         if (m_shotHandler) m_shotHandler(e.name);
         else log::info("screenshot " + e.name + " skipped: nothing is rendered in this run");
@@ -171,6 +186,9 @@ void Input::apply(const InputEvent& e) {
 void Input::beginFrame(double now) {
     m_down = m_up = false;
     m_keysDown.clear();
+    // A tapped key was let go at the end of the frame it went down in.
+    for (const std::string& k : m_keysTapped) m_keysHeld.erase(k);
+    m_keysTapped.clear();
     while (m_scriptNext < m_script.size() && m_script[m_scriptNext].time <= now + 1e-7) {
         ScriptedEvent& se = m_script[m_scriptNext++];
         if (se.event.kind == InputEvent::Kind::Down || se.event.kind == InputEvent::Kind::Move ||

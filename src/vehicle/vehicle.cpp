@@ -1,6 +1,7 @@
 #include "vehicle/vehicle.h"
 
 #include "boot/level_manager.h"
+#include "gadgets/ragdoll_controller.h"
 #include "level/camera_object.h"
 #include "platform/layers.h"
 #include "platform/physics/collider.h"
@@ -130,10 +131,11 @@ void Vehicle::frameTick() {
             }
             if (angleFixed) SetCenterOfMass();
             if (SceneObject* driver = isRagdoll.get()) {
-                VehicleSeams::call(VehicleSeams::ragdollActivate, driver);
-                VehicleSeams::call(VehicleSeams::DestroyFixers, driver);
-                if (auto parts = VehicleSeams::partsOf(driver); parts && parts->myCollider)
-                    destroy(parts->myCollider.get());
+                if (RagdollController* rc = driver->getBehaviour<RagdollController>()) {
+                    rc->Activate();
+                    rc->DestroyFixers();
+                    if (rc->myCollider) destroy(rc->myCollider.get());
+                }
                 if (auto* drb = driver->getBehaviour<RigidBody>()) destroy(drb);
                 driver->transform().setParent(nullptr, true);
             }

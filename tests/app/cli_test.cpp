@@ -226,7 +226,7 @@ TEST_F(CliTest, UnwritableProfileLocationIsAClearError) {
 TEST(CliHelp, HelpNamesEveryOption) {
     const std::string help = app::helpText();
     for (const char* opt : {"--headless", "--frames", "--profile", "--seed", "--offline", "--remote-config", "--script",
-                            "--help", "--version", "profile dump", "profile get", "profile set", "events"})
+                            "--help", "--version", "--edit-road", "profile dump", "profile get", "profile set", "events"})
         EXPECT_NE(help.find(opt), std::string::npos) << opt;
     Outcome r = run("--help");
     EXPECT_EQ(r.status, 0);

@@ -412,7 +412,10 @@ bool Window::pollEvents(Input& input) {
         case SDL_KEYDOWN:
             if (e.key.repeat) break;
             if (e.key.keysym.sym == SDLK_ESCAPE) quit = true;
-            input.feed({InputEvent::Kind::Key, Vec2(0), keyName(e.key.keysym.sym)});
+            input.feed({InputEvent::Kind::KeyPress, Vec2(0), keyName(e.key.keysym.sym)});
+            break;
+        case SDL_KEYUP:
+            input.feed({InputEvent::Kind::KeyUp, Vec2(0), keyName(e.key.keysym.sym)});
             break;
         default:
             break;

@@ -84,6 +84,25 @@ TEST(InputScript, EventsApplyAtTheirFrameWithPressAndReleaseFlags) {
     EXPECT_NEAR(in.scriptEnd(), 0.3, 1e-9);
 }
 
+TEST(InputScript, KeyIsATapAndKeydownHoldsUntilKeyup) {
+    Input in;
+    std::string error;
+    ASSERT_TRUE(in.parseScript("0.1 key x\n0.2 keydown space\n0.4 keyup space\n", "s", error)) << error;
+    struct Step { double at; bool xDown, xHeld, spaceDown, spaceHeld; const char* why; };
+    for (const Step& s : {Step{0.1, true, true, false, false, "a tap is down and held in its frame"},
+                          Step{0.15, false, false, false, false, "and let go by the next"},
+                          Step{0.2, false, false, true, true, "keydown presses"},
+                          Step{0.3, false, false, false, true, "and stays held"},
+                          Step{0.4, false, false, false, false, "until keyup"}}) {
+        SCOPED_TRACE(s.why);
+        in.beginFrame(s.at);
+        EXPECT_EQ(in.keyDown("x"), s.xDown);
+        EXPECT_EQ(in.keyHeld("x"), s.xHeld);
+        EXPECT_EQ(in.keyDown("space"), s.spaceDown);
+        EXPECT_EQ(in.keyHeld("space"), s.spaceHeld);
+    }
+}
+
 TEST(InputScript, RecordingsNameTheirRunAndFrameLengths) {
     Input in;
     std::string error;
