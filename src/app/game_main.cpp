@@ -1,6 +1,7 @@
 #include "app/game_main.h"
 
 #include "boot/register_types.h"
+#include "duel/register_duel_types.h"
 #include "gadgets/register_gadget_types.h"
 #include "level/register_level_types.h"
 #include "world/register_world_types.h"
@@ -47,6 +48,7 @@ void registerTypes() {
     game::registerLevelTypes();
     game::registerWorldTypes();
     game::registerGadgetTypes();
+    game::registerDuelTypes();
 }
 
 namespace {

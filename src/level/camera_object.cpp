@@ -4,6 +4,7 @@
 #include "audio/vibro_manager.h"
 #include "boot/level_manager.h"
 #include "boot/seams.h"
+#include "duel/pvp_tutor_trigger.h"
 #include "level/follow_script.h"
 #include "level/level_seams.h"
 #include "platform/render/image.h"
@@ -82,7 +83,7 @@ void CAMERA_OBJECT::onFirstFrame() {
 }
 
 void CAMERA_OBJECT::StartPVP() {
-    if (LevelSeams::clearDuelTutorial) LevelSeams::clearDuelTutorial();
+    PvpTutorTrigger::TUTOR_ACTIVE = false;
     if (!enemy_text) return;
     SceneObject* sign = instantiate(*enemy_text);
     Transform& t = sign->transform();

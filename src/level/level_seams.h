@@ -1,6 +1,6 @@
 // Calls from the level flow into behaviours that later parts of the game provide (the ad pacer and
 // placements, the coin spray, the reminder notifications, the settings button, the win panel's
-// labels, the driver, the duel tutorial). Each stays empty until its owner fills it; an empty seam
+// labels, the driver). Each stays empty until its owner fills it; an empty seam
 // does nothing.
 #pragma once
 
@@ -28,13 +28,9 @@ struct LevelSeams {
     // The driver of a restarted level: instantiate the current skin under the pod at the saved
     // positions and let it reapply its saved pose.
     static inline std::function<void()> restoreDriver;
-    // The duel tutorial's active flag is cleared when a duel starts.
-    static inline std::function<void()> clearDuelTutorial;
     // HardHint: whether the in-level hint of a gadget kind is waiting, and its Continue().
     static inline std::function<bool(const std::string& kind)> hintWaiting;
     static inline std::function<void(const sm::Ref<sm::Behaviour>& hint)> hintContinue;
-    // A press on nothing in a duel in play: the duel car's downward glove (PvpCar.jumpAvailable ...).
-    static inline std::function<void()> duelJumpTap;
 
     static void clear() {
         EnterDraw = nullptr;
@@ -44,10 +40,8 @@ struct LevelSeams {
         settingsRolling = nullptr;
         winLabels = nullptr;
         restoreDriver = nullptr;
-        clearDuelTutorial = nullptr;
         hintWaiting = nullptr;
         hintContinue = nullptr;
-        duelJumpTap = nullptr;
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "audio/vibro_manager.h"
 #include "boot/internet_checker.h"
+#include "gadgets/glove.h"
 #include "level/camera_object.h"
 #include "vehicle/drag_controller.h"
 #include "vehicle/draw_script.h"
@@ -89,6 +90,7 @@ void CaseButton::onPress() {
     } else {
         current_prefab->transform().setLocalEulerAngles(Vec3{0, 270, angle});
         current_prefab->transform().setLocalScale(Vec3{500});
+        if (auto* glove = current_prefab->getBehaviour<Glove>()) glove->direction = slot->direction;
         if (my_name == "glove" || my_name == "firework")
             if (VehicleSeams::setDirection) VehicleSeams::setDirection(*current_prefab, slot->direction);
     }

@@ -1,5 +1,5 @@
 // Calls from vehicle building into behaviours that other parts of the game provide: the tutorial
-// finger's counters, the ragdoll driver, the gadgets' direction field and the duel car. Each hook
+// finger's counters, the ragdoll driver, the gadgets' direction field. Each hook
 // stays empty until its owner fills it (at registration or creation); an empty hook does nothing and
 // an empty query answers "none".
 #pragma once
@@ -38,15 +38,11 @@ struct VehicleSeams {
     // Sets the `direction` of a placed firework or glove (Firework / Glove on the gadget root).
     static inline std::function<void(sm::SceneObject& gadget, const std::string& direction)> setDirection;
 
-    // PvpCar.Init() on the vehicle root, in a duel.
-    static inline std::function<void(sm::SceneObject& vehicle)> PvpCarInit;
-
     static void clear() {
         drawStarted = drawFinished = toolGrabbed = toolAttached = nullptr;
         ragdollParts = nullptr;
         ragdollActivate = SetFixers = RemoveFixers = DestroyFixers = nullptr;
         setDirection = nullptr;
-        PvpCarInit = nullptr;
     }
 
     // Helpers for call sites: call the hook when it is filled.

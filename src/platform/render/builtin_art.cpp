@@ -455,7 +455,8 @@ std::vector<std::string> builtinSpriteNames() {
                                       "rocket",          "gadget_wheel",
                                       "gadget_firework", "gadget_glove",
                                       "gadget_umbrella", "gadget_propeller",
-                                      "gadget_ragdoll"};
+                                      "gadget_ragdoll",  "traffic_light_0",
+                                      "traffic_light_1", "traffic_light_2"};
     for (const auto& [name, painter] : iconPainters())
         names.push_back(name);
     return names;
@@ -489,6 +490,20 @@ std::shared_ptr<Sprite> paintBuiltin(const std::string& name) {
             a.fill([](Vec2 p) { return sdBox(p, {0, 0.62f}, {0.5f, 0.08f}, 0.08f); }, {1, 1, 1, 0.35f});
         }
         return sprite(a, n, 44);
+    }
+    if (name.rfind("traffic_light_", 0) == 0) {
+        // A dark housing with three lamps, top to bottom red, amber, green; face k lights lamp k.
+        const int lit = name.back() - '0';
+        const int n = kIcon;
+        Art a(n, n);
+        a.fill([](Vec2 p) { return sdBox(p, {0, 0}, {0.42f, 0.97f}, 0.3f); }, {0.16f, 0.17f, 0.2f, 1});
+        const Rgba on[3] = {{0.95f, 0.22f, 0.2f, 1}, {1.0f, 0.72f, 0.1f, 1}, {0.25f, 0.9f, 0.35f, 1}};
+        for (int k = 0; k < 3; ++k) {
+            const float y = 0.6f - 0.6f * static_cast<float>(k);
+            const Rgba off{on[k].r * 0.3f, on[k].g * 0.3f, on[k].b * 0.3f, 1};
+            a.fill([y](Vec2 p) { return sdCircle(p, {0, y}, 0.26f); }, k == lit ? on[k] : off);
+        }
+        return sprite(a, n);
     }
     if (name == "circle" || name == "ring" || name == "badge" || name == "star" || name == "particle" ||
         name == "spark" || name == "shadow") {
