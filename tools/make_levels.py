@@ -13,6 +13,8 @@ import pathlib
 
 import math
 
+from levelgen import duel
+
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 CONTENT = ROOT / "content"
 
@@ -63,7 +65,8 @@ def track_3(road):
 
 TRACKS = {1: track_1, 2: track_2, 3: track_3}
 LEVELS = {n: {"cases": TWO_WHEELS, "track": TRACKS.get(n, track_1)} for n in range(1, 12)}
-DUELS = [1, 2]
+LEVELS[7] = {"cases": [("wheel", "", 2), ("glove", "right", 1), ("ragdoll", "", 1), ("", "", 0)], "track": duel.glove_track}
+DUELS = {n: {"cases": duel.DUEL_CASES, "track": duel.duel_track(n)} for n in duel.DUELS}
 
 
 class Road:
@@ -170,7 +173,7 @@ def sound_objects():
     return json.loads((ROOT / "tests/audio/sound_objects.json").read_text())["objects"]
 
 
-def level_scene(name, spec, is_duel):
+def level_scene(name, spec, is_duel, number=0):
     cases = [{"name": k, "direction": d, "amount": a, "active_amount": 0} for k, d, a in spec["cases"]]
     camera = {
         "name": "Main Camera", "tag": "MainCamera", "position": [0, 1, -6],
@@ -230,15 +233,18 @@ def level_scene(name, spec, is_duel):
         objects.append({"template": "world_crate", "name": f"crate_{i + 1}", "position": [x, top + 0.5, 4]})
     # After the road: the finish looks down for the road under it when it is created.
     objects.append({"template": "world_finish", "name": "finish", "position": [things["finish"], top, 4]})
-    return {"name": name, "objects": objects}
+    scene = {"name": name, "objects": objects}
+    duel.extend_scene(scene, spec, things, is_duel, number)
+    return scene
 
 
 def main():
     materials()
     for n, spec in LEVELS.items():
         write(CONTENT / "scenes" / f"level_{n}.json", level_scene(f"Level {n}", spec, False))
-    for n in DUELS:
-        write(CONTENT / "scenes" / f"pvp_{n}.json", level_scene(f"PVP {n}", LEVELS[1], True))
+    duel.write_content(write, CONTENT)
+    for n, spec in DUELS.items():
+        write(CONTENT / "scenes" / f"pvp_{n}.json", level_scene(f"PVP {n}", spec, True, n))
 
 
 if __name__ == "__main__":

@@ -57,10 +57,13 @@ def solution(shots=None, start=2.6):
 
 
 def main():
+    from levelgen import duel_solutions  # it builds on this module's Script
+
     for n in (1, 2, 3):
         s = solution(start=2.6 if n == 1 else 8.0)
         path = ROOT / "tests" / "levels" / f"level_{n}.script"
         path.write_text("# A solution: draw a body, two wheels and the driver, start, wheels on.\n" + "\n".join(s.lines) + "\n")
+    duel_solutions.write_all(ROOT)
 
 
 if __name__ == "__main__":

@@ -30,6 +30,7 @@ Options:
                         else ~/.local/share/sketchmobile/profile.db); its event log is PATH.events
   --seed N              seed of the game's random choices (default: from the clock)
   --offline             the network reads as not reachable
+  --duel                start in the duel that the profile's "levelPVP" picks, not the level
   --remote-config FILE  JSON object of the values the remote configuration delivers
   --script FILE         drive the input from a text file, one event a line:
                           <seconds> down <x> <y> | <seconds> move <x> <y> | <seconds> up <x> <y>
@@ -76,6 +77,8 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
             o.headless = true;
         } else if (a == "--offline") {
             o.offline = true;
+        } else if (a == "--duel") {
+            o.duel = true;
         } else if (a == "--verbose") {
             o.verbose = true;
         } else if (a == "--frames") {

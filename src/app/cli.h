@@ -18,6 +18,7 @@ struct Options {
     uint64_t seed = 0;
     bool seedGiven = false;
     bool offline = false;
+    bool duel = false; // start in the duel that the profile's "levelPVP" picks
     std::string remoteConfig;
     std::string script;
     std::string screenshot;

@@ -1,5 +1,6 @@
 #include "app/game_main.h"
 
+#include "boot/level_manager.h"
 #include "boot/register_types.h"
 #include "duel/register_duel_types.h"
 #include "gadgets/register_gadget_types.h"
@@ -142,6 +143,7 @@ int runGame(const Options& o) {
 
     services::ServiceConfig sc;
     sc.offline = o.offline;
+    game::LevelManager::startInDuel = o.duel;
     sc.headless = o.headless;
     sc.remoteConfigPath = o.remoteConfig;
     if (const char* key = std::getenv("SKETCHMOBILE_AD_SDK_KEY")) sc.ads.sdkKey = key;

@@ -66,6 +66,7 @@ Routine CountDown::ChangeSprite(float delay, std::shared_ptr<Sprite> sprite) {
 
 Routine CountDown::Go(float delay) {
     co_await seconds(delay);
+    log::debug("duel: go");
     PvpCar* player = Vehicle::me ? Vehicle::me->getBehaviour<PvpCar>() : nullptr;
     if (player) player->ChangeCarToPVP();
     PvpCar* enemy = Enemy::me ? Enemy::me->getBehaviour<PvpCar>() : nullptr;

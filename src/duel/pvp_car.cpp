@@ -124,6 +124,8 @@ void PvpCar::CreateFixer() {
 
 void PvpCar::Jump() {
     if (playerSide()) collectedCoins += static_cast<int>(currentBonus * 5);
+    log::debug(object().name() + " jumps at x " + std::to_string(transform().position().x) + " with bonus " +
+               std::to_string(currentBonus));
     jumpID += 1;
     if (PvpTutorTrigger::TUTOR_ACTIVE) {
         if (myFixer) myFixer->speed = myFixer->maxSpeed;

@@ -210,11 +210,12 @@ void InputManager::DuelTap() {
     // A press on nothing in a duel punches down with the duel car's gloves.
     PvpCar* car = Vehicle::me ? Vehicle::me->getBehaviour<PvpCar>() : nullptr;
     if (!car || !car->jumpAvailable) return;
-    if (!PvpTutorTrigger::TUTOR_ACTIVE) {
+    // The duel tutorial takes its tap only once it holds the cars. A hold is released by a tap even
+    // when the enemy's jump has already ended the tutorial, or the cars would stand still for good.
+    if (!PvpTutorTrigger::TUTOR_ACTIVE && !PvpTutorTrigger::TIME_STOPPED) {
         Vehicle::gloves_enabled_down = true;
         return;
     }
-    // The duel tutorial takes its tap only once it holds the cars.
     if (!PvpTutorTrigger::TIME_STOPPED) return;
     if (PvpHint::me) destroy(PvpHint::me.get());
     if (PvpCar* enemy = Enemy::me ? Enemy::me->getBehaviour<PvpCar>() : nullptr; enemy && enemy->myFixer)

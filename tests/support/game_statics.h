@@ -6,6 +6,10 @@
 #include "audio/sound_seams.h"
 #include "audio/vibro_manager.h"
 #include "boot/internet_checker.h"
+#include "duel/count_down.h"
+#include "duel/enemy.h"
+#include "duel/pvp_tutor_trigger.h"
+#include "duel/world_limits.h"
 #include "boot/level_manager.h"
 #include "level/camera_object.h"
 #include "level/follow_script.h"
@@ -57,6 +61,12 @@ inline void resetGameStatics() {
     LevelManager::PVP = false;
     LevelManager::attempts = 0;
     LevelManager::me = nullptr;
+    LevelManager::startInDuel = false;
+    Enemy::me = nullptr;
+    CountDown::me = nullptr;
+    WorldLimits::me = nullptr;
+    PvpHint::me = nullptr;
+    PvpTutorTrigger::TUTOR_ACTIVE = PvpTutorTrigger::TIME_STOPPED = PvpTutorTrigger::TAP_COMPLETED = false;
     InternetChecker::INTERNET_CONNECTED = true;
     ZoomObject::zoom = ZoomObject::wheelBreak = ZoomObject::posDrag = ZoomObject::angDrag = false;
     WorldGeneration::classic = true;
