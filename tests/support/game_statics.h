@@ -16,6 +16,7 @@
 #include "platform/prefs/prefs_store.h"
 #include "services/haptics.h"
 #include "ui/feature_button.h"
+#include "ui/settings_button.h"
 #include "ui/ui_seams.h"
 #include "services/services.h"
 #include "vehicle/draw_script.h"
@@ -78,6 +79,7 @@ inline void resetGameStatics() {
     CoinsGiver::COINS = 0;
     EconomySeams::clear();
     FeatureButton::callOffer = false;
+    Settings_button::rolling = false;
     UiSeams::clear();
     VehicleSeams::clear();
     LevelSeams::clear();
