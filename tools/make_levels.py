@@ -14,6 +14,7 @@ import pathlib
 import math
 
 from levelgen import duel
+from levelgen.economy import add_economy, write_templates as write_economy_templates
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 CONTENT = ROOT / "content"
@@ -235,11 +236,13 @@ def level_scene(name, spec, is_duel, number=0):
     objects.append({"template": "world_finish", "name": "finish", "position": [things["finish"], top, 4]})
     scene = {"name": name, "objects": objects}
     duel.extend_scene(scene, spec, things, is_duel, number)
+    add_economy(scene)
     return scene
 
 
 def main():
     materials()
+    write_economy_templates(CONTENT)
     for n, spec in LEVELS.items():
         write(CONTENT / "scenes" / f"level_{n}.json", level_scene(f"Level {n}", spec, False))
     duel.write_content(write, CONTENT)

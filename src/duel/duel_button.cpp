@@ -1,22 +1,17 @@
 #include "duel/duel_button.h"
 
 #include "boot/level_manager.h"
-#include "duel/duel_seams.h"
+#include "economy/pending_ads.h"
 #include "level/camera_object.h"
 #include "level/level_seams.h"
 #include "ui/button_impact.h"
+#include "ui/feature_button.h"
 
 namespace game {
 
-namespace {
-bool callOffer() {
-    return DuelSeams::callOffer && DuelSeams::callOffer();
-}
-} // namespace
-
 void DuelButton::onFirstFrame() {
     // The mark that accepting shows an ad.
-    if (accept && callOffer() && transform().childCount() > 0) transform().child(0).object().setActive(true);
+    if (accept && FeatureButton::callOffer && transform().childCount() > 0) transform().child(0).object().setActive(true);
 }
 
 void DuelButton::frameTick() {
@@ -24,17 +19,17 @@ void DuelButton::frameTick() {
     if (!impact || !impact->tap_completed) return;
     impact->tap_completed = false;
     if (accept) {
-        if (callOffer()) {
-            if (DuelSeams::ShowRewarded) DuelSeams::ShowRewarded("start_pvp");
+        if (FeatureButton::callOffer) {
+            pending_ads::ShowRewarded("start_pvp");
         } else if (LevelManager::me) {
             LevelManager::me->LoadPVP();
         }
     } else if (not_accept) {
-        if (!callOffer()) {
+        if (!FeatureButton::callOffer) {
             if (LevelManager::me) LevelManager::me->LoadLevel(false);
             return;
         }
-        if (DuelSeams::clearCallOffer) DuelSeams::clearCallOffer();
+        FeatureButton::callOffer = false;
         CAMERA_OBJECT* level = CAMERA_OBJECT::current();
         if (level) level->ShowDrawCanvas();
         if (LevelSeams::EnterDraw) LevelSeams::EnterDraw();

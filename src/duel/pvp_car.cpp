@@ -137,7 +137,7 @@ void PvpCar::Jump() {
     }
     if (currentBonus > 0 && reaction) {
         SceneObject* label = instantiate(*reaction);
-        if (auto* text = label->getBehaviour<ReactionScript>()) text->ShowText(currentBonus, &object());
+        if (auto* text = label->getBehaviour<ReactionScript>()) text->ShowText(currentBonus, object());
     }
     jumpInProccess = true;
     const int jumpSteps = jumpStepsFor(currentBonus);

@@ -9,7 +9,6 @@
 #include "duel/world_limits.h"
 #include "gadgets/glove.h"
 #include "gadgets/glove_collider.h"
-#include "ui/reaction_script.h"
 
 namespace game {
 
@@ -24,7 +23,6 @@ void registerDuelTypes() {
     BehaviourTypes::add<WorldLimits>("WorldLimits");
     BehaviourTypes::add<PvpTutorTrigger>("PvpTutorTrigger");
     BehaviourTypes::add<PvpHint>("PvpHint");
-    BehaviourTypes::add<ReactionScript>("ReactionScript");
     BehaviourTypes::add<Glove>("Glove");
     BehaviourTypes::add<GloveCollider>("GloveCollider");
 }

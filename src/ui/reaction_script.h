@@ -1,9 +1,11 @@
-// ReactionScript: the floating bonus label of the duel, "+3.5" over the car after a good jump. Grows
-// in, follows the car's body, shrinks away and removes itself.
+// ReactionScript: the duel's floating bonus label, "+" and the bonus with one decimal. It pops up
+// over the car, follows it, and shrinks away after a second and a half.
 #pragma once
 
 #include "boot/game.h"
 #include "platform/render/text.h"
+
+#include <string>
 
 namespace game {
 
@@ -14,20 +16,19 @@ public:
     Ref<Text> speedText;
     Ref<SceneObject> myCar;
 
-    static constexpr auto fields =
-        std::tuple{field("steps", &ReactionScript::steps), field("speedBoost", &ReactionScript::speedBoost),
-                   field("speedText", &ReactionScript::speedText), field("myCar", &ReactionScript::myCar)};
+    static constexpr auto fields = std::tuple{
+        field("steps", &ReactionScript::steps), field("speedBoost", &ReactionScript::speedBoost),
+        field("speedText", &ReactionScript::speedText), field("myCar", &ReactionScript::myCar)};
 
-    // Shows the bonus `id` over `car`.
-    void ShowText(float id, SceneObject* car);
-    // "+" and the bonus with one decimal, halves to the even tenth.
-    static std::string Label(float id);
+    // The label's text for a bonus: tenths rounded half to even ("+1.2" for 1.25, "+3.0" for 3).
+    static std::string BonusText(float id);
+
+    void ShowText(float id, SceneObject& car);
     void frameTick() override;
 
+private:
     Routine SizeUp(float i, Ref<SceneObject> t, float delay);
     Routine SizeDown(float i, Ref<SceneObject> t, float delay);
-
-private:
     void follow();
 };
 

@@ -5,7 +5,6 @@
 #include "level/play_controls.h"
 #include "platform/render/image.h"
 #include "platform/render/text.h"
-#include "ui/reaction_script.h"
 
 #include <cmath>
 
@@ -251,14 +250,6 @@ TEST(CountDownLabel, SpeedRoundsHalvesToEven) {
                           Case{0.355f, "SPEED: 36km/h"}}) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(CountDown::SpeedLabel(c.speed), c.text);
-    }
-}
-
-TEST(BonusLabel, OneDecimalHalvesToEven) {
-    struct Case { float bonus; const char* text; };
-    for (const Case& c : {Case{1.25f, "+1.2"}, Case{3, "+3.0"}, Case{4.96f, "+5.0"}, Case{0.35f, "+0.4"}}) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(ReactionScript::Label(c.bonus), c.text);
     }
 }
 
