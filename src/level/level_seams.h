@@ -1,7 +1,6 @@
 // Calls from the level flow into behaviours that later parts of the game provide (the coin spray,
-// the reminder notifications, the settings button, the win panel's labels, the driver, the duel
-// tutorial). Each stays empty until its owner fills it; an empty seam
-// does nothing.
+// the settings button, the win panel's labels, the driver, the duel tutorial). Each stays empty
+// until its owner fills it; an empty seam does nothing.
 #pragma once
 
 #include "platform/behaviour.h"
@@ -15,8 +14,6 @@ namespace game {
 struct LevelSeams {
     // CoinsGiver.me.Spray(coins, PostAction.leaderboard).
     static inline std::function<void(int coins)> SprayLeaderboard;
-    // The daily reminder chain rebuilt with its after-spin flag.
-    static inline std::function<void(bool afterSpin)> rebuildReminders;
     // Settings_button.rolling: the restart button's hint animation.
     static inline std::function<void(bool rolling)> settingsRolling;
     // WinTextLink on the win panel: the level caption and the coins label.
@@ -34,7 +31,6 @@ struct LevelSeams {
 
     static void clear() {
         SprayLeaderboard = nullptr;
-        rebuildReminders = nullptr;
         settingsRolling = nullptr;
         winLabels = nullptr;
         restoreDriver = nullptr;

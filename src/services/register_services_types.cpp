@@ -2,6 +2,7 @@
 
 #include "services/ad_placements.h"
 #include "services/ad_shower.h"
+#include "services/notifications_manager.h"
 
 namespace game {
 
@@ -11,6 +12,9 @@ void registerServicesTypes() {
     BehaviourTypes::add<Ad_Rewar>("Ad_Rewar");
     BehaviourTypes::add<Ad_Ban>("Ad_Ban");
     BehaviourTypes::add<Ad_AppOpen>("Ad_AppOpen");
+    BehaviourTypes::add<NotificationsManager>("NotificationsManager");
+    BehaviourTypes::add<AndroidNotes>("AndroidNotes");
+    BehaviourTypes::add<IosNotes>("IosNotes");
 }
 
 } // namespace game
