@@ -1,6 +1,8 @@
 #include "services/register_services_types.h"
 
+#include "services/ad_checker.h"
 #include "services/ad_placements.h"
+#include "services/ad_screen.h"
 #include "services/ad_shower.h"
 #include "services/notifications_manager.h"
 
@@ -8,6 +10,8 @@ namespace game {
 
 void registerServicesTypes() {
     BehaviourTypes::add<AdShower>("AdShower");
+    BehaviourTypes::add<AdChecker>("AdChecker");
+    BehaviourTypes::add<AdScreen>("AdScreen");
     BehaviourTypes::add<Ad_Inter>("Ad_Inter");
     BehaviourTypes::add<Ad_Rewar>("Ad_Rewar");
     BehaviourTypes::add<Ad_Ban>("Ad_Ban");
