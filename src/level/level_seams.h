@@ -12,8 +12,6 @@
 namespace game {
 
 struct LevelSeams {
-    // CoinsGiver.me.Spray(coins, PostAction.leaderboard).
-    static inline std::function<void(int coins)> SprayLeaderboard;
     // Settings_button.rolling: the restart button's hint animation.
     static inline std::function<void(bool rolling)> settingsRolling;
     // WinTextLink on the win panel: the level caption and the coins label.
@@ -30,7 +28,6 @@ struct LevelSeams {
     static inline std::function<void()> duelJumpTap;
 
     static void clear() {
-        SprayLeaderboard = nullptr;
         settingsRolling = nullptr;
         winLabels = nullptr;
         restoreDriver = nullptr;

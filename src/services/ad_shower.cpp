@@ -3,6 +3,7 @@
 #include "boot/level_manager.h"
 #include "level/camera_object.h"
 #include "services/ad_placements.h"
+#include "ui/feature_button.h"
 
 namespace game {
 
@@ -88,6 +89,8 @@ void AdShower::GiveReward() {
     } else if (t == "unlock_slot") {
         // TODO(g-ads): the workshop slot unlock once it exists.
     } else if (t == "start_pvp") {
+        // The duel is entered here, so the draw screen's duel offer must not come up again.
+        FeatureButton::callOffer = false;
         if (LevelManager::me) LevelManager::me->LoadPVP();
     } else if (t == "shop_bonus" || t == "workshop_bonus") {
         payMoney(100);

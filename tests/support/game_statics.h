@@ -7,6 +7,8 @@
 #include "audio/vibro_manager.h"
 #include "boot/internet_checker.h"
 #include "boot/level_manager.h"
+#include "economy/coins_giver.h"
+#include "economy/economy_seams.h"
 #include "level/camera_object.h"
 #include "level/follow_script.h"
 #include "level/level_seams.h"
@@ -16,6 +18,8 @@
 #include "services/ad_shower.h"
 #include "services/haptics.h"
 #include "services/notifications_manager.h"
+#include "ui/feature_button.h"
+#include "ui/ui_seams.h"
 #include "services/services.h"
 #include "vehicle/draw_script.h"
 #include "vehicle/vehicle.h"
@@ -81,6 +85,12 @@ inline void resetGameStatics() {
     Ad_Ban::me = nullptr;
     Ad_AppOpen::me = nullptr;
     NotificationsManager::me = nullptr;
+    CoinsGiver::me = nullptr;
+    CoinsGiver::SPRAYING = false;
+    CoinsGiver::COINS = 0;
+    EconomySeams::clear();
+    FeatureButton::callOffer = false;
+    UiSeams::clear();
     VehicleSeams::clear();
     LevelSeams::clear();
     WorldSeams::clear();
