@@ -9,6 +9,7 @@
 #include "ui/register_feedback_types.h"
 #include "ui/register_menu_types.h"
 #include "vehicle/register_vehicle_types.h"
+#include "workshop/register_workshop_types.h"
 #include "platform/audio/audio.h"
 #include "platform/content.h"
 #include "platform/engine.h"
@@ -54,6 +55,7 @@ void registerTypes() {
     game::registerLevelTypes();
     game::registerWorldTypes();
     game::registerGadgetTypes();
+    game::registerWorkshopTypes();
     game::registerServicesTypes();
     game::registerEconomyTypes();
     game::registerMenuTypes();
