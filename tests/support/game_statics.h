@@ -19,6 +19,7 @@
 #include "services/haptics.h"
 #include "services/notifications_manager.h"
 #include "ui/feature_button.h"
+#include "ui/settings_button.h"
 #include "ui/ui_seams.h"
 #include "services/services.h"
 #include "vehicle/draw_script.h"
@@ -90,6 +91,7 @@ inline void resetGameStatics() {
     CoinsGiver::COINS = 0;
     EconomySeams::clear();
     FeatureButton::callOffer = false;
+    Settings_button::rolling = false;
     UiSeams::clear();
     VehicleSeams::clear();
     LevelSeams::clear();
