@@ -10,13 +10,15 @@
 namespace app {
 
 struct Options {
-    enum class Command { Play, Help, Version, ProfileDump, ProfileGet, ProfileSet, Events };
+    enum class Command { Play, Help, Version, ProfileDump, ProfileGet, ProfileSet, Events, Notifications };
     Command command = Command::Play;
     bool headless = false;
     std::optional<uint64_t> frames;
     std::string profile;       // empty: the default location
     uint64_t seed = 0;
     bool seedGiven = false;
+    std::optional<int64_t> clock; // Unix seconds the wall clock starts from
+
     bool offline = false;
     bool duel = false; // start in the duel that the profile's "levelPVP" picks
     std::string remoteConfig;
@@ -24,6 +26,7 @@ struct Options {
     std::string screenshot;
     std::string contentDir;
     bool verbose = false;
+    std::string ads = "fill"; // the local ad network: fill, no-fill or close-early
     // profile get / set
     std::string key, kind, value;
 };

@@ -1,9 +1,8 @@
 #include "duel/duel_button.h"
 
 #include "boot/level_manager.h"
-#include "economy/pending_ads.h"
 #include "level/camera_object.h"
-#include "level/level_seams.h"
+#include "services/ad_shower.h"
 #include "ui/button_impact.h"
 #include "ui/feature_button.h"
 
@@ -20,7 +19,7 @@ void DuelButton::frameTick() {
     impact->tap_completed = false;
     if (accept) {
         if (FeatureButton::callOffer) {
-            pending_ads::ShowRewarded("start_pvp");
+            AdShower::ShowRewarded("start_pvp");
         } else if (LevelManager::me) {
             LevelManager::me->LoadPVP();
         }
@@ -32,7 +31,7 @@ void DuelButton::frameTick() {
         FeatureButton::callOffer = false;
         CAMERA_OBJECT* level = CAMERA_OBJECT::current();
         if (level) level->ShowDrawCanvas();
-        if (LevelSeams::EnterDraw) LevelSeams::EnterDraw();
+        AdShower::EnterDraw();
         if (level && level->PVP_UI_canvas) level->PVP_UI_canvas->setActive(false);
     }
 }
