@@ -2,7 +2,10 @@
 // headless world stepped on the simulated clock.
 #include "duel_fixture.h"
 
+#include "duel/duel_button.h"
 #include "level/play_controls.h"
+#include "ui/button_impact.h"
+#include "ui/feature_button.h"
 #include "platform/render/image.h"
 #include "platform/render/text.h"
 
@@ -315,6 +318,38 @@ TEST_F(DuelCarTest, TutorialHoldsBothCarsAtTheTriggerAndLetsGoAfterTheTap) {
     frames(2);
     EXPECT_FALSE(PvpTutorTrigger::TIME_STOPPED);
     EXPECT_FALSE(t->getBehaviour<PvpTutorTrigger>()) << "the trigger is done";
+}
+
+// ---------------------------------------------------------------- duel offer
+
+TEST_F(DuelCarTest, OfferButtonsFollowWhereTheOfferCameFrom) {
+    struct Case { bool accept, offered, mark, panelShut; const char* why; };
+    for (const Case& c : {Case{true, false, false, false, "accept after a win: no ad mark"},
+                          Case{true, true, true, false, "accept from the drawing screen: the ad mark shows"},
+                          Case{false, true, false, true, "decline from the drawing screen: back to drawing"}}) {
+        SCOPED_TRACE(c.why);
+        FeatureButton::callOffer = c.offered;
+        SceneObject* panel = engine->createObject("PVP_UI_canvas");
+        scr->PVP_UI_canvas = panel;
+        SceneObject* b = engine->createObject("button", &panel->transform());
+        SceneObject* mark = engine->createObject("ad_mark", &b->transform());
+        mark->setActive(false);
+        auto* impact = b->addBehaviour<ButtonImpact>();
+        auto* button = b->addBehaviour<DuelButton>();
+        button->accept = c.accept;
+        button->not_accept = !c.accept;
+        frames(1);
+        EXPECT_EQ(mark->activeSelf(), c.mark);
+        if (!c.accept) {
+            impact->tap_completed = true;
+            frames(1);
+            EXPECT_FALSE(impact->tap_completed) << "the tap is consumed";
+            EXPECT_FALSE(FeatureButton::callOffer);
+            EXPECT_EQ(!panel->activeSelf(), c.panelShut);
+        }
+        sm::destroy(panel);
+        frames(1);
+    }
 }
 
 // ---------------------------------------------------------------- bad input

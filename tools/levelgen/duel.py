@@ -236,7 +236,7 @@ def add_duel_offer(objects, camera):
 
 def countdown_canvas():
     def caption(name, text, colour):
-        return {"name": name, "id": f"cd_{name}", "layer": "UI", "active": False, "position": [0, 250, 0],
+        return {"name": name, "id": f"cd_{name}", "layer": "UI", "active": False, "position": [0, 120, 0],
                 "behaviours": [{"type": "Text", "text": text, "fontSize": 120, "color": colour,
                                 "outlineColor": [0, 0, 0, 0.8], "size": [600, 160]}]}
     return {"name": "countdown_canvas", "layer": "UI",
@@ -245,12 +245,12 @@ def countdown_canvas():
                             "speedText": "cd_speed", "trafficLight": "cd_light", "trafficLightSprite": "cd_light",
                             "traffics": ["traffic_light_0", "traffic_light_1", "traffic_light_2"]}],
             "children": [
-                {"name": "traffic_light", "id": "cd_light", "layer": "UI", "active": False, "position": [0, 460, 0],
+                {"name": "traffic_light", "id": "cd_light", "layer": "UI", "active": False, "position": [0, 320, 0],
                  "behaviours": [{"type": "Image", "sprite": "traffic_light_0", "size": [120, 240]}]},
                 caption("ready", "READY", [1, 0.3, 0.25, 1]),
                 caption("set", "SET", [1, 0.75, 0.1, 1]),
                 caption("go", "GO!", [0.3, 0.95, 0.4, 1]),
-                {"name": "speed", "id": "cd_speed", "layer": "UI", "active": False, "position": [0, 560, 0],
+                {"name": "speed", "id": "cd_speed", "layer": "UI", "active": False, "position": [0, 460, 0],
                  "behaviours": [{"type": "Text", "text": "SPEED: 0km/h", "fontSize": 44, "outlineColor": [0, 0, 0, 0.7],
                                 "size": [500, 70]}]}]}
 
@@ -316,17 +316,19 @@ def glove_track(road):
     road.stretch(4)
     road.stretch(6)
     road.edge()
-    return {"coins": [5, 6, 7, 22, 23, 24], "crates": [], "walls": [14, 28], "finish": road.x - 4}
+    return {"coins": [8, 9, 10, 24, 25, 26], "crates": [], "walls": [5, 18], "finish": road.x - 4}
 
 
 def finish_glove_level(scene, things):
     top = 0.25
     for i, x in enumerate(things.get("walls", [])):
-        for k in range(2):
+        for k in range(3):
             scene["objects"].append({"template": "world_crate", "name": f"wall_{i + 1}_{k + 1}",
                                      "position": [x, top + 0.5 + k, 4]})
     camera = scene["objects"][0]
     camera["behaviours"][1]["gloveForceK"] = 0.004
+    # The crates give way to a fist, not to the wheels.
+    camera["behaviours"][1]["wheelsCrashBoxes"] = False
 
 
 def glove_bar(spec_cases):
