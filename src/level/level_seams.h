@@ -14,14 +14,9 @@ struct LevelSeams {
     // The driver of a restarted level: instantiate the current skin under the pod at the saved
     // positions and let it reapply its saved pose.
     static inline std::function<void()> restoreDriver;
-    // HardHint: whether the in-level hint of a gadget kind is waiting, and its Continue().
-    static inline std::function<bool(const std::string& kind)> hintWaiting;
-    static inline std::function<void(const sm::Ref<sm::Behaviour>& hint)> hintContinue;
 
     static void clear() {
         restoreDriver = nullptr;
-        hintWaiting = nullptr;
-        hintContinue = nullptr;
     }
 };
 
