@@ -17,6 +17,9 @@ import sys
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 from levelgen import road_track, tutorial, workshop  # noqa: E402
 
+from levelgen import duel
+from levelgen.economy import add_economy, write_templates as write_economy_templates
+
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 CONTENT = ROOT / "content"
 
@@ -110,7 +113,8 @@ CASES = {4: [("wheel", "", 2), ("firework", "right", 1), ("", "", 0), ("", "", 0
          5: [("wheel", "", 2), ("umbrella", "", 1), ("", "", 0), ("", "", 0)],
          6: [("wheel", "", 2), ("propeller", "", 1), ("", "", 0), ("", "", 0)]}
 LEVELS = {n: {"cases": CASES.get(n, TWO_WHEELS), "track": TRACKS.get(n, track_1)} for n in range(1, 12)}
-DUELS = [1, 2]
+LEVELS[7] = {"cases": [("wheel", "", 2), ("glove", "right", 1), ("ragdoll", "", 1), ("", "", 0)], "track": duel.glove_track}
+DUELS = {n: {"cases": duel.DUEL_CASES, "track": duel.duel_track(n)} for n in duel.DUELS}
 
 
 class Road:
@@ -217,7 +221,7 @@ def sound_objects():
     return json.loads((ROOT / "tests/audio/sound_objects.json").read_text())["objects"]
 
 
-def level_scene(name, spec, is_duel):
+def level_scene(name, spec, is_duel, number=0):
     cases = [{"name": k, "direction": d, "amount": a, "active_amount": 0} for k, d, a in spec["cases"]]
     camera = {
         "name": "Main Camera", "tag": "MainCamera", "position": [0, 1, -6],
@@ -282,12 +286,16 @@ def level_scene(name, spec, is_duel):
     objects.extend(road_track.platform_objects(things))
     # After the road: the finish looks down for the road under it when it is created.
     objects.append({"template": "world_finish", "name": "finish", "position": [things["finish"], top, 4]})
-    return {"name": name, "objects": objects}
+    scene = {"name": name, "objects": objects}
+    duel.extend_scene(scene, spec, things, is_duel, number)
+    add_economy(scene)
+    return scene
 
 
 def main():
     materials()
     workshop.write_templates(CONTENT)
+    write_economy_templates(CONTENT)
     tutorial.write_templates(CONTENT)
     scenes = {}
     try:
@@ -298,8 +306,9 @@ def main():
         sys.exit(2)
     for n, scene in scenes.items():
         write(CONTENT / "scenes" / f"level_{n}.json", scene)
-    for n in DUELS:
-        write(CONTENT / "scenes" / f"pvp_{n}.json", level_scene(f"PVP {n}", LEVELS[1], True))
+    duel.write_content(write, CONTENT)
+    for n, spec in DUELS.items():
+        write(CONTENT / "scenes" / f"pvp_{n}.json", level_scene(f"PVP {n}", spec, True, n))
 
 
 if __name__ == "__main__":

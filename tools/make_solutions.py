@@ -97,6 +97,8 @@ def gadget_solution(n, shots=None, start=8.0):
 
 
 def main():
+    from levelgen import duel_solutions  # it builds on this module's Script
+
     for n in (1, 2, 3):
         s = solution(start=2.6 if n == 1 else 8.0)
         path = ROOT / "tests" / "levels" / f"level_{n}.script"
@@ -106,6 +108,7 @@ def main():
         path = ROOT / "tests" / "levels" / f"level_{n}.script"
         path.write_text(f"# A solution: a body, two wheels, {g['what']}, the driver; start, wheels on.\n" +
                         "\n".join(s.lines) + "\n")
+    duel_solutions.write_all(ROOT)
 
 
 if __name__ == "__main__":

@@ -3,6 +3,7 @@
 // on level 1's drawing screen: the worst frame with a physics step, and what a piece costs early and
 // late in the drawing.
 #include "app/game_main.h"
+#include "boot/level_manager.h"
 #include "platform/content.h"
 #include "platform/engine.h"
 #include "platform/physics/physics.h"
@@ -24,11 +25,17 @@ namespace {
 
 using namespace sm;
 
-void playLevelOne(benchmark::State& state, bool rendered) {
+// Plays a scene with its solution script: the frames measured start once the car is under way.
+void playScene(benchmark::State& state, bool rendered, int scene, const std::string& script, bool duel) {
     app::registerTypes();
     PrefsStore store;
     store.open(":memory:");
     PrefsStore::setCurrent(&store);
+    if (duel) {
+        store.setInt("tool_3", 1);
+        store.setInt("levelPVP", 1);
+    }
+    game::LevelManager::PVP = duel;
     services::Services::install(std::make_unique<services::Services>());
     {
         Window window;
@@ -51,14 +58,15 @@ void playLevelOne(benchmark::State& state, bool rendered) {
             }
             installRenderer(engine, window);
         }
-        std::ifstream in(std::string(BENCH_LEVELS_DIR) + "/level_1.script");
+        std::ifstream in(script);
         std::stringstream text;
         text << in.rdbuf();
-        engine.input().parseScript(text.str(), "level_1.script", error);
-        engine.scenes().loadFirst(1, error);
+        engine.input().parseScript(text.str(), script, error);
+        engine.scenes().loadFirst(scene, error);
         // Build and start the car, then measure frames of the drive.
         while (game::Vehicle::STATUS != "play" && Time::time() < 20) engine.runFrame();
-        engine.runFrames(30);
+        // A duel races from "go", two seconds after its countdown starts.
+        engine.runFrames(duel ? 240 : 30);
         for (auto _ : state) {
             engine.runFrame();
             if (rendered) window.finish();
@@ -67,6 +75,11 @@ void playLevelOne(benchmark::State& state, bool rendered) {
     }
     services::Services::install(nullptr);
     PrefsStore::setCurrent(nullptr);
+    game::LevelManager::PVP = false;
+}
+
+void playLevelOne(benchmark::State& state, bool rendered) {
+    playScene(state, rendered, 1, std::string(BENCH_LEVELS_DIR) + "/level_1.script", false);
 }
 
 void BM_LevelOneHeadless(benchmark::State& state) { playLevelOne(state, false); }
@@ -148,5 +161,11 @@ void BM_DrawCappedBody(benchmark::State& state) {
     PrefsStore::setCurrent(nullptr);
 }
 BENCHMARK(BM_DrawCappedBody)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The first duel's race (PVP 1 stands after the eleven levels in the build order).
+void BM_DuelOneHeadless(benchmark::State& state) {
+    playScene(state, false, 12, std::string(BENCH_DUELS_DIR) + "/pvp_1.script", true);
+}
+BENCHMARK(BM_DuelOneHeadless)->Iterations(300)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace

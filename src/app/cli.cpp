@@ -30,6 +30,7 @@ std::string helpText() {
        sketchmobile profile get KEY [--profile PATH]
        sketchmobile profile set KEY int|float|string VALUE [--profile PATH]
        sketchmobile events [--profile PATH]
+       sketchmobile notifications [--profile PATH]
 
 Draw a vehicle with one finger (the mouse), drag wheels and a driver onto it, press start and drive
 it to the finish.
@@ -44,6 +45,7 @@ Options:
   --clock UNIX-SECONDS  the wall clock starts at this Unix time and runs on with the game's clock
                         (default: the system clock)
   --offline             the network reads as not reachable
+  --duel                start in the duel that the profile's "levelPVP" picks, not the level
   --remote-config FILE  JSON object of the values the remote configuration delivers
   --script FILE         drive the input from a text file, one event a line:
                           <seconds> down <x> <y> | <seconds> move <x> <y> | <seconds> up <x> <y>
@@ -51,6 +53,10 @@ Options:
                           <seconds> shot <file.png>
                         times in game seconds since launch; x, y in the 720 x 1280 canvas
                         (origin at the centre, y up)
+  --ads MODE            what the local ad network does: fill (serve every ad, the default),
+                        no-fill (every load fails and is retried later) or close-early
+                        (rewarded ads close before the reward); ads start only with an SDK key
+                        in SKETCHMOBILE_AD_SDK_KEY
   --record FILE         write every pointer and key event of the session to FILE as it happens, in
                         the --script format (with the seed, level, content and each windowed
                         frame's length), so --headless --script FILE plays the session again
@@ -76,6 +82,8 @@ Subcommands:
   profile set KEY KIND VALUE
                         write one key (KIND is int, float or string)
   events                the service event log kept beside the profile, oldest first
+  notifications         the reminders scheduled beside the profile, earliest first: due time,
+                        channel, title, body (tab-separated)
 
 Exit status: 0 done, 1 the profile or the content could not be used, 2 a bad command line or file.
 )";
@@ -106,6 +114,8 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
             o.offline = true;
         } else if (a == "--stats") {
             o.stats = true;
+        } else if (a == "--duel") {
+            o.duel = true;
         } else if (a == "--verbose") {
             o.verbose = true;
         } else if (a == "--frames") {
@@ -128,6 +138,10 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
             if (!value(o.profile)) return false;
         } else if (a == "--remote-config") {
             if (!value(o.remoteConfig)) return false;
+        } else if (a == "--ads") {
+            if (!value(o.ads)) return false;
+            if (o.ads != "fill" && o.ads != "no-fill" && o.ads != "close-early")
+                return error = "--ads takes fill, no-fill or close-early, not '" + o.ads + "'", false;
         } else if (a == "--script") {
             if (!value(o.script)) return false;
         } else if (a == "--screenshot") {
@@ -159,6 +173,11 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
     if (words[0] == "events") {
         if (words.size() != 1) return error = "events takes no words, only --profile PATH", false;
         o.command = Options::Command::Events;
+        return true;
+    }
+    if (words[0] == "notifications") {
+        if (words.size() != 1) return error = "notifications takes no words, only --profile PATH", false;
+        o.command = Options::Command::Notifications;
         return true;
     }
     if (words[0] != "profile") return error = "unknown command '" + words[0] + "' (see --help)", false;

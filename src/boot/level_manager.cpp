@@ -79,6 +79,13 @@ void LevelManager::LoadPVP() {
     engine().scenes().load(level_number + k);
 }
 
+void LevelManager::LoadPVPAsync() {
+    PVP = true;
+    const int k = pvpSceneOffset(prefs().getInt("levelPVP"), pvp_level_number);
+    ChangeEnemy();
+    startRoutine(LoadGameSceneAsync(level_number + k));
+}
+
 void LevelManager::ChangeEnemy() {
     prefs().setInt("levelPVPattempt", prefs().getInt("levelPVPattempt") + 1);
     prefs().setInt("flag_id", random().range(0, static_cast<int>(flags.size())));

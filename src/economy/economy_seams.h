@@ -10,7 +10,9 @@ struct EconomySeams {
     // SpinButton.spinning := false.
     static inline std::function<void()> releaseWheel;
 
-    static void clear() { releaseWheel = nullptr; }
+    static void clear() {
+        releaseWheel = nullptr;
+    }
 };
 
 } // namespace game

@@ -1,21 +1,26 @@
 #include "level/camera_object.h"
 
+#include <algorithm>
+
 #include "audio/sound_manager.h"
 #include "audio/vibro_manager.h"
 #include "boot/level_manager.h"
 #include "boot/seams.h"
 #include "gadgets/ragdoll_controller.h"
+#include "duel/pvp_tutor_trigger.h"
 #include "economy/coins_giver.h"
 #include "level/follow_script.h"
 #include "level/level_seams.h"
 #include "platform/render/canvas.h"
 #include "platform/render/image.h"
 #include "platform/render/text.h"
-#include "boot/loading_script.h"
 #include "services/ad_placements.h"
 #include "services/ad_shower.h"
 #include "services/ga_event_spammer.h"
 #include "vehicle/drag_controller.h"
+#include "services/notifications_manager.h"
+#include "ui/settings_button.h"
+#include "ui/win_text_link.h"
 #include "vehicle/tool_script.h"
 #include "vehicle/ui_controller.h"
 #include "vehicle/vehicle.h"
@@ -68,13 +73,12 @@ void restoreDriver() {
     rc->SetFixers();
 }
 
-// The banner placement lives on the loading scene's ad object, which outlives every level.
+// The banner placement lives on the loading scene's ad object, which outlives every level (the
+// loading script that points at it does not, so the placement is reached by its own handle).
 void banner(bool on) {
-    if (!LoadingScript::me || !LoadingScript::me->ad_object) return;
-    Ad_Ban* placement = LoadingScript::me->ad_object->getBehaviour<Ad_Ban>();
-    if (!placement) return;
-    if (on) placement->ShowBanner();
-    else placement->HideBanner();
+    if (!Ad_Ban::me) return;
+    if (on) Ad_Ban::me->ShowBanner();
+    else Ad_Ban::me->HideBanner();
 }
 } // namespace
 
@@ -137,7 +141,7 @@ void CAMERA_OBJECT::onFirstFrame() {
 }
 
 void CAMERA_OBJECT::StartPVP() {
-    if (LevelSeams::clearDuelTutorial) LevelSeams::clearDuelTutorial();
+    PvpTutorTrigger::TUTOR_ACTIVE = false;
     if (!enemy_text) return;
     SceneObject* sign = instantiate(*enemy_text);
     Transform& t = sign->transform();
@@ -166,11 +170,11 @@ void CAMERA_OBJECT::EverySec() {
                 if (++count_no_action == 30) {
                     const float upsideDown = glm::dot(Vehicle::me->transform().up(), Vec3(0, -1, 0));
                     if (upsideDown > 0) ShowLoseCanvas();
-                    else if (LevelSeams::settingsRolling) LevelSeams::settingsRolling(true);
+                    else Settings_button::rolling = true;
                 }
             } else {
                 count_no_action = 0;
-                if (LevelSeams::settingsRolling) LevelSeams::settingsRolling(false);
+                Settings_button::rolling = false;
             }
         }
     } else if (Vehicle::STATUS == "win") {
@@ -220,13 +224,18 @@ void CAMERA_OBJECT::ShowWinCanvas() {
     VibroManager::Success();
     SoundManager::Victory();
     show(win_UI_canvas, true);
-    if (LevelSeams::winLabels) LevelSeams::winLabels("LEVEL " + std::to_string(level) + "\nCOMPLETED!", std::to_string(coins_collected));
+    if (WinTextLink* labels = win_UI_canvas ? win_UI_canvas->getBehaviourInChildren<WinTextLink>(true) : nullptr) {
+        if (labels->level) labels->level->text = "LEVEL " + std::to_string(level) + "\nCOMPLETED!";
+        if (labels->coins) labels->coins->text = std::to_string(coins_collected);
+    }
     // 3.3 Progress is saved at once.
     prefs().setInt("level", level + 1);
     const int next = level + 1;
-    if (LevelSeams::rebuildReminders) {
-        if (next < 9) LevelSeams::rebuildReminders(false);
-        else if (prefs().getInt("next_spin") - engine().wallClock().now() <= 0) LevelSeams::rebuildReminders(true);
+    // From level 9 the reminder is about the spin wheel, so it is rebuilt only once the wheel is ready.
+    if (NotificationsManager::me) {
+        if (next < 9) NotificationsManager::me->BuildNotificationChain(false);
+        else if (prefs().getInt("next_spin") - engine().wallClock().now() <= 0)
+            NotificationsManager::me->BuildNotificationChain(true);
     }
 }
 
@@ -244,10 +253,15 @@ void CAMERA_OBJECT::ShowLoseCanvas() {
 }
 
 void CAMERA_OBJECT::ShowOfferOrLoad(int addCoins, bool adSeen) {
+    // The win panel's coins are paid once, whichever of its choices asks first.
+    if (payoutDone) return;
+    payoutDone = true;
     send(GA_EventSpammer::Type::continuePlaying);
     if (adSeen) send(GA_EventSpammer::Type::rewardedSeen);
-    prefs().setInt("money", prefs().getInt("money") + addCoins);
+    // The balance is saved before any coin flies, so a crash mid-spray loses nothing.
+    prefs().setInt("money", prefs().getInt("money") + std::max(0, addCoins));
     if (CoinsGiver::me) CoinsGiver::me->Spray(addCoins, CoinsGiver::PostAction::leaderboard);
+    else if (LevelManager::me) LevelManager::me->LoadLevel(false);
 }
 
 void CAMERA_OBJECT::ShowDrawCanvas() {

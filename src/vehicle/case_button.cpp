@@ -4,6 +4,7 @@
 #include "boot/internet_checker.h"
 #include "gadgets/firework.h"
 #include "gadgets/ragdoll_controller.h"
+#include "gadgets/glove.h"
 #include "level/camera_object.h"
 #include "vehicle/drag_controller.h"
 #include "vehicle/draw_script.h"
@@ -119,6 +120,7 @@ void CaseButton::onPress() {
         current_prefab->transform().setLocalEulerAngles(Vec3{0, 270, angle});
         current_prefab->transform().setLocalScale(Vec3{500});
         if (auto* firework = current_prefab->getBehaviour<Firework>()) firework->direction = slot->direction;
+        if (auto* glove = current_prefab->getBehaviour<Glove>()) glove->direction = slot->direction;
     }
     if (ds) ds->SpawnFinger();
     Move();

@@ -2,6 +2,7 @@
 
 #include "boot/level_manager.h"
 #include "gadgets/ragdoll_controller.h"
+#include "duel/pvp_car.h"
 #include "level/camera_object.h"
 #include "platform/layers.h"
 #include "platform/physics/collider.h"
@@ -265,7 +266,12 @@ void Vehicle::SetCenterOfMass() {
     if (n > 0) m /= static_cast<float>(n);
     rb->setCenterOfMass(0.5f * rb->centerOfMass() + 0.5f * (m * transform().localScale()));
     centerOfMassModified = true;
-    if (LevelManager::PVP) VehicleSeams::call(VehicleSeams::PvpCarInit, &object());
+    if (LevelManager::PVP) {
+        if (auto* car = object().getBehaviour<PvpCar>())
+            car->Init();
+        else
+            log::warn("the duel scene's vehicle has no PvpCar: the duel cannot start");
+    }
 }
 
 } // namespace game

@@ -1,6 +1,4 @@
-// Calls from vehicle building into behaviours that other parts of the game provide: the duel car.
-// Each hook stays empty until its owner fills it (at registration or creation); an empty hook does
-// nothing.
+// Calls from vehicle building into behaviours that other parts of the game provide. None is left.
 #pragma once
 
 #include "platform/math.h"
@@ -16,11 +14,7 @@ class SceneObject;
 namespace game {
 
 struct VehicleSeams {
-    // PvpCar.Init() on the vehicle root, in a duel.
-    static inline std::function<void(sm::SceneObject& vehicle)> PvpCarInit;
-
     static void clear() {
-        PvpCarInit = nullptr;
     }
 
     // Helpers for call sites: call the hook when it is filled.

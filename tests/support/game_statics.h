@@ -6,6 +6,10 @@
 #include "audio/sound_seams.h"
 #include "audio/vibro_manager.h"
 #include "boot/internet_checker.h"
+#include "duel/count_down.h"
+#include "duel/enemy.h"
+#include "duel/pvp_tutor_trigger.h"
+#include "duel/world_limits.h"
 #include "boot/level_manager.h"
 #include "economy/coins_giver.h"
 #include "economy/economy_seams.h"
@@ -14,8 +18,12 @@
 #include "level/level_seams.h"
 #include "platform/engine.h"
 #include "platform/prefs/prefs_store.h"
+#include "services/ad_placements.h"
+#include "services/ad_shower.h"
 #include "services/haptics.h"
+#include "services/notifications_manager.h"
 #include "ui/feature_button.h"
+#include "ui/settings_button.h"
 #include "ui/ui_seams.h"
 #include "services/services.h"
 #include "vehicle/draw_script.h"
@@ -64,6 +72,12 @@ inline void resetGameStatics() {
     LevelManager::PVP = false;
     LevelManager::attempts = 0;
     LevelManager::me = nullptr;
+    LevelManager::startInDuel = false;
+    Enemy::me = nullptr;
+    CountDown::me = nullptr;
+    WorldLimits::me = nullptr;
+    PvpHint::me = nullptr;
+    PvpTutorTrigger::TUTOR_ACTIVE = PvpTutorTrigger::TIME_STOPPED = PvpTutorTrigger::TAP_COMPLETED = false;
     InternetChecker::INTERNET_CONNECTED = true;
     ZoomObject::zoom = ZoomObject::wheelBreak = ZoomObject::posDrag = ZoomObject::angDrag = false;
     WorldGeneration::classic = true;
@@ -76,6 +90,15 @@ inline void resetGameStatics() {
     SoundManager::is_drawing = false;
     SoundManager::count_draw = 0;
     SoundManager::engine_volume = SoundManager::propeller_volume = 0;
+    AdShower::limit = 10;
+    AdShower::timer = 0;
+    AdShower::interLoaded = false;
+    AdShower::rewarded_type.clear();
+    Ad_Inter::me = nullptr;
+    Ad_Rewar::me = nullptr;
+    Ad_Ban::me = nullptr;
+    Ad_AppOpen::me = nullptr;
+    NotificationsManager::me = nullptr;
     FingerController::ResetCounters();
     HardHint::wheel = HardHint::firework = HardHint::umbrella = HardHint::glove = HardHint::propeller = nullptr;
     SlotUnlockListener::unlock = false;
@@ -84,6 +107,7 @@ inline void resetGameStatics() {
     CoinsGiver::COINS = 0;
     EconomySeams::clear();
     FeatureButton::callOffer = false;
+    Settings_button::rolling = false;
     UiSeams::clear();
     VehicleSeams::clear();
     LevelSeams::clear();
