@@ -8,6 +8,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <regex>
+#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -105,6 +106,54 @@ TEST(LevelFlow, ARestartRebuildsTheCarAndTheThirdLossOffersTheSkip) {
     EXPECT_LT(first, second);
     EXPECT_LT(second, third);
     EXPECT_EQ(capture(bin + " profile get level --profile " + s.profile(), status), "1\n") << "no skip without the ad";
+}
+
+TEST(LevelFlow, AKillInTheMiddleOfASprayLosesNoCoinAndPaysNoneTwice) {
+    Scratch s("killed_spray");
+    const std::string bin = SKETCHMOBILE_BINARY;
+    // The game runs in a child whose debug lines come down a pipe; the payout line comes just
+    // before the coins start to fly, and the child dies the moment it is read.
+    int pipefd[2];
+    ASSERT_EQ(::pipe(pipefd), 0);
+    const std::string plain = withoutShots(s, "win_payout"), profile = s.profile();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::dup2(pipefd[1], 2);
+        ::close(pipefd[0]);
+        ::execl(bin.c_str(), bin.c_str(), "--headless", "--verbose", "--seed", "1", "--frames", "1300", "--script",
+                plain.c_str(), "--profile", profile.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(pipefd[1]);
+    std::string out;
+    std::array<char, 256> buf{};
+    int payout = -1;
+    while (payout < 0) {
+        const ssize_t n = ::read(pipefd[0], buf.data(), buf.size());
+        if (n <= 0) break;
+        out.append(buf.data(), static_cast<size_t>(n));
+        std::smatch m;
+        if (std::regex_search(out, m, std::regex("level payout: (\\d+) coins\n"))) {
+            ::kill(child, SIGKILL);
+            payout = std::stoi(m[1]);
+        }
+    }
+    ::close(pipefd[0]);
+    int st = 0;
+    ::waitpid(child, &st, 0);
+    ASSERT_GT(payout, 0) << out;
+    ASSERT_TRUE(WIFSIGNALED(st)) << "the game was killed, it did not finish";
+    int status = 0;
+    const std::string events = capture(bin + " events --profile " + profile, status);
+    ASSERT_EQ(events.find("Level 2"), std::string::npos) << "killed before the spray's last coin\n" << events;
+    EXPECT_EQ(capture(bin + " profile get money --profile " + profile, status), std::to_string(payout) + "\n");
+    EXPECT_EQ(capture(bin + " profile get level --profile " + profile, status), "2\n");
+    // The next launch goes on at level 2 and pays nothing again.
+    capture(bin + " --headless --seed 1 --frames 400 --profile " + profile, status);
+    ASSERT_EQ(status, 0);
+    EXPECT_NE(capture(bin + " events --profile " + profile, status).find("scene activated 2 Level 2"), std::string::npos);
+    EXPECT_EQ(capture(bin + " profile get money --profile " + profile, status), std::to_string(payout) + "\n");
 }
 
 } // namespace
