@@ -10,19 +10,22 @@
 namespace app {
 
 struct Options {
-    enum class Command { Play, Help, Version, ProfileDump, ProfileGet, ProfileSet, Events };
+    enum class Command { Play, Help, Version, ProfileDump, ProfileGet, ProfileSet, Events, Notifications };
     Command command = Command::Play;
     bool headless = false;
     std::optional<uint64_t> frames;
     std::string profile;       // empty: the default location
     uint64_t seed = 0;
     bool seedGiven = false;
+    std::optional<int64_t> clock; // Unix seconds the wall clock starts from
+
     bool offline = false;
     std::string remoteConfig;
     std::string script;
     std::string screenshot;
     std::string contentDir;
     bool verbose = false;
+    std::string ads = "fill"; // the local ad network: fill, no-fill or close-early
     // profile get / set
     std::string key, kind, value;
 };

@@ -1,5 +1,5 @@
-// Calls from start-up into behaviours that later parts of the game provide (the level controller,
-// the analytics behaviour, the interstitial placement). Each stays empty until its owner fills it at
+// Calls from start-up into behaviours that later parts of the game provide (the level controller
+// and the analytics behaviour). Each stays empty until its owner fills it at
 // creation; an empty seam does nothing.
 #pragma once
 
@@ -13,13 +13,10 @@ struct Seams {
     static inline std::function<void()> markRestarted;
     // The analytics behaviour's Send(kind).
     static inline std::function<void(const std::string& kind)> sendAnalytics;
-    // The interstitial placement's InitializeInterstitialAds().
-    static inline std::function<void()> initializeInterstitialAds;
 
     static void clear() {
         markRestarted = nullptr;
         sendAnalytics = nullptr;
-        initializeInterstitialAds = nullptr;
     }
 };
 

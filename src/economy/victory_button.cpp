@@ -2,9 +2,8 @@
 
 #include "economy/coins_giver.h"
 #include "economy/economy_seams.h"
-#include "economy/pending_ads.h"
 #include "level/camera_object.h"
-#include "level/level_seams.h"
+#include "services/ad_shower.h"
 #include "ui/button_impact.h"
 
 #include <algorithm>
@@ -43,7 +42,7 @@ void VictoryButton::frameTick() {
         // The reward is paid once: a second tap while the coins fly pays nothing more.
         if (m_claimed) return;
         m_claimed = true;
-        if (LevelSeams::EnterDraw) LevelSeams::EnterDraw();
+        AdShower::EnterDraw();
         prefs().setInt("money", prefs().getInt("money") + coins);
         prefs().setInt("cups", prefs().getInt("cups") + 1);
         if (CoinsGiver::me) CoinsGiver::me->Spray(coins, CoinsGiver::PostAction::leaderboard);
@@ -52,7 +51,7 @@ void VictoryButton::frameTick() {
         const float r = random().range(0.015f, 0.03f);
         prefs().setInt("ranking_place", place - static_cast<int>(r * static_cast<float>(place)));
     } else if (noThanks && !CoinsGiver::SPRAYING) {
-        if (LevelSeams::EnterDraw) LevelSeams::EnterDraw();
+        AdShower::EnterDraw();
         if (scr) scr->ShowOfferOrLoad(scr->coins_collected, false);
     }
 }
@@ -62,7 +61,7 @@ void VictoryButton::onPress() {
     const std::string type = MultiplyAdType(arrow->current_bonus);
     if (type.empty()) return;
     // The arrow stops on the chosen multiplier only when the ad is really on its way.
-    if (pending_ads::ShowRewarded(type)) arrow->moving = false;
+    if (AdShower::ShowRewarded(type)) arrow->moving = false;
 }
 
 } // namespace game

@@ -11,7 +11,10 @@
 #include "level/level_seams.h"
 #include "platform/render/image.h"
 #include "platform/render/text.h"
+#include "services/ad_placements.h"
+#include "services/ad_shower.h"
 #include "services/ga_event_spammer.h"
+#include "services/notifications_manager.h"
 #include "ui/settings_button.h"
 #include "ui/win_text_link.h"
 #include "vehicle/tool_script.h"
@@ -35,6 +38,13 @@ size_t countTagged(const SceneObject& o, const std::string& tag) {
 void logVehicle(const char* what, const SceneObject& v) {
     log::debug(std::string(what) + ": " + std::to_string(countTagged(v, "body")) + " body pieces, " +
                std::to_string(countTagged(v, "wheel")) + " wheel parts");
+}
+// The banner placement lives on the loading scene's ad object, which outlives every level (the
+// loading script that points at it does not, so the placement is reached by its own handle).
+void banner(bool on) {
+    if (!Ad_Ban::me) return;
+    if (on) Ad_Ban::me->ShowBanner();
+    else Ad_Ban::me->HideBanner();
 }
 } // namespace
 
@@ -63,7 +73,7 @@ void CAMERA_OBJECT::onFirstFrame() {
         Vehicle::STATUS = "draw";
         send(GA_EventSpammer::Type::draw);
         ShowDrawCanvas();
-        if (LevelSeams::EnterDraw) LevelSeams::EnterDraw();
+        AdShower::EnterDraw();
         if (UI_Controller* cases = draw_UI_canvas ? draw_UI_canvas->getBehaviourInChildren<UI_Controller>(true) : nullptr)
             if (save_slots) cases->cases = *save_slots;
         if (Vehicle::me) destroy(Vehicle::me.get());
@@ -88,12 +98,12 @@ void CAMERA_OBJECT::onFirstFrame() {
     if (LevelManager::PVP) {
         StartPVP();
         if (prefs().getInt("levelPVP") == 1) {
-            if (LevelSeams::banner) LevelSeams::banner(false);
+            banner(false);
             EverySec();
             return;
         }
     }
-    if (prefs().getInt("vip") == 0 && LevelSeams::banner) LevelSeams::banner(true);
+    if (prefs().getInt("vip") == 0) banner(true);
     EverySec();
 }
 
@@ -188,9 +198,11 @@ void CAMERA_OBJECT::ShowWinCanvas() {
     // 3.3 Progress is saved at once.
     prefs().setInt("level", level + 1);
     const int next = level + 1;
-    if (LevelSeams::rebuildReminders) {
-        if (next < 9) LevelSeams::rebuildReminders(false);
-        else if (prefs().getInt("next_spin") - engine().wallClock().now() <= 0) LevelSeams::rebuildReminders(true);
+    // From level 9 the reminder is about the spin wheel, so it is rebuilt only once the wheel is ready.
+    if (NotificationsManager::me) {
+        if (next < 9) NotificationsManager::me->BuildNotificationChain(false);
+        else if (prefs().getInt("next_spin") - engine().wallClock().now() <= 0)
+            NotificationsManager::me->BuildNotificationChain(true);
     }
 }
 

@@ -1,6 +1,5 @@
-// Calls from the level flow into behaviours that later parts of the game provide (the ad pacer and
-// placements, the reminder notifications, the driver, the duel tutorial). Each stays empty until
-// its owner fills it; an empty seam does nothing.
+// Calls from the level flow into behaviours that later parts of the game provide (the driver, the
+// duel tutorial). Each stays empty until its owner fills it; an empty seam does nothing.
 #pragma once
 
 #include "platform/behaviour.h"
@@ -12,12 +11,6 @@
 namespace game {
 
 struct LevelSeams {
-    // AdShower.EnterDraw(): the ad pacer's chance for an interstitial on returning to drawing.
-    static inline std::function<void()> EnterDraw;
-    // The banner placement on LoadingScript.me.ad_object: show (true) or hide (false).
-    static inline std::function<void(bool show)> banner;
-    // The daily reminder chain rebuilt with its after-spin flag.
-    static inline std::function<void(bool afterSpin)> rebuildReminders;
     // The driver of a restarted level: instantiate the current skin under the pod at the saved
     // positions and let it reapply its saved pose.
     static inline std::function<void()> restoreDriver;
@@ -30,9 +23,6 @@ struct LevelSeams {
     static inline std::function<void()> duelJumpTap;
 
     static void clear() {
-        EnterDraw = nullptr;
-        banner = nullptr;
-        rebuildReminders = nullptr;
         restoreDriver = nullptr;
         clearDuelTutorial = nullptr;
         hintWaiting = nullptr;

@@ -4,6 +4,7 @@
 #include "level/camera_object.h"
 #include "level/follow_script.h"
 #include "level/level_seams.h"
+#include "services/ad_shower.h"
 #include "services/ga_event_spammer.h"
 #include "ui/button_impact.h"
 #include "ui/ui_seams.h"
@@ -20,7 +21,7 @@ void sendDesign(const std::string& name) {
     else services().analytics().addDesignEvent(name);
 }
 void enterDraw() {
-    if (LevelSeams::EnterDraw) LevelSeams::EnterDraw();
+    AdShower::EnterDraw();
 }
 } // namespace
 
