@@ -246,7 +246,7 @@ def rate_panel():
         filled[-1]["active"] = False
     for i in range(5):
         x = -220 + 110 * i
-        stars.append(button(f"Star{i + 1}", (x, 90), (104, 104), "#3a4466", [
+        stars.append(button(f"Star{i + 1}", (x, 90), (104, 104), "#5a6594", [
             {"type": "StartScript", "myID": i + 1, "allStars": [f"rate_star_{k + 1}" for k in range(5)],
              "rateButton": "rate_send"}], sprite="star", children=[filled[i]]))
     send = button("Send", (0, -110), (400, 124), GREEN,
