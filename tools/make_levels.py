@@ -15,9 +15,8 @@ import math
 import sys
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-from levelgen import workshop  # noqa: E402
-
-from levelgen.economy import add_economy, write_templates as write_economy_templates
+from levelgen import tutorial, workshop  # noqa: E402
+from levelgen.economy import add_economy, write_templates as write_economy_templates  # noqa: E402
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 CONTENT = ROOT / "content"
@@ -229,6 +228,8 @@ def level_scene(name, spec, is_duel):
     camera["behaviours"][1]["jumpPlat"] = {"template": "world_jump_plat"}
     objects.append({"name": "road", "children": road.tiles})
     objects.extend(workshop.canvases())
+    workshop.extend_case_bar(objects, CONTENT)
+    tutorial.add_to_scene(objects, name, spec["cases"], LEVELS)
     camera["behaviours"][1].update(workshop.controller_refs())
     top = 0.25
     for i, x in enumerate(things["coins"]):
@@ -247,6 +248,7 @@ def main():
     materials()
     workshop.write_templates(CONTENT)
     write_economy_templates(CONTENT)
+    tutorial.write_templates(CONTENT)
     for n, spec in LEVELS.items():
         write(CONTENT / "scenes" / f"level_{n}.json", level_scene(f"Level {n}", spec, False))
     for n in DUELS:

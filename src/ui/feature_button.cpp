@@ -1,5 +1,7 @@
 #include "ui/feature_button.h"
 
+#include "services/ad_shower.h"
+
 #include "boot/level_manager.h"
 #include "level/camera_object.h"
 #include "level/follow_script.h"
