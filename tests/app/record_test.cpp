@@ -75,8 +75,9 @@ protected:
 TEST_F(Recording, AReplayPlaysTheSameSessionToTheLastBit) {
     const std::string solution = std::string(TEST_LEVELS_DIR) + "/level_1.script";
     const std::string rec = (dir / "rec.script").string();
-    const std::string live = play(solution, "live", "--seed 1 --record " + rec);
-    const std::string replay = play(rec, "replay"); // the seed comes from the recording
+    // The wall clock is outside the session (the reminders are scheduled by it): both runs read the same.
+    const std::string live = play(solution, "live", "--seed 1 --clock 1798000000 --record " + rec);
+    const std::string replay = play(rec, "replay", "--clock 1798000000"); // the seed comes from the recording
 
     const std::string liveEvents = events("live");
     ASSERT_NE(liveEvents.find("progression complete int level 1"), std::string::npos) << liveEvents;

@@ -129,6 +129,23 @@ TEST(CoinSpray, ANewSprayWhileOneRunsCountsFromItsOwnAmount) {
     EXPECT_EQ(s.flying(), 0u);
 }
 
+TEST(CoinSpray, AGiverHiddenMidSprayEndsItsSprayAndReleasesTheWheel) {
+    SprayScene s;
+    int releases = 0;
+    EconomySeams::releaseWheel = [&] { ++releases; };
+    s.giver->Spray(8, PostAction::wheel);
+    s.runSeconds(0.3);
+    ASSERT_TRUE(CoinsGiver::SPRAYING);
+    // The panel closes while the coins fly: its routines stop with it.
+    s.scr->win_UI_canvas->setActive(false);
+    EXPECT_FALSE(CoinsGiver::SPRAYING) << "later panels must not wait for coins that will never land";
+    EXPECT_EQ(CoinsGiver::COINS, 0);
+    EXPECT_EQ(releases, 1);
+    s.scr->win_UI_canvas->setActive(true);
+    s.runSeconds(3);
+    EXPECT_EQ(releases, 1) << "nothing follows twice";
+}
+
 TEST(CoinSpray, TheGiverShownLastIsTheOneCallersUse) {
     SprayScene s;
     EXPECT_EQ(CoinsGiver::me.get(), s.giver);
