@@ -1,11 +1,13 @@
 #include "app/game_main.h"
 
 #include "boot/register_types.h"
+#include "economy/register_economy_types.h"
 #include "gadgets/register_gadget_types.h"
 #include "level/register_level_types.h"
 #include "services/register_services_types.h"
 #include "world/register_world_types.h"
 #include "ui/register_feedback_types.h"
+#include "ui/register_menu_types.h"
 #include "vehicle/register_vehicle_types.h"
 #include "platform/audio/audio.h"
 #include "platform/content.h"
@@ -50,6 +52,8 @@ void registerTypes() {
     game::registerWorldTypes();
     game::registerGadgetTypes();
     game::registerServicesTypes();
+    game::registerEconomyTypes();
+    game::registerMenuTypes();
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include "audio/vibro_manager.h"
 #include "boot/level_manager.h"
 #include "boot/seams.h"
+#include "economy/coins_giver.h"
 #include "level/follow_script.h"
 #include "level/level_seams.h"
 #include "platform/render/image.h"
@@ -203,7 +204,7 @@ void CAMERA_OBJECT::ShowOfferOrLoad(int addCoins, bool adSeen) {
     send(GA_EventSpammer::Type::continuePlaying);
     if (adSeen) send(GA_EventSpammer::Type::rewardedSeen);
     prefs().setInt("money", prefs().getInt("money") + addCoins);
-    if (LevelSeams::SprayLeaderboard) LevelSeams::SprayLeaderboard(addCoins);
+    if (CoinsGiver::me) CoinsGiver::me->Spray(addCoins, CoinsGiver::PostAction::leaderboard);
 }
 
 void CAMERA_OBJECT::ShowDrawCanvas() {

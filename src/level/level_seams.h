@@ -13,8 +13,6 @@
 namespace game {
 
 struct LevelSeams {
-    // CoinsGiver.me.Spray(coins, PostAction.leaderboard).
-    static inline std::function<void(int coins)> SprayLeaderboard;
     // The daily reminder chain rebuilt with its after-spin flag.
     static inline std::function<void(bool afterSpin)> rebuildReminders;
     // Settings_button.rolling: the restart button's hint animation.
@@ -33,7 +31,6 @@ struct LevelSeams {
     static inline std::function<void()> duelJumpTap;
 
     static void clear() {
-        SprayLeaderboard = nullptr;
         rebuildReminders = nullptr;
         settingsRolling = nullptr;
         winLabels = nullptr;

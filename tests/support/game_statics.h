@@ -7,12 +7,16 @@
 #include "audio/vibro_manager.h"
 #include "boot/internet_checker.h"
 #include "boot/level_manager.h"
+#include "economy/coins_giver.h"
+#include "economy/economy_seams.h"
 #include "level/camera_object.h"
 #include "level/follow_script.h"
 #include "level/level_seams.h"
 #include "platform/engine.h"
 #include "platform/prefs/prefs_store.h"
 #include "services/haptics.h"
+#include "ui/feature_button.h"
+#include "ui/ui_seams.h"
 #include "services/services.h"
 #include "vehicle/draw_script.h"
 #include "vehicle/vehicle.h"
@@ -69,6 +73,12 @@ inline void resetGameStatics() {
     SoundManager::is_drawing = false;
     SoundManager::count_draw = 0;
     SoundManager::engine_volume = SoundManager::propeller_volume = 0;
+    CoinsGiver::me = nullptr;
+    CoinsGiver::SPRAYING = false;
+    CoinsGiver::COINS = 0;
+    EconomySeams::clear();
+    FeatureButton::callOffer = false;
+    UiSeams::clear();
     VehicleSeams::clear();
     LevelSeams::clear();
     WorldSeams::clear();
