@@ -13,6 +13,8 @@ import pathlib
 
 import math
 
+from levelgen import shop as shop_panels
+
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 CONTENT = ROOT / "content"
 
@@ -216,6 +218,9 @@ def level_scene(name, spec, is_duel):
                 {"type": "Image", "sprite": "icon_no_signal", "color": [1, 1, 1, 0], "size": [220, 220]},
                 {"type": "InternetChecker"}]}], overlay=True),
     ]
+    shop_objects, shop_refs = shop_panels.panels(BODY_COLOURS, CONTENT)
+    camera["behaviours"][1].update(shop_refs)
+    objects.extend(shop_objects)
     road = Road()
     road.stretch(2, border_first=True)  # x -8..0, under the drawing anchor
     things = spec["track"](road)
@@ -235,6 +240,7 @@ def level_scene(name, spec, is_duel):
 
 def main():
     materials()
+    shop_panels.write_templates(write, CONTENT)
     for n, spec in LEVELS.items():
         write(CONTENT / "scenes" / f"level_{n}.json", level_scene(f"Level {n}", spec, False))
     for n in DUELS:
