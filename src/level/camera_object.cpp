@@ -1,5 +1,7 @@
 #include "level/camera_object.h"
 
+#include <algorithm>
+
 #include "audio/sound_manager.h"
 #include "audio/vibro_manager.h"
 #include "boot/level_manager.h"
@@ -13,6 +15,8 @@
 #include "services/ad_placements.h"
 #include "services/ad_shower.h"
 #include "services/ga_event_spammer.h"
+#include "ui/settings_button.h"
+#include "ui/win_text_link.h"
 #include "vehicle/tool_script.h"
 #include "vehicle/vehicle.h"
 
@@ -123,11 +127,11 @@ void CAMERA_OBJECT::EverySec() {
                 if (++count_no_action == 30) {
                     const float upsideDown = glm::dot(Vehicle::me->transform().up(), Vec3(0, -1, 0));
                     if (upsideDown > 0) ShowLoseCanvas();
-                    else if (LevelSeams::settingsRolling) LevelSeams::settingsRolling(true);
+                    else Settings_button::rolling = true;
                 }
             } else {
                 count_no_action = 0;
-                if (LevelSeams::settingsRolling) LevelSeams::settingsRolling(false);
+                Settings_button::rolling = false;
             }
         }
     } else if (Vehicle::STATUS == "win") {
@@ -177,7 +181,10 @@ void CAMERA_OBJECT::ShowWinCanvas() {
     VibroManager::Success();
     SoundManager::Victory();
     show(win_UI_canvas, true);
-    if (LevelSeams::winLabels) LevelSeams::winLabels("LEVEL " + std::to_string(level) + "\nCOMPLETED!", std::to_string(coins_collected));
+    if (WinTextLink* labels = win_UI_canvas ? win_UI_canvas->getBehaviourInChildren<WinTextLink>(true) : nullptr) {
+        if (labels->level) labels->level->text = "LEVEL " + std::to_string(level) + "\nCOMPLETED!";
+        if (labels->coins) labels->coins->text = std::to_string(coins_collected);
+    }
     // 3.3 Progress is saved at once.
     prefs().setInt("level", level + 1);
     const int next = level + 1;
@@ -201,10 +208,15 @@ void CAMERA_OBJECT::ShowLoseCanvas() {
 }
 
 void CAMERA_OBJECT::ShowOfferOrLoad(int addCoins, bool adSeen) {
+    // The win panel's coins are paid once, whichever of its choices asks first.
+    if (payoutDone) return;
+    payoutDone = true;
     send(GA_EventSpammer::Type::continuePlaying);
     if (adSeen) send(GA_EventSpammer::Type::rewardedSeen);
-    prefs().setInt("money", prefs().getInt("money") + addCoins);
+    // The balance is saved before any coin flies, so a crash mid-spray loses nothing.
+    prefs().setInt("money", prefs().getInt("money") + std::max(0, addCoins));
     if (CoinsGiver::me) CoinsGiver::me->Spray(addCoins, CoinsGiver::PostAction::leaderboard);
+    else if (LevelManager::me) LevelManager::me->LoadLevel(false);
 }
 
 void CAMERA_OBJECT::ShowDrawCanvas() {

@@ -8,6 +8,7 @@
 #include "boot/internet_checker.h"
 #include "boot/level_manager.h"
 #include "economy/coins_giver.h"
+#include "economy/economy_seams.h"
 #include "economy/get_skin_button.h"
 #include "economy/shop_controller.h"
 #include "economy/shop_slot.h"
@@ -19,6 +20,7 @@
 #include "platform/prefs/prefs_store.h"
 #include "services/haptics.h"
 #include "ui/feature_button.h"
+#include "ui/settings_button.h"
 #include "services/services.h"
 #include "vehicle/draw_script.h"
 #include "vehicle/vehicle.h"
@@ -78,12 +80,14 @@ inline void resetGameStatics() {
     CoinsGiver::me = nullptr;
     CoinsGiver::SPRAYING = false;
     CoinsGiver::COINS = 0;
+    EconomySeams::clear();
     ShopController::me = nullptr;
     ShopSlot::UNLOCK_ID = 0;
     GetSkinButton::SKIN_ID = 0;
     SpinButton::me = nullptr;
     SpinButton::spinning = false;
     FeatureButton::callOffer = false;
+    Settings_button::rolling = false;
     VehicleSeams::clear();
     LevelSeams::clear();
     WorldSeams::clear();

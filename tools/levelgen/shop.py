@@ -53,7 +53,9 @@ def coin_counter(prefix):
     """The balance in a panel's top right corner; the coin icon is where the wheel's coins land."""
     return node(f"{prefix}Coins", (215, 560), [image("rounded", [0, 0, 0, 0.35], [230, 84])], [
         node(f"{prefix}CoinIcon", (-75, 0), [image("coin", WHITE, [64, 64])], id=f"{prefix}_coin_icon"),
-        node(f"{prefix}CoinText", (30, 0), [text("0", 44, [150, 70])], id=f"{prefix}_coin_text"),
+        node(f"{prefix}CoinText", (30, 0), [text("0", 44, [150, 70]),
+                                            {"type": "CurrencyController", "coins": f"{prefix}_coin_text"}],
+             id=f"{prefix}_coin_text"),
     ])
 
 
