@@ -12,6 +12,10 @@ import json
 import pathlib
 
 import math
+import sys
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+from levelgen import workshop  # noqa: E402
 
 from levelgen import shop as shop_panels
 
@@ -227,6 +231,8 @@ def level_scene(name, spec, is_duel):
     camera["behaviours"].append(world_generation(road.bounds()))
     camera["behaviours"][1]["jumpPlat"] = {"template": "world_jump_plat"}
     objects.append({"name": "road", "children": road.tiles})
+    objects.extend(workshop.canvases())
+    camera["behaviours"][1].update(workshop.controller_refs())
     top = 0.25
     for i, x in enumerate(things["coins"]):
         objects.append({"template": "world_coin", "name": f"coin_{i + 1}", "position": [x, top + 0.75, 4],
@@ -241,6 +247,7 @@ def level_scene(name, spec, is_duel):
 def main():
     materials()
     shop_panels.write_templates(write, CONTENT)
+    workshop.write_templates(CONTENT)
     for n, spec in LEVELS.items():
         write(CONTENT / "scenes" / f"level_{n}.json", level_scene(f"Level {n}", spec, False))
     for n in DUELS:

@@ -10,7 +10,7 @@
 namespace app {
 
 struct Options {
-    enum class Command { Play, Help, Version, ProfileDump, ProfileGet, ProfileSet, Events };
+    enum class Command { Play, Help, Version, ProfileDump, ProfileGet, ProfileSet, Events, Notifications };
     Command command = Command::Play;
     bool headless = false;
     std::optional<uint64_t> frames;
@@ -25,6 +25,7 @@ struct Options {
     std::string screenshot;
     std::string contentDir;
     bool verbose = false;
+    std::string ads = "fill"; // the local ad network: fill, no-fill or close-early
     // profile get / set
     std::string key, kind, value;
 };

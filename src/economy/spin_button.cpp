@@ -5,9 +5,9 @@
 #include "economy/coins_giver.h"
 #include "economy/ui_look.h"
 #include "level/camera_object.h"
-#include "level/level_seams.h"
 #include "platform/scene_object.h"
 #include "services/ad_shower.h"
+#include "services/notifications_manager.h"
 #include "ui/button_impact.h"
 
 #include <cmath>
@@ -92,7 +92,7 @@ Routine SpinButton::SpinWheel(float i, float steps) {
     Ref<SceneObject> overlay = s < sectors.size() ? sectors[s] : Ref<SceneObject>();
     if (label) label->color = Color{0, 1, 0, 1};
     for (int k = 0; k < 30; ++k) startRoutine(Blinking(static_cast<float>(k), label, overlay));
-    if (LevelSeams::rebuildReminders) LevelSeams::rebuildReminders(true);
+    if (NotificationsManager::me) NotificationsManager::me->BuildNotificationChain(true);
 
     // The prize and the next wait are saved before the coins start to fly.
     const int prize = kPrizes[s];

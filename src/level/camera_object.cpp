@@ -11,12 +11,12 @@
 #include "level/level_seams.h"
 #include "platform/render/image.h"
 #include "platform/render/text.h"
-#include "boot/loading_script.h"
 #include "services/ad_placements.h"
 #include "services/ad_shower.h"
 #include "services/ga_event_spammer.h"
 #include "ui/settings_button.h"
 #include "ui/win_text_link.h"
+#include "services/notifications_manager.h"
 #include "vehicle/tool_script.h"
 #include "vehicle/vehicle.h"
 
@@ -29,13 +29,12 @@ void send(GA_EventSpammer::Type kind) {
 void show(const Ref<SceneObject>& panel, bool on) {
     if (panel) panel->setActive(on);
 }
-// The banner placement lives on the loading scene's ad object, which outlives every level.
+// The banner placement lives on the loading scene's ad object, which outlives every level (the
+// loading script that points at it does not, so the placement is reached by its own handle).
 void banner(bool on) {
-    if (!LoadingScript::me || !LoadingScript::me->ad_object) return;
-    Ad_Ban* placement = LoadingScript::me->ad_object->getBehaviour<Ad_Ban>();
-    if (!placement) return;
-    if (on) placement->ShowBanner();
-    else placement->HideBanner();
+    if (!Ad_Ban::me) return;
+    if (on) Ad_Ban::me->ShowBanner();
+    else Ad_Ban::me->HideBanner();
 }
 } // namespace
 
@@ -188,9 +187,11 @@ void CAMERA_OBJECT::ShowWinCanvas() {
     // 3.3 Progress is saved at once.
     prefs().setInt("level", level + 1);
     const int next = level + 1;
-    if (LevelSeams::rebuildReminders) {
-        if (next < 9) LevelSeams::rebuildReminders(false);
-        else if (prefs().getInt("next_spin") - engine().wallClock().now() <= 0) LevelSeams::rebuildReminders(true);
+    // From level 9 the reminder is about the spin wheel, so it is rebuilt only once the wheel is ready.
+    if (NotificationsManager::me) {
+        if (next < 9) NotificationsManager::me->BuildNotificationChain(false);
+        else if (prefs().getInt("next_spin") - engine().wallClock().now() <= 0)
+            NotificationsManager::me->BuildNotificationChain(true);
     }
 }
 

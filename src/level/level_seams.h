@@ -1,6 +1,6 @@
-// Calls from the level flow into behaviours that later parts of the game provide (the ad pacer and
-// placements, the reminder notifications, the driver, the duel tutorial). Each stays empty until
-// its owner fills it; an empty seam does nothing.
+// Calls from the level flow into behaviours that later parts of the game provide (the driver, the
+// duel tutorial, the in-level hints). Each stays empty until its owner fills it; an empty seam does
+// nothing.
 #pragma once
 
 #include "platform/behaviour.h"
@@ -12,8 +12,6 @@
 namespace game {
 
 struct LevelSeams {
-    // The daily reminder chain rebuilt with its after-spin flag.
-    static inline std::function<void(bool afterSpin)> rebuildReminders;
     // The driver of a restarted level: instantiate the current skin under the pod at the saved
     // positions and let it reapply its saved pose.
     static inline std::function<void()> restoreDriver;
@@ -26,7 +24,6 @@ struct LevelSeams {
     static inline std::function<void()> duelJumpTap;
 
     static void clear() {
-        rebuildReminders = nullptr;
         restoreDriver = nullptr;
         clearDuelTutorial = nullptr;
         hintWaiting = nullptr;

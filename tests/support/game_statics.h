@@ -18,7 +18,10 @@
 #include "level/level_seams.h"
 #include "platform/engine.h"
 #include "platform/prefs/prefs_store.h"
+#include "services/ad_placements.h"
+#include "services/ad_shower.h"
 #include "services/haptics.h"
+#include "services/notifications_manager.h"
 #include "ui/feature_button.h"
 #include "ui/settings_button.h"
 #include "services/services.h"
@@ -77,6 +80,15 @@ inline void resetGameStatics() {
     SoundManager::is_drawing = false;
     SoundManager::count_draw = 0;
     SoundManager::engine_volume = SoundManager::propeller_volume = 0;
+    AdShower::limit = 10;
+    AdShower::timer = 0;
+    AdShower::interLoaded = false;
+    AdShower::rewarded_type.clear();
+    Ad_Inter::me = nullptr;
+    Ad_Rewar::me = nullptr;
+    Ad_Ban::me = nullptr;
+    Ad_AppOpen::me = nullptr;
+    NotificationsManager::me = nullptr;
     CoinsGiver::me = nullptr;
     CoinsGiver::SPRAYING = false;
     CoinsGiver::COINS = 0;

@@ -3,6 +3,7 @@
 // aside and replaced by the copy the previous launch took. Main thread only.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,11 @@ public:
     void setFloat(const std::string& key, float value);
     // Writes a string, committed before returning; a key that held another kind becomes a string.
     void setString(const std::string& key, const std::string& value);
+    // Runs `writes` as one transaction: the sets made inside it land together, or none of them does
+    // when one fails (or the program dies before the end). A call inside another joins the outer one,
+    // which alone commits. True when the writes were committed (or joined an outer call that has
+    // seen no failure so far).
+    bool transaction(const std::function<void()>& writes);
     // Every key with its kind and value, sorted by key (byte order); for the profile dump.
     std::vector<Entry> all() const;
 
@@ -96,6 +102,8 @@ private:
     sqlite3_stmt* m_upsert = nullptr;
     sqlite3_stmt* m_selectAll = nullptr;
     std::string m_path;
+    int m_transactionDepth = 0;      // nesting of transaction() calls
+    bool m_transactionFailed = false; // a set inside the open transaction failed
 };
 
 } // namespace sm
