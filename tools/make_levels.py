@@ -222,9 +222,6 @@ def level_scene(name, spec, is_duel):
                 {"type": "Image", "sprite": "icon_no_signal", "color": [1, 1, 1, 0], "size": [220, 220]},
                 {"type": "InternetChecker"}]}], overlay=True),
     ]
-    shop_objects, shop_refs = shop_panels.panels(BODY_COLOURS, CONTENT)
-    camera["behaviours"][1].update(shop_refs)
-    objects.extend(shop_objects)
     road = Road()
     road.stretch(2, border_first=True)  # x -8..0, under the drawing anchor
     things = spec["track"](road)
@@ -249,9 +246,13 @@ def main():
     shop_panels.write_templates(write, CONTENT)
     workshop.write_templates(CONTENT)
     for n, spec in LEVELS.items():
-        write(CONTENT / "scenes" / f"level_{n}.json", level_scene(f"Level {n}", spec, False))
+        scene = level_scene(f"Level {n}", spec, False)
+        shop_panels.add_shop(scene, BODY_COLOURS, CONTENT)
+        write(CONTENT / "scenes" / f"level_{n}.json", scene)
     for n in DUELS:
-        write(CONTENT / "scenes" / f"pvp_{n}.json", level_scene(f"PVP {n}", LEVELS[1], True))
+        scene = level_scene(f"PVP {n}", LEVELS[1], True)
+        shop_panels.add_shop(scene, BODY_COLOURS, CONTENT)
+        write(CONTENT / "scenes" / f"pvp_{n}.json", scene)
 
 
 if __name__ == "__main__":

@@ -3,8 +3,8 @@
 All three are overlay panels on the 720 x 1280 portrait canvas (origin at the centre, y up), hidden
 until the draw screen's menu buttons (or, for the ranking board, a claimed duel win) show them.
 
-    panels(body_colours)      -> (objects, refs): the panel objects and the level controller's fields
-    write_templates(write, content)   writes the ranking board's row and splash templates
+    add_shop(scene, body_colours, content)   adds the panels to a level scene and wires them
+    write_templates(write, content)          writes the wheel's coin and the ranking board's templates
 """
 import json
 import math
@@ -17,6 +17,9 @@ SHOP_PRICE = 100
 # The panels stand in front of the drawing screen's canvases (4.6 to 5.2 from the camera), so that a
 # coin spray's world-unit burst reads at the size of the panel.
 PLANE = 3
+# The always-on coin counter's icon (over every panel, top right; the corner button is top left):
+# where the wheel's coins land.
+COUNTER_ICON = "coin_counter_icon"
 OUTLINE = [0, 0, 0, 0.55]
 WHITE = [1, 1, 1, 1]
 YELLOW = [1, 1, 0, 1]
@@ -47,16 +50,6 @@ def button(name, position, size, sprite, colour, behaviours, children, **extra):
     """A tappable image: the press darkens it and completes a tap (ButtonImpact)."""
     return node(name, position, [image(sprite, colour, size), {"type": "BoxCollider", "size": [size[0], size[1], 2]},
                                  {"type": "ButtonImpact"}, *behaviours], children, **extra)
-
-
-def coin_counter(prefix):
-    """The balance in a panel's top right corner; the coin icon is where the wheel's coins land."""
-    return node(f"{prefix}Coins", (215, 560), [image("rounded", [0, 0, 0, 0.35], [230, 84])], [
-        node(f"{prefix}CoinIcon", (-75, 0), [image("coin", WHITE, [64, 64])], id=f"{prefix}_coin_icon"),
-        node(f"{prefix}CoinText", (30, 0), [text("0", 44, [150, 70]),
-                                            {"type": "CurrencyController", "coins": f"{prefix}_coin_text"}],
-             id=f"{prefix}_coin_text"),
-    ])
 
 
 def ad_badge(name, position, size, active=True):
@@ -143,21 +136,21 @@ def shop_canvas(body_colours, content):
     pieces = []
     for k in range(12):
         x = -215 + k * 39
-        y = 40 + 34 * math.sin(k / 11 * math.pi)
+        y = 30 + 30 * math.sin(k / 11 * math.pi)
         shade = "B" if (k // 3) % 2 else "A"
         pid = f"shop_body_piece_{k}"
         stripes[shade].append(pid)
         pieces.append(node(f"Piece{k}", (x, y), [image("circle", WHITE, [52, 52])], id=pid))
-    body_preview = node("BodyPreview", (0, 330), [{"type": "ShopBodyPreview", "stripesA": stripes["A"],
+    body_preview = node("BodyPreview", (0, 290), [{"type": "ShopBodyPreview", "stripesA": stripes["A"],
                                                    "stripesB": stripes["B"]}], [
         *pieces,
         *[node(f"Wheel{s}", (x, -30), [image("circle", "#2b2b2b", [96, 96])], [
             node("Hub", (0, 0), [image("circle", "#c8ccd8", [40, 40])])]) for s, x in (("L", -150), ("R", 150))],
     ], id="shop_body_preview")
-    figures = [figure(f"Skin{i}", ragdoll_colours(content, i), 1.45, active=(i == 6)) for i in range(9)]
-    skin_preview = node("SkinPreview", (0, 330), [{"type": "ShopHatChanger", "hat": None, "vipHat": "shop_vip_hat"}], [
-        node("Figures", (0, -8), [], figures, id="shop_figures"),
-        node("VipHat", (0, 132), [image("star", "#ffd43b", [70, 70])], id="shop_vip_hat", active=False),
+    figures = [figure(f"Skin{i}", ragdoll_colours(content, i), 1.25, active=(i == 6)) for i in range(9)]
+    skin_preview = node("SkinPreview", (0, 290), [{"type": "ShopHatChanger", "hat": None, "vipHat": "shop_vip_hat"}], [
+        node("Figures", (0, -4), [], figures, id="shop_figures"),
+        node("VipHat", (0, 128), [image("star", "#ffd43b", [70, 70])], id="shop_vip_hat", active=False),
     ], id="shop_skin_preview", active=False)
 
     colour_tab_refs = {"anotherTab": "shop_tab_skins", "mySlots": "shop_colour_slots",
@@ -172,11 +165,10 @@ def shop_canvas(body_colours, content):
         "children": [
             node("Backdrop", (0, 0), [image(None, "#1b2140", [720, 1280]), {"type": "BoxCollider", "size": [720, 1280, 1]}]),
             node("Header", (0, 560), [image(None, "#262e57", [720, 160])]),
-            node("Title", (-50, 560), [text("SHOP", 64, [260, 90])]),
-            coin_counter("shop"),
-            button("Exit", (-290, 565), [100, 100], "circle", "#e8413c", [{"$type": "FeatureButton", "type": 4}],
-                   [node("Icon", (0, 0), [image("icon_close", WHITE, [58, 58])])]),
-            node("PreviewFrame", (0, 330), [image("rounded", "#2c3566", [640, 280])]),
+            node("Title", (0, 572), [text("SHOP", 60, [240, 90])]),
+            button("Exit", (292, 468), [92, 92], "circle", "#e8413c", [{"$type": "FeatureButton", "type": 4}],
+                   [node("Icon", (0, 0), [image("icon_close", WHITE, [54, 54])])]),
+            node("PreviewFrame", (0, 290), [image("rounded", "#2c3566", [640, 240])]),
             body_preview,
             skin_preview,
             shop_tab("shop_tab_colours", (-165, 112), "COLOURS", True, colour_tab_refs),
@@ -216,7 +208,7 @@ def spin_canvas():
         labels.append(node(f"Prize{k}", (round(200 * math.sin(a), 2), round(200 * math.cos(a), 2)),
                            [text(str(WHEEL_PRIZES[k]), 58, [170, 80], outlineColor=[0, 0, 0, 0.8])],
                            rotation=rot, id=f"spin_prize_{k}"))
-    wheel = node("Wheel", (0, 0), [{"type": "CoinsGiver", "target": "spin_coin_icon",
+    wheel = node("Wheel", (0, 0), [{"type": "CoinsGiver", "target": COUNTER_ICON,
                                     "coinPrefab": {"template": "spray_coin"}}],
                  [*wedges, *overlays, *labels,
                   *[node(f"Peg{k}", (round(276 * math.sin(math.radians(45 * k + 22.5)), 2),
@@ -228,18 +220,17 @@ def spin_canvas():
         "behaviours": [{"type": "Canvas", "renderMode": 1, "planeDistance": PLANE}],
         "children": [
             node("Backdrop", (0, 0), [image(None, "#2a1846", [720, 1280]), {"type": "BoxCollider", "size": [720, 1280, 1]}]),
-            node("Title", (0, 472), [text("LUCKY WHEEL", 52, [460, 70])]),
-            coin_counter("spin"),
-            button("Close", (-290, 565), [100, 100], "circle", "#e8413c",
+            node("Title", (-40, 478), [text("LUCKY WHEEL", 50, [420, 70])]),
+            button("Close", (292, 478), [92, 92], "circle", "#e8413c",
                    [{"type": "SpinButton", "noThanks": True}],
-                   [node("Icon", (0, 0), [image("icon_close", WHITE, [58, 58])])]),
+                   [node("Icon", (0, 0), [image("icon_close", WHITE, [54, 54])])]),
             node("WheelHolder", (0, 75), [], [
                 node("Rim", (0, 0), [image("circle", "#ffd43b", [2 * radius + 36, 2 * radius + 36])]),
                 node("RimShade", (0, 0), [image("circle", "#b8860b", [2 * radius + 8, 2 * radius + 8])]),
                 wheel,
                 node("Hub", (0, 0), [image("circle", "#ffd43b", [110, 110])], [
                     node("HubInner", (0, 0), [image("coin", WHITE, [74, 74])])]),
-                node("Pointer", (0, radius + 22), [image("pointer", WHITE, [84, 104])]),
+                node("Pointer", (0, radius + 22), [image("pointer", WHITE, [84, 104])], id="spin_pointer"),
             ]),
             button("SpinButton", (0, -330), [380, 140], "button_green", WHITE,
                    [{"type": "SpinButton", "timerText": "spin_timer", "adIcon": "spin_ad_icon",
@@ -298,19 +289,40 @@ def leaderboard_canvas():
         "children": [
             node("Backdrop", (0, 0), [image(None, "#16213e", [720, 1280]), {"type": "BoxCollider", "size": [720, 1280, 1]}]),
             board,
-            node("Title", (0, 540), [text("RANKING", 64, [400, 90])]),
-            node("Trophy", (-225, 540), [image("star", "#ffd43b", [64, 64])]),
-            node("TrophyR", (225, 540), [image("star", "#ffd43b", [64, 64])]),
+            node("Title", (0, 466), [text("RANKING", 60, [340, 90])]),
+            node("Trophy", (-205, 466), [image("star", "#ffd43b", [60, 60])]),
+            node("TrophyR", (205, 466), [image("star", "#ffd43b", [60, 60])]),
             button("Next", (0, -520), [320, 120], "button_green", WHITE, [{"type": "LeaderboardNextButton"}],
                    [node("Label", (0, 4), [text("NEXT", 56, [260, 80])])]),
         ],
     }
 
 
-def panels(body_colours, content):
-    objects = [shop_canvas(body_colours, content), spin_canvas(), leaderboard_canvas()]
-    refs = {"shop_canvas": "shop_canvas", "spinCanvas": "spinCanvas", "leaderboardCanvas": "leaderboardCanvas"}
-    return objects, refs
+def _find(objects, ident):
+    for o in objects:
+        if o.get("id") == ident:
+            return o
+        found = _find(o.get("children", []), ident)
+        if found:
+            return found
+    return None
+
+
+def add_shop(scene, body_colours, content):
+    """Adds the three panels to a level scene and wires them to the level controller; the skin offer
+    panel's button (authored with the other end panels) gets its offer behaviour."""
+    objects = scene["objects"]
+    objects += [shop_canvas(body_colours, content), spin_canvas(), leaderboard_canvas()]
+    camera = next(o for o in objects if o.get("name") == "Main Camera")
+    controller = next(b for b in camera["behaviours"] if b.get("type") == "CAMERA_OBJECT")
+    controller.update({"shop_canvas": "shop_canvas", "spinCanvas": "spinCanvas",
+                       "leaderboardCanvas": "leaderboardCanvas"})
+    if not _find(objects, COUNTER_ICON):
+        # A scene without the counter: the coins fly to the wheel's pointer.
+        _find(objects, "spin_wheel")["behaviours"][0]["target"] = "spin_pointer"
+    get = _find(objects, "skin_offer_get")
+    if get is not None and not any(b.get("type") == "GetSkinButton" for b in get["behaviours"]):
+        get["behaviours"].append({"type": "GetSkinButton", "skins": [f"skin_preview_{i}" for i in range(1, 9)]})
 
 
 def write_templates(write, content):
