@@ -19,6 +19,8 @@ from levelgen import workshop  # noqa: E402
 
 from levelgen import shop as shop_panels
 
+from levelgen.economy import add_economy, write_templates as write_economy_templates
+
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 CONTENT = ROOT / "content"
 
@@ -238,13 +240,16 @@ def level_scene(name, spec, is_duel):
         objects.append({"template": "world_crate", "name": f"crate_{i + 1}", "position": [x, top + 0.5, 4]})
     # After the road: the finish looks down for the road under it when it is created.
     objects.append({"template": "world_finish", "name": "finish", "position": [things["finish"], top, 4]})
-    return {"name": name, "objects": objects}
+    scene = {"name": name, "objects": objects}
+    add_economy(scene)
+    return scene
 
 
 def main():
     materials()
     shop_panels.write_templates(write, CONTENT)
     workshop.write_templates(CONTENT)
+    write_economy_templates(CONTENT)
     for n, spec in LEVELS.items():
         scene = level_scene(f"Level {n}", spec, False)
         shop_panels.add_shop(scene, BODY_COLOURS, CONTENT)

@@ -46,6 +46,13 @@ void FeatureButton::frameTick() {
     tap->tap_completed = false;
     CAMERA_OBJECT* scr = CAMERA_OBJECT::current();
     if (!scr) return;
+    // A menu whose panel the scene lacks stays shut rather than leave the player on an empty screen.
+    const bool opens = type == Type::shop || type == Type::race || type == Type::workshop || type == Type::spin;
+    const Ref<SceneObject>& panel = type == Type::shop       ? scr->shop_canvas
+                                    : type == Type::race     ? scr->PVP_UI_canvas
+                                    : type == Type::workshop ? scr->workshop_canvas
+                                                             : scr->spinCanvas;
+    if (opens && !panel) return;
     switch (type) {
     case Type::shop:
         scr->HideDrawCanvas();
