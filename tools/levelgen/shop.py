@@ -220,7 +220,7 @@ def spin_canvas():
         "behaviours": [{"type": "Canvas", "renderMode": 1, "planeDistance": PLANE}],
         "children": [
             node("Backdrop", (0, 0), [image(None, "#2a1846", [720, 1280]), {"type": "BoxCollider", "size": [720, 1280, 1]}]),
-            node("Title", (-40, 478), [text("LUCKY WHEEL", 50, [420, 70])]),
+            node("Title", (-40, 572), [text("LUCKY WHEEL", 36, [280, 70])]),
             button("Close", (292, 478), [92, 92], "circle", "#e8413c",
                    [{"type": "SpinButton", "noThanks": True}],
                    [node("Icon", (0, 0), [image("icon_close", WHITE, [54, 54])])]),
@@ -236,8 +236,8 @@ def spin_canvas():
                    [{"type": "SpinButton", "timerText": "spin_timer", "adIcon": "spin_ad_icon",
                      "wheel": "spin_wheel", "sectors": [f"spin_glow_{k}" for k in range(8)],
                      "texts": [f"spin_prize_{k}" for k in range(8)]}], [
-                       node("Label", (0, 4), [text("SPIN", 64, [200, 90])]),
-                       ad_badge("AdIcon", (-130, 4), 70, active=False) | {"id": "spin_ad_icon"},
+                       node("Label", (22, 4), [text("SPIN", 62, [200, 90])]),
+                       ad_badge("AdIcon", (-132, 4), 66, active=False) | {"id": "spin_ad_icon"},
                    ]),
             node("Timer", (0, -490), [image("rounded", [0, 0, 0, 0.3], [560, 130])], [
                 node("Text", (0, 0), [text("FREE SPIN AVAILABLE!", 40, [540, 120], lineSpacing=1.1)], id="spin_timer"),
@@ -289,9 +289,7 @@ def leaderboard_canvas():
         "children": [
             node("Backdrop", (0, 0), [image(None, "#16213e", [720, 1280]), {"type": "BoxCollider", "size": [720, 1280, 1]}]),
             board,
-            node("Title", (0, 466), [text("RANKING", 60, [340, 90])]),
-            node("Trophy", (-205, 466), [image("star", "#ffd43b", [60, 60])]),
-            node("TrophyR", (205, 466), [image("star", "#ffd43b", [60, 60])]),
+            node("Title", (0, 572), [text("RANKING", 52, [260, 80])]),
             button("Next", (0, -520), [320, 120], "button_green", WHITE, [{"type": "LeaderboardNextButton"}],
                    [node("Label", (0, 4), [text("NEXT", 56, [260, 80])])]),
         ],
