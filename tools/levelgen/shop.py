@@ -86,20 +86,25 @@ def figure(name, c, scale, active=True, extra_children=()):
     ], active=active)
 
 
+def burst(name, count, speed, size, lifetime):
+    """Sparks flying up and out in the panel's plane: the emitter sends along its +z, turned to point
+    up, under a holder that flattens the depth so that no spark flies at the camera."""
+    emitter = {"name": "Emitter", "layer": "UI", "rotation": [-90, 0, 0], "behaviours": [
+        {"type": "ParticleSystem", "looping": False, "duration": 0.2, "startLifetime": lifetime,
+         "startSpeed": speed, "startSize": size, "endSize": 4, "startColor": [1, 0.88, 0.3, 1],
+         "endColor": [1, 1, 1, 0], "rateOverTime": 0, "burstCount": count, "coneAngle": 70,
+         "shapeRadius": 20, "additive": True, "sprite": "spark", "worldSpace": False}]}
+    return {"name": name, "layer": "UI", "scale": [1, 1, 0.001], "behaviours": [], "children": [emitter]}
+
+
 def shop_slot(tab, i, icon, skins):
     keys = {"myKey": "skin_item_current", "mySlotKey": "skin_item_"} if skins else {}
     x, y = (i % 3 - 1) * 190, (1 - i // 3) * 172
     return button(f"{tab}Slot{i}", (x, y), [160, 160], "frame_locked", WHITE,
                   [{"type": "ShopSlot", "id": i, **keys}], [
                       icon,
-                      node("Effect", (0, 0), [{"type": "ParticleSystem", "looping": False, "duration": 0.3,
-                                               "startLifetime": 0.7, "startSpeed": 420, "startSize": 46,
-                                               "endSize": 6, "startColor": [1, 0.9, 0.35, 1],
-                                               "endColor": [1, 1, 1, 0], "rateOverTime": 0, "burstCount": 36,
-                                               "coneAngle": 90, "shapeRadius": 20, "additive": True,
-                                               "sprite": "spark"},
-                                              image("spark", [1, 0.95, 0.5, 0.9], [260, 260])],
-                           rotation=[0, 0, 0], active=False),
+                      node("Effect", (0, 0), [image("spark", [1, 0.95, 0.5, 0.9], [260, 260])],
+                           [burst("Burst", 28, 380, 34, 0.6)], active=False),
                   ])
 
 
@@ -329,10 +334,6 @@ def write_templates(write, content):
     row = leader_row("leader_row")
     row["position"] = [0, 0, 0]
     write(content / "templates" / "leader_row.json", row)
-    write(content / "templates" / "leader_splash.json", {
-        "name": "leader_splash", "layer": "UI", "position": [0, 45, 0], "rotation": [-90, 0, 0],
-        "behaviours": [{"type": "ParticleSystem", "looping": False, "duration": 0.4, "startLifetime": 1.1,
-                        "startSpeed": 700, "startSize": 54, "endSize": 8, "startColor": [1, 0.85, 0.3, 1],
-                        "endColor": [1, 1, 1, 0], "rateOverTime": 0, "burstCount": 60, "coneAngle": 85,
-                        "shapeRadius": 40, "additive": True, "sprite": "spark"}],
-    })
+    splash = burst("leader_splash", 60, 700, 46, 1.0)
+    splash["position"] = [0, 45, 0]  # on the player's row
+    write(content / "templates" / "leader_splash.json", splash)
