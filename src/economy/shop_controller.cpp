@@ -50,7 +50,9 @@ void ShopController::RefreshShop() {
         }
         locked.push_back(s);
     }
-    setLook(slot(prefs().getInt(myKey)), selected);
+    // During an unlock the selection is already the prize, which is not shown until it is reached.
+    const int chosen = prefs().getInt(myKey);
+    if (m_pending != chosen) setLook(slot(chosen), selected);
 
     for (SceneObject* body : engine().findAllWithTag("body"))
         if (auto* tile = body->getBehaviour<DrawTile>()) tile->Paint();

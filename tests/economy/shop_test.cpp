@@ -146,7 +146,9 @@ TEST(Shop, APurchaseIsSavedAtTheTapAndTheHighlightIsOnlyTheShow) {
     const int prize = owned[0] == 0 ? owned[1] : owned[0];
     EXPECT_EQ(s.store.getInt("shop_item_current"), prize);
     // ...while the shop keeps it looking locked and in the pool until the highlight reaches it,
-    // even through a refresh (an owned item tapped meanwhile).
+    // even through a refresh (a reward paid meanwhile, an owned item tapped).
+    s.controller(s.colourSlots).RefreshShop();
+    EXPECT_NE(s.frame(s.colourSlots, prize), look("frame_selected").get()) << "the prize is not given away";
     s.tap(s.slot(s.colourSlots, 0));
     EXPECT_FALSE(s.icon(s.colourSlots, prize).activeSelf());
     EXPECT_EQ(s.controller(s.colourSlots).locked.size(), 8u);
