@@ -9,16 +9,18 @@
 #include "economy/shop_slot.h"
 #include "economy/shop_tab.h"
 #include "level/level_fixture.h"
-#include "platform/assets.h"
+#include "platform/render/builtin_art.h"
 #include "platform/render/image.h"
 #include "platform/render/text.h"
 #include "ui/button_impact.h"
 
 namespace game::test {
 
+// One of the shop's built-in looks; the same sprite on every call.
 inline std::shared_ptr<sm::Sprite> look(const char* name) {
-    std::string error;
-    return sm::Assets::get<sm::Sprite>(name, error);
+    auto s = sm::makeBuiltinSprite(name);
+    EXPECT_TRUE(s) << name;
+    return s;
 }
 
 struct ShopScene : LevelScene {
