@@ -17,6 +17,8 @@ import sys
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 from levelgen import workshop  # noqa: E402
 
+from levelgen import shop as shop_panels
+
 from levelgen.economy import add_economy, write_templates as write_economy_templates
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
@@ -245,12 +247,17 @@ def level_scene(name, spec, is_duel):
 
 def main():
     materials()
+    shop_panels.write_templates(write, CONTENT)
     workshop.write_templates(CONTENT)
     write_economy_templates(CONTENT)
     for n, spec in LEVELS.items():
-        write(CONTENT / "scenes" / f"level_{n}.json", level_scene(f"Level {n}", spec, False))
+        scene = level_scene(f"Level {n}", spec, False)
+        shop_panels.add_shop(scene, BODY_COLOURS, CONTENT)
+        write(CONTENT / "scenes" / f"level_{n}.json", scene)
     for n in DUELS:
-        write(CONTENT / "scenes" / f"pvp_{n}.json", level_scene(f"PVP {n}", LEVELS[1], True))
+        scene = level_scene(f"PVP {n}", LEVELS[1], True)
+        shop_panels.add_shop(scene, BODY_COLOURS, CONTENT)
+        write(CONTENT / "scenes" / f"pvp_{n}.json", scene)
 
 
 if __name__ == "__main__":

@@ -1,5 +1,6 @@
 // Calls from the level flow into behaviours that later parts of the game provide (the driver, the
-// duel tutorial). Each stays empty until its owner fills it; an empty seam does nothing.
+// duel tutorial, the in-level hints). Each stays empty until its owner fills it; an empty seam does
+// nothing.
 #pragma once
 
 #include "platform/behaviour.h"
