@@ -1,7 +1,7 @@
 #include "economy/restart_button.h"
 
 #include "boot/level_manager.h"
-#include "economy/pending_ads.h"
+#include "services/ad_shower.h"
 #include "ui/button_impact.h"
 
 namespace game {
@@ -11,9 +11,9 @@ void RestartButton::frameTick() {
     if (!tap || !tap->tap_completed) return;
     tap->tap_completed = false;
     if (pvpRestart) {
-        pending_ads::ShowRewarded("try_again");
+        AdShower::ShowRewarded("try_again");
     } else if (skipLevel) {
-        pending_ads::ShowRewarded("skip_level");
+        AdShower::ShowRewarded("skip_level");
     } else if (pvpNoThanks) {
         if (LevelManager::me) LevelManager::me->LoadLevel(false);
     } else if (standardRestart) {

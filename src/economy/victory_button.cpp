@@ -2,10 +2,8 @@
 
 #include "economy/coins_giver.h"
 #include "economy/economy_seams.h"
-#include "economy/pending_ads.h"
-#include "services/ad_shower.h"
 #include "level/camera_object.h"
-#include "level/level_seams.h"
+#include "services/ad_shower.h"
 #include "ui/button_impact.h"
 
 #include <algorithm>
@@ -63,7 +61,7 @@ void VictoryButton::onPress() {
     const std::string type = MultiplyAdType(arrow->current_bonus);
     if (type.empty()) return;
     // The arrow stops on the chosen multiplier only when the ad is really on its way.
-    if (pending_ads::ShowRewarded(type)) arrow->moving = false;
+    if (AdShower::ShowRewarded(type)) arrow->moving = false;
 }
 
 } // namespace game

@@ -14,9 +14,9 @@
 #include "services/ad_placements.h"
 #include "services/ad_shower.h"
 #include "services/ga_event_spammer.h"
+#include "services/notifications_manager.h"
 #include "ui/settings_button.h"
 #include "ui/win_text_link.h"
-#include "services/notifications_manager.h"
 #include "vehicle/tool_script.h"
 #include "vehicle/vehicle.h"
 

@@ -3,6 +3,7 @@
 #include "platform/time.h"
 
 #include <cmath>
+#include <utility>
 #include <glm/geometric.hpp>
 
 namespace game {
@@ -43,7 +44,7 @@ void AdScreen::adOpened(const services::AdPanel& panel) {
     setActive(rewardArt, panel.format == AdFormat::rewarded);
     if (headline) headline->text = panel.format == AdFormat::rewarded ? rewardedHeadline : interstitialHeadline;
     if (footer) footer->text = panel.format == AdFormat::rewarded ? rewardedPromise : "";
-    frameTick();
+    m_pressOpened = engine().input().pointerDown();
 }
 
 void AdScreen::adClosed(const services::AdPanel&) {
@@ -64,14 +65,14 @@ void AdScreen::frameTick() {
     if (label) {
         if (panel.closeAllowed) label->text = "";
         else if (panel.format == AdFormat::rewarded) label->text = "Reward in " + std::to_string(left);
-        else label->text = std::to_string(left);
+        else label->text = "Close in " + std::to_string(left);
     }
     setActive(card ? appOpenClose : closeButton, panel.closeAllowed);
     if (footer && panel.format == AdFormat::rewarded && panel.rewardEarned) footer->text = rewardedEarned;
 
     // The press that lands on the ad: the close button once it shows, the advert itself otherwise.
     const Input& in = engine().input();
-    if (!in.pointerDown()) return;
+    if (std::exchange(m_pressOpened, false) || !in.pointerDown()) return;
     const Vec2 at = in.pixelToCanvas(in.pointerPosition());
     if (panel.closeAllowed && glm::length(at - closeCentre) <= closeRadius) m_ads->pressClose();
     else m_ads->pressAd();

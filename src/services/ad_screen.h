@@ -53,6 +53,7 @@ public:
 private:
     void showAll(bool fullScreenOn, bool appOpenOn);
     services::AdMediation* m_ads = nullptr; // the service this screen is the presenter of
+    bool m_pressOpened = false; // the press that opened the ad is not a tap on it
 };
 
 } // namespace game
