@@ -36,6 +36,16 @@ void banner(bool on) {
     if (on) Ad_Ban::me->ShowBanner();
     else Ad_Ban::me->HideBanner();
 }
+size_t countTagged(const SceneObject& o, const std::string& tag) {
+    size_t n = o.tag() == tag ? 1 : 0;
+    for (const Transform* c : o.transform().children()) n += countTagged(c->object(), tag);
+    return n;
+}
+// A debug line that names what a vehicle is made of, so a scripted run can tell it was rebuilt whole.
+void logVehicle(const char* what, const SceneObject& v) {
+    log::debug(std::string(what) + ": " + std::to_string(countTagged(v, "body")) + " body pieces, " +
+               std::to_string(countTagged(v, "wheel")) + " wheel parts");
+}
 } // namespace
 
 CAMERA_OBJECT* CAMERA_OBJECT::current() {
@@ -75,6 +85,7 @@ void CAMERA_OBJECT::onFirstFrame() {
         v.transform().setLocalScale(Vec3(1));
         saved_prefab.reset();
         v.setActive(true);
+        logVehicle("restart rebuilt the vehicle", v);
         if (LevelSeams::restoreDriver) LevelSeams::restoreDriver();
     } else {
         // 4. A fresh start.
@@ -204,8 +215,9 @@ void CAMERA_OBJECT::ShowLoseCanvas() {
         return;
     }
     LevelManager::attempts += 1;
-    if (LevelManager::attempts > 2) show(skip_UI_canvas, true);
-    else show(lose_UI_canvas, true);
+    const bool skip = LevelManager::attempts > 2;
+    show(skip ? skip_UI_canvas : lose_UI_canvas, true);
+    log::debug(std::string(skip ? "skip" : "lose") + " panel after failure " + std::to_string(LevelManager::attempts));
 }
 
 void CAMERA_OBJECT::ShowOfferOrLoad(int addCoins, bool adSeen) {
@@ -216,6 +228,7 @@ void CAMERA_OBJECT::ShowOfferOrLoad(int addCoins, bool adSeen) {
     if (adSeen) send(GA_EventSpammer::Type::rewardedSeen);
     // The balance is saved before any coin flies, so a crash mid-spray loses nothing.
     prefs().setInt("money", prefs().getInt("money") + std::max(0, addCoins));
+    log::debug("level payout: " + std::to_string(std::max(0, addCoins)) + " coins");
     if (CoinsGiver::me) CoinsGiver::me->Spray(addCoins, CoinsGiver::PostAction::leaderboard);
     else if (LevelManager::me) LevelManager::me->LoadLevel(false);
 }
@@ -260,6 +273,7 @@ void CAMERA_OBJECT::SaveVehicle() {
         if (cv->legFixerToDeleteOnSave) destroy(cv->legFixerToDeleteOnSave.get());
     }
     copy->setActive(false);
+    logVehicle("snapshot of the vehicle", *copy);
     engine().dontDestroyOnLoad(*copy);
     if (UI_Controller* cases = draw_UI_canvas ? draw_UI_canvas->getBehaviourInChildren<UI_Controller>(true) : nullptr)
         save_slots = cases->cases;

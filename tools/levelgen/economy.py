@@ -150,42 +150,42 @@ def menu_buttons():
 
 def multiply_gauge():
     """The swinging arrow over five multiplier zones, 2 3 5 3 2 from left to right."""
-    pivot_y, radius = -150, 300
+    pivot_y, radius = -210, 340
     zones, labels = [], []
     import math
-    for i, (angle, mult, colour) in enumerate([(16.3, 2, "#3e7be0"), (8.6, 3, "#2fb35a"), (0, 5, "#f2b21b"),
+    for i, (angle, mult, colour) in enumerate([(16.3, 2, "#3e7be0"), (8.6, 3, "#2fb35a"), (0, 5, "#e0553a"),
                                                (-8.6, 3, "#2fb35a"), (-16.3, 2, "#3e7be0")]):
         a = math.radians(angle)
         x, y = -radius * math.sin(a), pivot_y + radius * math.cos(a)
-        zones.append(image(f"Zone{i}", "rounded", (round(x, 1), round(y, 1)), (46, 74), colour, rotation=angle))
+        zones.append(image(f"Zone{i}", "rounded", (round(x, 1), round(y, 1)), (44, 76), colour, rotation=angle))
         labels.append(text(f"X{i}", f"x{mult}", (round(x, 1), round(y, 1)), 30, box=(60, 50),
                            ident=f"multiplier_{i}"))
     needle = {"name": "Arrow", "layer": "UI", "position": [0, pivot_y, 0], "id": "multiply_arrow",
               "behaviours": [{"type": "MultiplyArrow", "speed": 0.8, "textColor": GOLD,
                               "texts": [f"multiplier_{i}" for i in range(5)], "getText": "multiply_amount"}],
-              "children": [image("Needle", "white", (0, 120), (10, 240), "#ffffff"),
-                           image("Tip", "icon_arrow", (0, 236), (54, 54), "#ffffff", rotation=90)]}
+              "children": [image("Needle", "white", (0, 135), (10, 270), "#ffffff"),
+                           image("Tip", "icon_arrow", (0, 268), (54, 54), "#ffffff", rotation=90)]}
     hub = image("Hub", "circle", (0, pivot_y), (40, 40), "#ffffff")
     return zones + labels + [needle, hub]
 
 
 def win_panel():
-    coins_row = [image("CoinIcon", "coin", (-70, 262), (84, 84)),
-                 text("Coins", "0", (30, 262), 66, GOLD, box=(200, 90), ident="win_coins", alignment=0,
-                      pivot=[0.0, 0.5]),
-                 {"name": "Spring", "layer": "UI", "position": [-70, 262, 0],
+    coins_row = [image("CoinIcon", "coin", (-60, 220), (84, 84)),
+                 text("Coins", "0", (50, 220), 66, GOLD, box=(140, 90), ident="win_coins"),
+                 {"name": "Spring", "layer": "UI", "position": [-60, 220, 0],
                   "behaviours": [{"type": "CoinsGiver", "target": "coin_counter_icon",
                                   "coinPrefab": {"template": "ui_coin"}}]}]
-    multiply = button("Multiply", (0, -250), (470, 124), GREEN,
-                      [{"type": "VictoryButton", "watchAd": True, "arrow": "multiply_arrow"}], icon="icon_play",
-                      children=[text("Get", "GET", (-40, 0), 48, box=(120, 90)),
-                                text("Amount", "0", (60, 0), 52, GOLD, box=(140, 90), ident="multiply_amount",
-                                     alignment=0, pivot=[0.0, 0.5]),
-                                image("Coin", "coin", (190, 0), (58, 58))])
-    no_thanks = text_button("NoThanks", "NO, THANKS", (0, -385), [{"type": "VictoryButton", "noThanks": True}])
+    # The multiply choice plays an ad: the play badge says so.
+    multiply = button("Multiply", (0, -310), (480, 124), GREEN,
+                      [{"type": "VictoryButton", "watchAd": True, "arrow": "multiply_arrow"}],
+                      children=[image("Ad", "icon_play", (-180, 0), (62, 62)),
+                                text("Get", "GET", (-60, 0), 48, box=(130, 90)),
+                                text("Amount", "0", (70, 0), 52, GOLD, box=(130, 90), ident="multiply_amount"),
+                                image("Coin", "coin", (180, 0), (58, 58))])
+    no_thanks = text_button("NoThanks", "NO, THANKS", (0, -430), [{"type": "VictoryButton", "noThanks": True}])
     panel = camera_canvas("win_UI_canvas", PANEL_DISTANCE, [
-        backdrop(),
-        text("Title", "LEVEL COMPLETED!", (0, 385), 58, box=(600, 150), ident="win_level", lineSpacing=0.95),
+        backdrop((640, 900), (0, -30)),
+        text("Title", "LEVEL COMPLETED!", (0, 335), 54, box=(600, 140), ident="win_level", lineSpacing=0.95),
         *coins_row, *multiply_gauge(), multiply, no_thanks])
     panel["behaviours"].append({"type": "WinTextLink", "level": "win_level", "coins": "win_coins"})
     return panel
