@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -94,7 +95,10 @@ TEST_F(CliTest, BadCommandLinesGetOneLineAndStatusTwo) {
                           Case{"--headless --script /no/such/file", "cannot read the input script"},
                           Case{"--headless --remote-config /no/such/file", "cannot read the remote configuration"},
                           Case{"--headless --clock soon", "--clock"}, Case{"--headless --clock -5", "--clock"},
-                          Case{"--headless --clock 4294967296", "--clock"}, Case{"fly", "unknown command"}}) {
+                          Case{"--headless --clock 4294967296", "--clock"},
+                          Case{"fly", "unknown command"}, Case{"--headless --size 720", "--size takes"},
+                          Case{"--headless --size 0x1280", "--size takes"}, Case{"--headless --size 72ax1280", "--size takes"},
+                          Case{"--headless --msaa 3", "--msaa takes"}}) {
         SCOPED_TRACE(c.args);
         Outcome r = run("--profile " + profile + " " + c.args);
         EXPECT_EQ(r.status, 2);
@@ -127,6 +131,70 @@ TEST_F(CliTest, ClockOptionSetsTheWallClockAndItRunsOnWithTheGame) {
     // A fresh profile's "next_spin" is the first boot's wall-clock time.
     ASSERT_EQ(run("--headless --frames 5 --clock 1700000000 --profile " + profile).status, 0);
     EXPECT_EQ(run("profile get next_spin --profile " + profile).out, "1700000000\n");
+}
+
+TEST_F(CliTest, ReadingAMissingProfileIsAnErrorAndWritesNothing) {
+    for (const char* command : {"profile get level", "profile dump", "events"}) {
+        SCOPED_TRACE(command);
+        Outcome r = run(std::string(command) + " --profile " + (dir / "typo" / "p.db").string());
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_TRUE(r.out.empty()) << r.out;
+        EXPECT_TRUE(fs::is_empty(dir)) << "a mistyped path leaves nothing behind";
+    }
+}
+
+TEST_F(CliTest, ProfileSetRefusedByALockIsAnError) {
+    ASSERT_EQ(run("profile set level int 7 --profile " + profile).status, 0);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(profile.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    Outcome r = run("profile set level int 8 --profile " + profile);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_NE(r.err.find("locked"), std::string::npos) << r.err;
+    EXPECT_EQ(run("profile get level --profile " + profile).out, "7\n");
+}
+
+// Values of known keys that the game cannot use read as the key's default, with one warning; the
+// first level then loads instead of the loading scene waiting for ever.
+TEST_F(CliTest, UnusableValuesOfKnownKeysReadAsTheirDefault) {
+    struct Case { const char* key; const char* kind; const char* value; const char* expected; };
+    const Case cases[] = {
+        {"level", "int", "0", "1"},
+        {"level", "float", "3.5", "1"},
+        {"level", "string", "two", "1"},
+        {"level", "int", "2147483648", "1"},
+        {"skin_item_current", "int", "900", "6"},
+        {"tool_1", "int", "-4", "1"},
+        {"tool_3", "int", "99", "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + c.value);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        ASSERT_EQ(run(std::string("profile set ") + c.key + " " + c.kind + " 1 --profile " + profile).status, 0);
+        if (std::string(c.kind) == "int") {
+            // Written straight into the file, as another program (or an older game) might have.
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(profile.c_str(), &db), SQLITE_OK);
+            const std::string sql = std::string("UPDATE prefs SET value = ") + c.value + " WHERE key = '" + c.key + "'";
+            ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(db);
+        } else {
+            ASSERT_EQ(run(std::string("profile set ") + c.key + " " + c.kind + " " + c.value + " --profile " + profile).status, 0);
+        }
+        Outcome r = run("--headless --frames 240 --seed 1 --profile " + profile);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::size_t warning = r.err.find("warning:");
+        EXPECT_NE(warning, std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("warning:", warning + 1), std::string::npos) << "one warning: " << r.err;
+        EXPECT_NE(r.err.find(std::string("'") + c.key + "' holds " + c.kind + " " + c.value), std::string::npos) << r.err;
+        EXPECT_EQ(run(std::string("profile get ") + c.key + " --profile " + profile).out, std::string(c.expected) + "\n");
+        EXPECT_NE(run("events --profile " + profile).out.find("scene activated 1 Level 1"), std::string::npos);
+    }
 }
 
 TEST_F(CliTest, DamagedProfileIsMovedAsideAndTheLastGoodCopyRestored) {
