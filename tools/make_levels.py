@@ -18,6 +18,8 @@ sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 from levelgen import road_track, tutorial, workshop  # noqa: E402
 
 from levelgen import duel
+from levelgen import shop as shop_panels
+
 from levelgen.economy import add_economy, write_templates as write_economy_templates
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
@@ -294,6 +296,7 @@ def level_scene(name, spec, is_duel, number=0):
 
 def main():
     materials()
+    shop_panels.write_templates(write, CONTENT)
     workshop.write_templates(CONTENT)
     write_economy_templates(CONTENT)
     tutorial.write_templates(CONTENT)
@@ -305,10 +308,13 @@ def main():
         print(f"make_levels.py: {e}", file=sys.stderr)
         sys.exit(2)
     for n, scene in scenes.items():
+        shop_panels.add_shop(scene, BODY_COLOURS, CONTENT)
         write(CONTENT / "scenes" / f"level_{n}.json", scene)
     duel.write_content(write, CONTENT)
     for n, spec in DUELS.items():
-        write(CONTENT / "scenes" / f"pvp_{n}.json", level_scene(f"PVP {n}", spec, True, n))
+        scene = level_scene(f"PVP {n}", spec, True, n)
+        shop_panels.add_shop(scene, BODY_COLOURS, CONTENT)
+        write(CONTENT / "scenes" / f"pvp_{n}.json", scene)
 
 
 if __name__ == "__main__":

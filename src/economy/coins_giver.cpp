@@ -3,7 +3,7 @@
 #include "audio/sound_manager.h"
 #include "audio/vibro_manager.h"
 #include "boot/level_manager.h"
-#include "economy/economy_seams.h"
+#include "economy/spin_button.h"
 #include "level/camera_object.h"
 
 #include <cmath>
@@ -97,7 +97,7 @@ void CoinsGiver::FinalizeIt() {
     s_spraying.reset();
     switch (postAction) {
     case PostAction::wheel:
-        if (EconomySeams::releaseWheel) EconomySeams::releaseWheel();
+        SpinButton::spinning = false;
         break;
     case PostAction::leaderboard:
         PostWin();

@@ -60,7 +60,8 @@ protected:
     // Plays `script` headless on a fresh profile `name`; returns the run's output.
     std::string play(const std::string& script, const std::string& name, const std::string& extra = "") {
         int status = 0;
-        const std::string out = capture(bin + " --headless --verbose --frames 1500 --script " + script + " --profile " +
+        // The reminders the run schedules are timed by the wall clock: both runs start it at one time.
+        const std::string out = capture(bin + " --headless --verbose --frames 1500 --clock 1700000000 --script " + script + " --profile " +
                                             (dir / (name + ".db")).string() + " " + extra,
                                         status);
         EXPECT_EQ(status, 0) << out;

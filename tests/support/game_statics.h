@@ -13,6 +13,10 @@
 #include "boot/level_manager.h"
 #include "economy/coins_giver.h"
 #include "economy/economy_seams.h"
+#include "economy/get_skin_button.h"
+#include "economy/shop_controller.h"
+#include "economy/shop_slot.h"
+#include "economy/spin_button.h"
 #include "level/camera_object.h"
 #include "level/follow_script.h"
 #include "level/level_seams.h"
@@ -24,7 +28,6 @@
 #include "services/notifications_manager.h"
 #include "ui/feature_button.h"
 #include "ui/settings_button.h"
-#include "ui/ui_seams.h"
 #include "services/services.h"
 #include "vehicle/draw_script.h"
 #include "vehicle/vehicle.h"
@@ -106,9 +109,13 @@ inline void resetGameStatics() {
     CoinsGiver::SPRAYING = false;
     CoinsGiver::COINS = 0;
     EconomySeams::clear();
+    ShopController::me = nullptr;
+    ShopSlot::UNLOCK_ID = 0;
+    GetSkinButton::SKIN_ID = 0;
+    SpinButton::me = nullptr;
+    SpinButton::spinning = false;
     FeatureButton::callOffer = false;
     Settings_button::rolling = false;
-    UiSeams::clear();
     VehicleSeams::clear();
     LevelSeams::clear();
     WorldSeams::clear();

@@ -738,6 +738,7 @@ template <typename BindValue> bool PrefsStore::write(const std::string& key, Kin
         m_lockReported = false;
         return true;
     }
+    if (m_transactionDepth > 0) m_transactionFailed = true;
     // Another program holding the file longer than the busy wait blocks every write alike; one line
     // says so until a write gets through again.
     if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) {
