@@ -34,8 +34,8 @@ Options:
   --script FILE         drive the input from a text file, one event a line:
                           <seconds> down <x> <y> | <seconds> move <x> <y> | <seconds> up <x> <y>
                           <seconds> key <name> | <seconds> shot <file.png>
-                        times in game seconds since launch; x, y in the 720 x 1280 canvas
-                        (origin at the centre, y up)
+                        times in game seconds since launch, 0 to 3600; x, y in the 720 x 1280
+                        canvas (origin at the centre, y up)
   --screenshot FILE     with --frames N: write the last frame as a PNG
   --content DIR         the content folder (default: the one built in)
   --verbose             debug lines on stderr
@@ -49,7 +49,9 @@ Subcommands:
                         write one key (KIND is int, float or string)
   events                the service event log kept beside the profile, oldest first
 
-Exit status: 0 done, 1 the profile or the content could not be used, 2 a bad command line or file.
+Exit status: 0 done; 1 the profile could not be opened, read or written (or no window could open);
+2 a bad command line, or an input file (content, script, remote configuration) that cannot be read
+or is malformed; nothing is written to the profile then.
 )";
 }
 
