@@ -22,6 +22,7 @@
 #include "platform/render/renderer.h"
 #include "platform/render/window.h"
 #include "platform/time.h"
+#include "services/local_game_analytics.h"
 #include "services/services.h"
 
 #include <nlohmann/json.hpp>
@@ -34,6 +35,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <unistd.h>
@@ -118,9 +120,18 @@ int runGame(const Options& o) {
 
     // Everything that can be wrong with the command line's files is checked before the profile is
     // touched, so bad input never writes to it.
-    if (!o.remoteConfig.empty() && !readable(o.remoteConfig)) {
-        log::error("cannot read the remote configuration " + o.remoteConfig);
-        return 2;
+    if (!o.remoteConfig.empty()) {
+        std::map<std::string, std::string> values;
+        bool found = false;
+        std::string error;
+        if (!services::readRemoteValues(o.remoteConfig, values, found, error)) {
+            log::error("malformed remote configuration " + error);
+            return 2;
+        }
+        if (!found || !readable(o.remoteConfig)) {
+            log::error("cannot read the remote configuration " + o.remoteConfig);
+            return 2;
+        }
     }
     EngineConfig config;
     config.simulatedClock = o.headless;
@@ -247,6 +258,17 @@ int runProfileCommand(const Options& o) {
             return 2;
         }
     }
+    // Reading a profile that is not there is a mistake (a mistyped path, most likely), not a reason
+    // to create one.
+    if (o.command != Options::Command::ProfileSet) {
+        std::string error;
+        const std::string path = profilePath(o, error);
+        std::error_code ec;
+        if (!path.empty() && !std::filesystem::exists(path, ec)) {
+            log::error("no profile at " + path);
+            return 1;
+        }
+    }
     PrefsStore store;
     if (!openProfile(o, store)) return 1;
     switch (o.command) {
@@ -264,14 +286,16 @@ int runProfileCommand(const Options& o) {
         return 0;
     }
     case Options::Command::ProfileSet: {
+        // The store has already said why a refused write failed, in one line.
+        bool saved;
         if (o.kind == "int") {
-            store.setInt(o.key, intValue);
+            saved = store.setInt(o.key, intValue);
         } else if (o.kind == "float") {
-            store.setFloat(o.key, floatValue);
+            saved = store.setFloat(o.key, floatValue);
         } else {
-            store.setString(o.key, o.value);
+            saved = store.setString(o.key, o.value);
         }
-        return 0;
+        return saved ? 0 : 1;
     }
     default: return 2;
     }

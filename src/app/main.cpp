@@ -2,9 +2,12 @@
 #include "app/game_main.h"
 #include "platform/log.h"
 
+#include <filesystem>
 #include <iostream>
 
-int main(int argc, char** argv) {
+namespace {
+
+int run(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     app::Options options;
     std::string error;
@@ -23,4 +26,18 @@ int main(int argc, char** argv) {
     case app::Options::Command::Play: break;
     }
     return app::runGame(options);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // A file-system fault nothing on the way handled (a name too long, a folder where a file should
+    // be) still ends as one line naming the file.
+    try {
+        return run(argc, argv);
+    } catch (const std::filesystem::filesystem_error& e) {
+        const std::string file = e.path1().empty() ? std::string("a file") : e.path1().string();
+        sm::log::error(file + ": " + e.code().message());
+        return 2;
+    }
 }

@@ -26,6 +26,7 @@ void LoadingScript::onCreate() {
             self->app = services().mobileAnalytics().defaultApp();
     });
     if (ad_object) engine().dontDestroyOnLoad(*ad_object);
+    ProfileDefaults::ReplaceUnusable();
     ProfileDefaults::Write(engine().wallClock().now());
 }
 

@@ -2,6 +2,8 @@
 
 #include "boot/game.h"
 
+#include <climits>
+
 namespace game {
 
 namespace {
@@ -15,6 +17,28 @@ void defaultString(const std::string& key, const std::string& value) {
     if (!prefs().hasKey(key)) prefs().setString(key, value);
 }
 } // namespace
+
+void ProfileDefaults::ReplaceUnusable() {
+    // Keys whose values index something or count progress: anything else leaves the game stuck (the
+    // loading scene reloading for ever) or a level unwinnable (no driver, no wheels).
+    struct Known {
+        std::string key;
+        int defaultValue, lowest, highest;
+    };
+    std::vector<Known> known = {{"level", 1, 1, INT_MAX - 1}, {"skin_item_current", 6, 0, 8}};
+    for (int i = 1; i <= 5; ++i) known.push_back({"tool_" + std::to_string(i), i == 1 ? 1 : 0, 0, 5});
+    for (const Known& k : known) {
+        const std::optional<sm::PrefsStore::Entry> found = prefs().entry(k.key);
+        if (!found) continue;
+        if (found->kind == sm::PrefsStore::Kind::Int) {
+            const long long value = std::stoll(found->value);
+            if (value >= k.lowest && value <= k.highest) continue;
+        }
+        log::warn("the profile's '" + k.key + "' holds " + sm::PrefsStore::kindName(found->kind) + " " +
+                  found->value + ", which the game cannot use; using its default " + std::to_string(k.defaultValue));
+        prefs().setInt(k.key, k.defaultValue);
+    }
+}
 
 void ProfileDefaults::Write(int64_t now) {
     // 1. Progress, economy, appearance flags and settings.

@@ -9,6 +9,9 @@
 namespace game {
 
 struct ProfileDefaults {
+    // Sets the progress and index keys that hold values the game cannot use (another kind, out of
+    // range) to their defaults, one warning each naming key and value. Every usable value stays.
+    static void ReplaceUnusable();
     // Writes every boot default in order; `nowUnixSeconds` is the value of "next_spin".
     static void Write(int64_t nowUnixSeconds);
     // Fills "first_ad" and then "ad_limit" from remote values, each only while absent.

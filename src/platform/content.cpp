@@ -66,12 +66,36 @@ State& state() {
     return s;
 }
 
-std::string readFile(const std::string& path, bool& ok) {
+// Far beyond any file the game authors; a larger one (or a device such as /dev/zero) is refused
+// rather than read into memory.
+constexpr std::uintmax_t kMaxContentFileBytes = 64u << 20;
+// Objects nested deeper than this (children within children, templates within templates) are an
+// authoring fault, refused before they can exhaust the stack.
+constexpr int kMaxNesting = 64;
+
+// The file's text; a missing, unreadable or oversized file, or one that is not a regular file, is
+// a content error naming it.
+std::string readFile(const std::string& path) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (ec) throw ContentError{path + ": cannot be read: " + ec.message()};
+    if (!fs::is_regular_file(status)) throw ContentError{path + ": cannot be read: not a regular file"};
+    const std::uintmax_t size = fs::file_size(path, ec);
+    if (ec) throw ContentError{path + ": cannot be read: " + ec.message()};
+    if (size > kMaxContentFileBytes)
+        throw ContentError{path + ": is larger than " + std::to_string(kMaxContentFileBytes >> 20) + " MB"};
     std::ifstream in(path, std::ios::binary);
-    ok = static_cast<bool>(in);
+    if (!in) throw ContentError{path + ": cannot be read"};
     std::stringstream ss;
     ss << in.rdbuf();
+    if (in.bad()) throw ContentError{path + ": cannot be read"};
     return ss.str();
+}
+
+// Whether a file exists; a name the file system cannot even look up (too long, say) does not.
+bool fileExists(const std::string& path) {
+    std::error_code ec;
+    return fs::exists(path, ec) && !ec;
 }
 
 // Parses JSON text; a syntax error names the file, line and column.
@@ -96,10 +120,7 @@ Json parseText(const std::string& text, const std::string& source) {
 }
 
 Json parseFile(const std::string& path) {
-    bool ok;
-    const std::string text = readFile(path, ok);
-    if (!ok) throw ContentError{path + ": cannot be read"};
-    return parseText(text, path);
+    return parseText(readFile(path), path);
 }
 
 std::string templatePath(const std::string& name) { return state().dir + "/templates/" + name + ".json"; }
@@ -112,8 +133,11 @@ class Builder final : public LoadContext {
 public:
     Builder(std::string source, bool asTemplate) : m_source(std::move(source)), m_asTemplate(asTemplate) {}
 
-    SceneObject* build(const Json& spec, Transform* parent, const std::string& pointer, const std::string& pathPrefix) {
+    SceneObject* build(const Json& spec, Transform* parent, const std::string& pointer, const std::string& pathPrefix,
+                       int depth = 0) {
         if (!spec.is_object()) fail(pointer, "expected an object description");
+        if (depth >= kMaxNesting)
+            fail(pointer, "objects are nested more than " + std::to_string(kMaxNesting) + " deep");
         SceneObject* o = nullptr;
         Engine& engine = Engine::get();
         std::string name;
@@ -151,7 +175,7 @@ public:
         if (auto it = spec.find("children"); it != spec.end()) {
             if (!it->is_array()) fail(pointer + "/children", "expected a list");
             for (size_t i = 0; i < it->size(); ++i)
-                build((*it)[i], &o->transform(), pointer + "/children/" + std::to_string(i), path);
+                build((*it)[i], &o->transform(), pointer + "/children/" + std::to_string(i), path, depth + 1);
         }
         static const std::set<std::string> known = {"name", "id", "tag", "layer", "active", "position", "rotation",
                                                     "scale", "behaviours", "children", "template", "override"};
@@ -237,7 +261,7 @@ private:
         if (auto it = spec.find("layer"); it != spec.end()) {
             int layer = -1;
             if (it->is_string()) layer = Layers::index(it->get<std::string>());
-            else if (it->is_number_integer()) layer = it->get<int>();
+            else if (it->is_number_integer() && !loadInteger(*it, layer, err)) layer = -1;
             if (layer < 0 || layer > 31) fail(pointer + "/layer", "unknown layer " + it->dump());
             o.setLayer(layer);
         }
@@ -251,8 +275,8 @@ private:
         }
         if (auto it = spec.find("scale"); it != spec.end()) {
             if (it->is_number()) {
-                const float s = it->get<float>();
-                o.transform().setLocalScale(Vec3(s));
+                if (!loadFloats(Json::array({*it}), f, 1, err)) fail(pointer + "/scale", err);
+                o.transform().setLocalScale(Vec3(f[0]));
             } else {
                 if (!loadFloats(*it, f, 3, err)) fail(pointer + "/scale", err);
                 o.transform().setLocalScale(Vec3(f[0], f[1], f[2]));
@@ -326,8 +350,10 @@ SceneObject* loadTemplate(const std::string& name) {
     if (auto it = s.templates.find(name); it != s.templates.end() && it->second) return it->second.get();
     if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos) return nullptr;
     const std::string path = templatePath(name);
-    if (!fs::exists(path)) return nullptr;
+    if (!fileExists(path)) return nullptr;
     if (s.building.count(name)) throw ContentError{path + ": the template contains itself"};
+    if (static_cast<int>(s.building.size()) >= kMaxNesting)
+        throw ContentError{path + ": templates are nested more than " + std::to_string(kMaxNesting) + " deep"};
     s.building.insert(name);
     try {
         const Json spec = parseFile(path);
@@ -357,6 +383,10 @@ bool buildSceneJson(const Json& scene, const std::string& source, bool asTemplat
         b.discard();
         error = e.message;
         return false;
+    } catch (const std::exception& e) {
+        b.discard();
+        error = source + ": " + e.what();
+        return false;
     }
     for (auto& r : b.roots())
         if (r) out.push_back(r.get());
@@ -371,7 +401,7 @@ bool Content::open(const std::string& dir, std::string& error) {
     s.dir = dir;
     try {
         const std::string layersPath = dir + "/layers.json";
-        if (fs::exists(layersPath)) {
+        if (fileExists(layersPath)) {
             const Json layers = parseFile(layersPath);
             auto names = layers.find("layers");
             if (!layers.is_object() || names == layers.end() || !names->is_array() || names->size() > 32)
@@ -403,10 +433,12 @@ bool Content::open(const std::string& dir, std::string& error) {
         s.open = true;
         // Every template and scene is built once now, so a fault shows at launch, before anything is
         // written to the profile, and not in the middle of play.
-        if (fs::exists(dir + "/templates")) {
+        if (const std::string templates = dir + "/templates"; fileExists(templates)) {
             std::vector<std::string> names;
-            for (const auto& entry : fs::directory_iterator(dir + "/templates"))
-                if (entry.path().extension() == ".json") names.push_back(entry.path().stem().string());
+            std::error_code ec;
+            for (fs::directory_iterator it(templates, ec), end; !ec && it != end; it.increment(ec))
+                if (it->path().extension() == ".json") names.push_back(it->path().stem().string());
+            if (ec) throw ContentError{templates + ": cannot be read: " + ec.message()};
             std::sort(names.begin(), names.end());
             for (const auto& n : names) loadTemplate(n);
         }
@@ -419,6 +451,11 @@ bool Content::open(const std::string& dir, std::string& error) {
         }
     } catch (const ContentError& e) {
         error = e.message;
+        s.open = false;
+        return false;
+    } catch (const std::exception& e) {
+        // Whatever else the file system or the loaders throw still names the folder and ends cleanly.
+        error = dir + ": " + e.what();
         s.open = false;
         return false;
     }
@@ -458,6 +495,9 @@ SceneObject* Content::getTemplate(const std::string& name, std::string& error) {
     } catch (const ContentError& e) {
         error = e.message;
         return nullptr;
+    } catch (const std::exception& e) {
+        error = templatePath(name) + ": " + e.what();
+        return nullptr;
     }
 }
 
@@ -489,6 +529,9 @@ SceneObject* Content::buildFromText(const std::string& text, const std::string& 
         return root;
     } catch (const ContentError& e) {
         error = e.message;
+        return nullptr;
+    } catch (const std::exception& e) {
+        error = sourceName + ": " + e.what();
         return nullptr;
     }
 }

@@ -3,7 +3,9 @@
 #include "platform/behaviour.h"
 #include "platform/scene_object.h"
 
+#include <cmath>
 #include <cstdio>
+#include <limits>
 #include <memory>
 
 namespace sm {
@@ -17,6 +19,8 @@ bool loadFloats(const Json& j, float* out, int n, std::string& err) {
         if (!j[i].is_number()) return err = "expected a list of " + std::to_string(n) + " numbers", false;
         const double d = j[i].get<double>();
         if (!std::isfinite(d)) return err = "not a finite number", false;
+        if (std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max()))
+            return err = "the number " + j[i].dump() + " is beyond the range of a float", false;
         out[i] = static_cast<float>(d);
     }
     return true;

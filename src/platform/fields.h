@@ -9,6 +9,9 @@
 #include "platform/object.h"
 
 #include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <functional>
 #include <map>
 #include <memory>
@@ -17,6 +20,7 @@
 #include <tuple>
 #include <type_traits>
 #include <typeindex>
+#include <utility>
 #include <vector>
 
 namespace sm {
@@ -50,6 +54,22 @@ template <class Owner, class Member> constexpr Field<Owner, Member> field(const 
 // How one kind of value is loaded, copied and shown. Specialised below for the kinds fields use.
 template <class T, class = void> struct FieldTraits;
 
+// An authored whole number that fits `T` exactly; anything else is refused rather than wrapped.
+template <class I> bool loadInteger(const Json& j, I& v, std::string& err) {
+    if (!j.is_number_integer()) return err = "expected an integer", false;
+    const bool fits = j.is_number_unsigned()
+                          ? j.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<I>::max())
+                          : std::in_range<I>(j.get<std::int64_t>());
+    if (!fits) {
+        return err = "the integer " + j.dump() + " is beyond the range of this field (" +
+                     std::to_string(std::numeric_limits<I>::min()) + " to " +
+                     std::to_string(std::numeric_limits<I>::max()) + ")",
+               false;
+    }
+    v = static_cast<I>(j.is_number_unsigned() ? static_cast<std::int64_t>(j.get<std::uint64_t>()) : j.get<std::int64_t>());
+    return true;
+}
+
 template <class T> struct FieldTraits<T, std::enable_if_t<std::is_arithmetic_v<T> || std::is_enum_v<T>>> {
     static bool load(const Json& j, T& v, LoadContext&, std::string& err) {
         if constexpr (std::is_same_v<T, bool>) {
@@ -57,15 +77,18 @@ template <class T> struct FieldTraits<T, std::enable_if_t<std::is_arithmetic_v<T
             else if (j.is_number_integer()) v = j.get<int>() != 0;
             else return err = "expected true or false", false;
         } else if constexpr (std::is_enum_v<T>) {
-            if (!j.is_number_integer()) return err = "expected an integer", false;
-            v = static_cast<T>(j.get<int>());
+            int i = 0;
+            if (!loadInteger(j, i, err)) return false;
+            v = static_cast<T>(i);
         } else if constexpr (std::is_integral_v<T>) {
-            if (!j.is_number_integer()) return err = "expected an integer", false;
-            v = j.get<T>();
+            if (!loadInteger(j, v, err)) return false;
         } else {
             if (!j.is_number()) return err = "expected a number", false;
             const double d = j.get<double>();
             if (!std::isfinite(d)) return err = "not a finite number", false;
+            // A double beyond the field's own type would turn into infinity on the way in.
+            if (std::fabs(d) > static_cast<double>(std::numeric_limits<T>::max()))
+                return err = "the number " + j.dump() + " is beyond the range of this field", false;
             v = static_cast<T>(d);
         }
         return true;

@@ -7,6 +7,8 @@
 #include "world/color_changer.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 namespace game {
 
@@ -64,8 +66,23 @@ std::shared_ptr<Material> WorldGeneration::GetRotMaterialCenter() const {
     return classic ? classicRotatorMat : skinEntry(colorRoadMat3, SkinIndex());
 }
 
+bool WorldGeneration::BoundsUsable() const {
+    // Scenery is laid along the bounds one piece at a time: bounds beyond any road would never finish
+    // (or, far enough out, stop advancing in float steps at all).
+    for (float b : {min_x, min_y, max_x, max_y})
+        if (!std::isfinite(b) || std::fabs(b) > kMaxWorldExtent) return false;
+    return std::isfinite(D()) && std::isfinite(W());
+}
+
 void WorldGeneration::onFirstFrame() {
     // Every creation hook of the scene has run: the bounds and allPoints are complete.
+    if (!BoundsUsable()) {
+        char text[160];
+        std::snprintf(text, sizeof text, "the world's bounds (x %g to %g, y %g to %g) reach past %g; the scenery is left out",
+                      min_x, max_x, min_y, max_y, kMaxWorldExtent);
+        log::error(text);
+        return;
+    }
     if (classic)
         DressClassic();
     else
@@ -79,7 +96,9 @@ void WorldGeneration::DressClassic() {
         water->transform().setLocalScale(Vec3(D() / 10 + 50, 1, 100));
     }
     // 2.2 City: absolute x from −200, bounded by the road's width plus 200.
-    for (float x = -200; x < D() + 200; x += 100) {
+    const int blocks = static_cast<int>(std::ceil((D() + 400) / 100));
+    for (int i = 0; i < blocks; ++i) {
+        const float x = -200 + 100.0f * static_cast<float>(i);
         if (classicCity.empty()) break;
         const Ref<SceneObject>& block =
             classicCity[static_cast<size_t>(random().range(0, static_cast<int>(classicCity.size())))];
@@ -99,7 +118,9 @@ void WorldGeneration::DressColor() {
     }
     // 3.2 Houses.
     float x = -200;
-    while (x < D() + 200) {
+    // The steps are at least 25, which bounds the count even if rounding ever stalled the sum.
+    const int most = static_cast<int>(std::ceil((D() + 400) / 25)) + 1;
+    for (int n = 0; n < most && x < D() + 200; ++n) {
         const int depth = random().range(100, 200);
         SceneObject* house =
             colorHouse
@@ -207,7 +228,10 @@ Routine WorldGeneration::CenterMarks() {
         const auto* cc = hit->object->getBehaviour<ColorChanger>();
         return cc && !cc->blockMark;
     };
-    for (float a = min_x + 0.5f; a < max_x; a += 2) {
+    const int marks = BoundsUsable() ? static_cast<int>(std::ceil((max_x - min_x - 0.5f) / 2)) : 0;
+    for (int i = 0; i < marks; ++i) {
+        const float a = min_x + 0.5f + 2.0f * static_cast<float>(i);
+        if (a >= max_x) break;
         const auto left = Physics::raycast(Vec3(a - 0.6f, max_y + 50, 3), Vec3(0, -1, 0), Physics::kInfinity,
                                            Physics::kAllLayers);
         const auto right = Physics::raycast(Vec3(a + 0.6f, max_y + 50, 3), Vec3(0, -1, 0), Physics::kInfinity,

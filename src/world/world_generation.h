@@ -113,6 +113,10 @@ private:
     // Water level W and road width D.
     float W() const { return min_y - waterYshift; }
     float D() const { return max_x - min_x; }
+    // Far beyond any authored road: bounds past it are an authoring fault, and no scenery is laid.
+    static constexpr float kMaxWorldExtent = 100000;
+    // Whether every bound is finite and within kMaxWorldExtent.
+    bool BoundsUsable() const;
     // In a duel, a second copy of a wall piece, post or mark on the enemy's side.
     void CloneForDuel(SceneObject& made);
 };

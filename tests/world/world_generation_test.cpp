@@ -8,6 +8,7 @@
 #include "world/color_changer.h"
 
 #include <cmath>
+#include <limits>
 
 namespace game::test {
 namespace {
@@ -349,6 +350,25 @@ TEST_F(WorldGenerationTest, ClassicLookPlacesWaterAndCity) {
     std::sort(xs.begin(), xs.end());
     EXPECT_EQ(xs, (std::vector<float>{-200, -100, 0, 100, 200}));
     EXPECT_TRUE(named("house").empty());
+}
+
+// Bounds far beyond any road (1e8, where a float step stops advancing, or infinity from an authored
+// 1e308) lay no scenery and say so, instead of looping for ever.
+TEST_F(WorldGenerationTest, BoundsFarOutOfRangeLayNoSceneryAndFinish) {
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case { float min_x, max_x; bool classic; };
+    for (const Case& c : {Case{0, 1e8f, true}, Case{0, 1e8f, false}, Case{-inf, inf, true}, Case{-1e9f, 10, false}}) {
+        SCOPED_TRACE(std::to_string(c.min_x) + " .. " + std::to_string(c.max_x));
+        engine->unloadSceneObjects();
+        WorldGeneration::classic = c.classic;
+        buildCamera(c.min_x, c.max_x);
+        const int before = sm::log::warningCount();
+        frames(2);
+        EXPECT_EQ(sm::log::warningCount() - before, 1) << "one line about the bounds";
+        EXPECT_TRUE(named("house").empty());
+        EXPECT_TRUE(named("water").empty());
+    }
+    WorldGeneration::classic = true;
 }
 
 TEST_F(WorldGenerationTest, ColourLookBuildsHousesAndNoWall) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,6 +30,11 @@ PrefsStore* g_current = nullptr;
 
 constexpr const char* kMemoryPath = ":memory:";
 constexpr int kBusyTimeoutMs = 1000;
+// Stamped into every profile's header ("SkMb"), so a database some other program keeps at the
+// profile's name is never mistaken for one and written into.
+constexpr int kApplicationId = 0x536B4D62;
+// How long a launch waits for another one on the same profile to finish opening it.
+constexpr int kOpenLockWaitMs = 5000;
 
 // The CHECK keeps each value's storage class in step with its kind, so readers can trust it.
 constexpr const char* kCreateTable = "CREATE TABLE IF NOT EXISTS prefs ("
@@ -45,8 +52,16 @@ std::string backupPathOf(const std::string& path) {
 std::string backupTempPathOf(const std::string& path) {
     return path + ".backup-tmp";
 }
+// The replacement a repair puts in place of a damaged profile. It appears under this name only once
+// it is complete, so finding it at launch means a repair was decided and must be finished.
 std::string restoreTempPathOf(const std::string& path) {
     return path + ".restore-tmp";
+}
+std::string restorePartialPathOf(const std::string& path) {
+    return path + ".restore-partial";
+}
+std::string lockPathOf(const std::string& path) {
+    return path + ".lock";
 }
 
 bool isDamageCode(int rc) {
@@ -99,6 +114,20 @@ std::string columnBytes(sqlite3_stmt* stmt, int column) {
     const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, column));
     return bytes != nullptr ? std::string(bytes, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)))
                             : std::string();
+}
+
+// A value as the dump shows it: ints whole (all 64 bits another program may have stored), floats in
+// their shortest exact form, strings as stored.
+std::string valueText(sqlite3_stmt* stmt, int column, PrefsStore::Kind kind) {
+    switch (kind) {
+    case PrefsStore::Kind::Int:
+        return std::to_string(sqlite3_column_int64(stmt, column));
+    case PrefsStore::Kind::Float:
+        return formatFloat(static_cast<float>(sqlite3_column_double(stmt, column)));
+    case PrefsStore::Kind::String:
+        return columnBytes(stmt, column);
+    }
+    return {};
 }
 
 bool readKind(sqlite3_stmt* stmt, int column, PrefsStore::Kind& kind) {
@@ -154,16 +183,46 @@ QuickCheck runQuickCheck(sqlite3* db) {
     return check;
 }
 
-bool hasProfileTable(sqlite3* db, bool& present) {
+// What the file's header and schema say it is: one of our profiles (stamped, or unstamped and
+// holding nothing but the profile table: a profile from before the stamp, or a new file), or some
+// other program's database.
+struct Identity {
+    bool readable = false;
+    bool ours = false;
+    bool stamped = false;
+    bool hasTable = false;
+    std::string why; // for a foreign database, what gave it away
+};
+
+Identity identify(sqlite3* db) {
+    Identity id;
+    std::string appId;
+    if (execute(db, "PRAGMA application_id", &appId) != SQLITE_OK) return id;
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'prefs'", -1,
-                           &stmt, nullptr) != SQLITE_OK) {
-        return false;
+    if (sqlite3_prepare_v2(db, "SELECT type, name FROM sqlite_schema", -1, &stmt, nullptr) != SQLITE_OK) return id;
+    bool others = false;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
+        if (type != nullptr && name != nullptr && std::strcmp(type, "table") == 0 && std::strcmp(name, "prefs") == 0)
+            id.hasTable = true;
+        else
+            others = true;
     }
-    const int rc = sqlite3_step(stmt);
     sqlite3_finalize(stmt);
-    present = rc == SQLITE_ROW;
-    return rc == SQLITE_ROW || rc == SQLITE_DONE;
+    if (rc != SQLITE_DONE) return id;
+    id.readable = true;
+    const long long stamp = std::atoll(appId.c_str());
+    id.stamped = stamp == kApplicationId;
+    if (stamp != 0 && !id.stamped) {
+        id.why = "not a profile: another program's database (application id " + appId + ")";
+    } else if (!id.stamped && others) {
+        id.why = "not a profile: another program's database (it holds other tables)";
+    } else {
+        id.ours = true;
+    }
+    return id;
 }
 
 // Whether a copy taken by an earlier launch is whole and holds a profile table we can read.
@@ -175,6 +234,8 @@ bool isUsableCopy(const std::string& path, std::string& why) {
         why = sqlite3_errstr(rc);
     } else if (const QuickCheck check = runQuickCheck(db); !check.passed()) {
         why = check.rc != SQLITE_OK ? sqlite3_errmsg(db) : oneLine(check.verdict);
+    } else if (const Identity id = identify(db); id.readable && !id.ours) {
+        why = id.why;
     } else if (sqlite3_stmt* stmt = nullptr; sqlite3_prepare_v2(db, "SELECT key, kind, value FROM prefs", -1,
                                                                 &stmt, nullptr) != SQLITE_OK) {
         why = sqlite3_errmsg(db);
@@ -236,11 +297,63 @@ bool moveAside(const std::string& file, std::string& aside, std::error_code& ec)
     }
     if (!ec) fs::remove(file + "-shm", ec);
     if (ec) return false;
-    fs::rename(file, aside, ec);
+    // An earlier, interrupted move may already have taken the file itself.
+    if (fs::exists(file, ec)) fs::rename(file, aside, ec);
     if (ec) return false;
     syncPath(folderOf(file), true);
     return true;
 }
+
+// Writes `to` as a complete copy of `from` (or as an empty file when `from` is empty): the bytes go
+// to a scratch name first and take the final name only once they are on disk.
+bool publishCopy(const std::string& from, const std::string& scratch, const std::string& to, std::error_code& ec) {
+    fs::remove(scratch, ec);
+    if (from.empty()) {
+        const int fd = ::open(scratch.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0) {
+            ec = std::error_code(errno, std::generic_category());
+            return false;
+        }
+        ::close(fd);
+    } else {
+        fs::copy_file(from, scratch, fs::copy_options::overwrite_existing, ec);
+    }
+    if (!ec && replaceDurably(scratch, to, ec)) return true;
+    std::error_code ignored;
+    fs::remove(scratch, ignored);
+    return false;
+}
+
+// Holds "<profile>.lock" while a launch checks, repairs and copies the profile, so two launches on
+// one profile take turns at it instead of writing the same files at once. Released when destroyed.
+class OpenLock {
+public:
+    OpenLock() = default;
+    ~OpenLock() {
+        if (m_fd >= 0) ::close(m_fd); // closing the descriptor releases the lock
+    }
+    OpenLock(const OpenLock&) = delete;
+    OpenLock& operator=(const OpenLock&) = delete;
+
+    // False with `error` set when another launch keeps the lock longer than the wait allows. A folder
+    // that cannot take the lock file cannot take a repair or a copy either, so it opens unlocked.
+    bool acquire(const std::string& path, std::string& error) {
+        m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (m_fd < 0) return errno == EACCES || errno == EROFS || errno == EPERM;
+        for (int waited = 0;; waited += 10) {
+            if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) return true;
+            if (errno != EWOULDBLOCK && errno != EINTR) return true; // a file system without locks
+            if (waited >= kOpenLockWaitMs) break;
+            ::usleep(10000);
+        }
+        error = "another program is opening the profile " + path.substr(0, path.size() - 5) +
+                " and has not finished after " + std::to_string(kOpenLockWaitMs / 1000) + " s";
+        return false;
+    }
+
+private:
+    int m_fd = -1;
+};
 
 // The copy is written once per launch, so its modification time is the launch it was taken at.
 std::string launchTimeOf(const std::string& backup) {
@@ -325,31 +438,46 @@ PrefsStore::OpenResult PrefsStore::open(const std::string& path) {
     fs::create_directories(folder, ec);
     if (ec) {
         result.error = "cannot create the profile folder " + folder + ": " + ec.message();
+        m_path.clear();
         return result;
     }
+    const auto failed = [&](std::string error) {
+        m_path.clear();
+        result.ok = false;
+        result.error = std::move(error);
+        return result;
+    };
+    OpenLock lock;
+    if (std::string error; !lock.acquire(lockPathOf(absolute), error)) return failed(error);
+
+    // A replacement under its final name is a repair an earlier launch decided on and did not finish;
+    // one still under its scratch name was cut short before anything was moved, and is dropped.
+    fs::remove(restorePartialPathOf(absolute), ec);
+    if (fs::exists(restoreTempPathOf(absolute), ec)) {
+        std::error_code sizeError;
+        const bool fresh = fs::file_size(restoreTempPathOf(absolute), sizeError) == 0;
+        if (!finishRepair("profile " + absolute + " was damaged (found by an earlier launch that was stopped before the repair was done)",
+                          fresh ? "; starting a fresh profile" : "; restored the copy of the profile that launch had prepared", result)) {
+            return failed(result.error);
+        }
+    }
+
     const fs::file_status status = fs::status(absolute, ec);
     const bool existed = fs::exists(status);
-    if (existed && !fs::is_regular_file(status)) {
-        result.error = "the profile " + absolute + " is not a file";
-        return result;
-    }
+    if (existed && !fs::is_regular_file(status)) return failed("the profile " + absolute + " is not a file");
 
     // Every launch that took a copy also created the table, so a file without one lost its content
     // (for instance, truncated to nothing); a file a crash cut short at its very first launch did not.
-    const bool missingTableIsDamage = existed && fs::exists(backupPathOf(absolute), ec);
-    Attempt attempt = connect(absolute, missingTableIsDamage);
+    // For the same reason a copy without the file beside it means the file was lost, and the copy
+    // comes back rather than being replaced by the copy of an empty profile.
+    const bool haveBackup = fs::exists(backupPathOf(absolute), ec);
+    Attempt attempt = existed || !haveBackup ? connect(absolute, existed && haveBackup)
+                                             : Attempt{Outcome::Damaged, "the file is missing"};
     if (attempt.outcome == Outcome::Damaged) {
-        if (!recoverDamaged(attempt.detail, result)) {
-            m_path.clear();
-            return result;
-        }
+        if (!recoverDamaged(attempt.detail, result)) return failed(result.error);
         attempt = connect(absolute, false);
     }
-    if (attempt.outcome != Outcome::Ok) {
-        m_path.clear();
-        result.error = attempt.detail;
-        return result;
-    }
+    if (attempt.outcome != Outcome::Ok) return failed(attempt.detail);
     takeBackup();
     result.ok = true;
     return result;
@@ -390,9 +518,10 @@ PrefsStore::Attempt PrefsStore::connect(const std::string& path, bool missingTab
     if (check.rc != SQLITE_OK) return failWith(check.rc, "read");
     if (check.verdict != "ok") return fail(Outcome::Damaged, "quick check: " + check.verdict);
 
-    bool tablePresent = false;
-    if (!hasProfileTable(m_db, tablePresent)) return failWith(sqlite3_errcode(m_db), "read");
-    if (!tablePresent && missingTableIsDamage) return fail(Outcome::Damaged, "it holds no profile");
+    const Identity identity = identify(m_db);
+    if (!identity.readable) return failWith(sqlite3_errcode(m_db), "read");
+    if (!identity.ours) return fail(Outcome::Damaged, identity.why);
+    if (!identity.hasTable && missingTableIsDamage) return fail(Outcome::Damaged, "it holds no profile");
 
     if (path != kMemoryPath) {
         // A committed transaction in the write-ahead log is in the operating system's hands once
@@ -410,6 +539,10 @@ PrefsStore::Attempt PrefsStore::connect(const std::string& path, bool missingTab
     }
     rc = execute(m_db, kCreateTable);
     if (rc != SQLITE_OK) return failWith(rc, "write");
+    if (!identity.stamped) {
+        rc = execute(m_db, ("PRAGMA application_id = " + std::to_string(kApplicationId)).c_str());
+        if (rc != SQLITE_OK) return failWith(rc, "write");
+    }
     if (!prepareStatements()) {
         // The table exists but not in our shape: some other database under the profile's name.
         return fail(Outcome::Damaged, std::string("not a profile (") + sqlite3_errmsg(m_db) + ")");
@@ -427,11 +560,12 @@ bool PrefsStore::prepareStatements() {
            prepare("INSERT INTO prefs (key, kind, value) VALUES (?1, ?2, ?3)"
                    " ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
                    m_upsert) &&
-           prepare("SELECT key, kind, value FROM prefs ORDER BY key", m_selectAll);
+           prepare("SELECT key, kind, value FROM prefs ORDER BY key", m_selectAll) &&
+           prepare("SELECT kind, value FROM prefs WHERE key = ?1", m_selectEntry);
 }
 
 void PrefsStore::finalizeStatements() {
-    for (sqlite3_stmt** stmt : {&m_selectValue, &m_selectKey, &m_upsert, &m_selectAll}) {
+    for (sqlite3_stmt** stmt : {&m_selectValue, &m_selectKey, &m_upsert, &m_selectAll, &m_selectEntry}) {
         sqlite3_finalize(*stmt);
         *stmt = nullptr;
     }
@@ -440,49 +574,55 @@ void PrefsStore::finalizeStatements() {
 bool PrefsStore::recoverDamaged(const std::string& detail, OpenResult& result) {
     const std::string& path = m_path;
     const std::string backup = backupPathOf(path);
-    const std::string restoreTemp = restoreTempPathOf(path);
     std::error_code ec;
     const bool haveBackup = fs::exists(backup, ec);
     std::string backupProblem;
     const bool restore = haveBackup && isUsableCopy(backup, backupProblem);
     const std::string launch = haveBackup ? launchTimeOf(backup) : std::string();
 
-    // The copy is made ready before anything moves: if that fails, the damaged file stays where it
-    // is and the next launch tries again with the same copy.
+    const std::string head = "profile " + path + " was damaged (" + detail + ")";
+    std::string tail;
     if (restore) {
-        fs::copy_file(backup, restoreTemp, fs::copy_options::overwrite_existing, ec);
-        if (ec) {
-            result.error = "the profile " + path + " is damaged (" + detail +
-                           ") and the copy taken at launch " + launch +
-                           " could not be copied back: " + ec.message();
-            fs::remove(restoreTemp, ec);
-            return false;
-        }
+        tail = "; restored the copy taken at launch " + launch;
+    } else if (haveBackup) {
+        // A damaged copy goes aside before anything else, so the fresh profile's own copy never
+        // takes its place.
+        tail = "; the copy taken at launch " + launch + " was damaged too (" + oneLine(backupProblem) + ")";
+        std::string backupAside;
+        if (moveAside(backup, backupAside, ec)) tail += " and was moved aside to " + backupAside;
+        tail += "; starting a fresh profile";
+    } else {
+        tail = "; there is no copy from an earlier launch; starting a fresh profile";
     }
-    std::string aside;
-    if (!moveAside(path, aside, ec)) {
-        result.error = "the profile " + path + " is damaged (" + detail +
-                       ") and could not be moved aside: " + ec.message();
-        fs::remove(restoreTemp, ec);
+    // The replacement (the copy, or an empty file for a fresh start) is made ready before anything
+    // moves: if that fails, the damaged file stays where it is and the next launch tries again. Once
+    // it stands complete under its own name, a launch stopped at any later point finishes the repair.
+    if (!publishCopy(restore ? backup : std::string(), restorePartialPathOf(path), restoreTempPathOf(path), ec)) {
+        result.error = "the profile " + path + " is damaged (" + detail + ") and " +
+                       (restore ? "the copy taken at launch " + launch + " could not be copied back"
+                                : std::string("no fresh profile could be made in its place")) +
+                       ": " + ec.message();
         return false;
     }
-    std::string note = "profile " + path + " was damaged (" + detail + "); moved aside to " + aside;
-    if (restore) {
-        if (!replaceDurably(restoreTemp, path, ec)) {
-            result.error =
-                note + "; the copy taken at launch " + launch + " could not be put back: " + ec.message();
-            return false;
-        }
-        note += "; restored the copy taken at launch " + launch;
-    } else if (haveBackup) {
-        std::string backupAside;
-        note += "; the copy taken at launch " + launch + " was damaged too (" + oneLine(backupProblem) + ")";
-        if (moveAside(backup, backupAside, ec)) note += " and was moved aside to " + backupAside;
-        note += "; starting a fresh profile";
-    } else {
-        note += "; there is no copy from an earlier launch; starting a fresh profile";
+    return finishRepair(head, tail, result);
+}
+
+// The damaged file (with its log) goes aside, then the prepared replacement takes its name. Each step
+// leaves the replacement in place until the last, so a repair stopped anywhere can be run again.
+bool PrefsStore::finishRepair(const std::string& head, const std::string& tail, OpenResult& result) {
+    const std::string& path = m_path;
+    std::error_code ec;
+    const bool present = fs::exists(path, ec) || fs::exists(path + "-wal", ec);
+    std::string aside;
+    if (!moveAside(path, aside, ec)) {
+        result.error = head + " and could not be moved aside: " + ec.message();
+        return false;
     }
-    result.notes.push_back(note);
+    if (!replaceDurably(restoreTempPathOf(path), path, ec)) {
+        result.error = head + "; it could not be replaced: " + ec.message();
+        return false;
+    }
+    result.notes.push_back(head + (present ? "; moved aside to " + aside : std::string()) + tail);
     return true;
 }
 
@@ -546,7 +686,26 @@ int PrefsStore::getInt(const std::string& key, int fallback) const {
     if (m_db == nullptr) return fallback;
     StatementUse use(m_selectValue);
     sqlite3_stmt* row = lookUp(key, Kind::Int);
-    return row != nullptr ? sqlite3_column_int(row, 0) : fallback;
+    if (row == nullptr) return fallback;
+    // Another program may have stored more than 32 bits; cut to an int it would be some other number.
+    const sqlite3_int64 value = sqlite3_column_int64(row, 0);
+    return value >= INT_MIN && value <= INT_MAX ? static_cast<int>(value) : fallback;
+}
+
+std::optional<PrefsStore::Entry> PrefsStore::entry(const std::string& key) const {
+    if (m_db == nullptr) return std::nullopt;
+    StatementUse use(m_selectEntry);
+    bindText(m_selectEntry, 1, key);
+    const int rc = sqlite3_step(m_selectEntry);
+    if (rc != SQLITE_ROW) {
+        if (rc != SQLITE_DONE) log::warn("could not read '" + key + "' from the profile: " + sqlite3_errmsg(m_db));
+        return std::nullopt;
+    }
+    Entry found;
+    found.key = key;
+    if (!readKind(m_selectEntry, 0, found.kind)) return std::nullopt;
+    found.value = valueText(m_selectEntry, 1, found.kind);
+    return found;
 }
 
 float PrefsStore::getFloat(const std::string& key, float fallback) const {
@@ -563,10 +722,10 @@ std::string PrefsStore::getString(const std::string& key, const std::string& fal
     return row != nullptr ? columnBytes(row, 0) : fallback;
 }
 
-template <typename BindValue> void PrefsStore::write(const std::string& key, Kind kind, BindValue bindValue) {
+template <typename BindValue> bool PrefsStore::write(const std::string& key, Kind kind, BindValue bindValue) {
     if (m_db == nullptr) {
         log::warn("no profile is open; '" + key + "' was not saved");
-        return;
+        return false;
     }
     StatementUse use(m_upsert);
     bindText(m_upsert, 1, key);
@@ -574,10 +733,24 @@ template <typename BindValue> void PrefsStore::write(const std::string& key, Kin
     bindValue(m_upsert, 3);
     // One statement outside any transaction commits on its own before step returns. A failure
     // (disk full, say) rolls that one write back and the game carries on with the old value.
-    if (sqlite3_step(m_upsert) != SQLITE_DONE) {
-        log::warn("could not save '" + key + "' to the profile: " + sqlite3_errmsg(m_db));
-        if (m_transactionDepth > 0) m_transactionFailed = true;
+    const int rc = sqlite3_step(m_upsert);
+    if (rc == SQLITE_DONE) {
+        m_lockReported = false;
+        return true;
     }
+    if (m_transactionDepth > 0) m_transactionFailed = true;
+    // Another program holding the file longer than the busy wait blocks every write alike; one line
+    // says so until a write gets through again.
+    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) {
+        if (!m_lockReported) {
+            log::warn("could not save '" + key + "' to the profile: another program holds " + m_path +
+                      " locked; changes are not saved until it lets go");
+        }
+        m_lockReported = true;
+        return false;
+    }
+    log::warn("could not save '" + key + "' to the profile: " + sqlite3_errmsg(m_db));
+    return false;
 }
 
 bool PrefsStore::transaction(const std::function<void()>& writes) {
@@ -607,22 +780,22 @@ bool PrefsStore::transaction(const std::function<void()>& writes) {
     return false;
 }
 
-void PrefsStore::setInt(const std::string& key, int value) {
-    write(key, Kind::Int, [value](sqlite3_stmt* stmt, int index) { sqlite3_bind_int(stmt, index, value); });
+bool PrefsStore::setInt(const std::string& key, int value) {
+    return write(key, Kind::Int, [value](sqlite3_stmt* stmt, int index) { sqlite3_bind_int(stmt, index, value); });
 }
 
-void PrefsStore::setFloat(const std::string& key, float value) {
+bool PrefsStore::setFloat(const std::string& key, float value) {
     // SQLite would store NaN as NULL, which is no float at all.
     if (std::isnan(value)) {
         log::warn("'" + key + "' was not saved to the profile: the value is not a number");
-        return;
+        return false;
     }
-    write(key, Kind::Float,
-          [value](sqlite3_stmt* stmt, int index) { sqlite3_bind_double(stmt, index, value); });
+    return write(key, Kind::Float,
+                 [value](sqlite3_stmt* stmt, int index) { sqlite3_bind_double(stmt, index, value); });
 }
 
-void PrefsStore::setString(const std::string& key, const std::string& value) {
-    write(key, Kind::String, [&value](sqlite3_stmt* stmt, int index) { bindText(stmt, index, value); });
+bool PrefsStore::setString(const std::string& key, const std::string& value) {
+    return write(key, Kind::String, [&value](sqlite3_stmt* stmt, int index) { bindText(stmt, index, value); });
 }
 
 std::vector<PrefsStore::Entry> PrefsStore::all() const {
@@ -634,17 +807,7 @@ std::vector<PrefsStore::Entry> PrefsStore::all() const {
         Entry entry;
         entry.key = columnBytes(m_selectAll, 0);
         if (!readKind(m_selectAll, 1, entry.kind)) continue;
-        switch (entry.kind) {
-        case Kind::Int:
-            entry.value = std::to_string(sqlite3_column_int(m_selectAll, 2));
-            break;
-        case Kind::Float:
-            entry.value = formatFloat(static_cast<float>(sqlite3_column_double(m_selectAll, 2)));
-            break;
-        case Kind::String:
-            entry.value = columnBytes(m_selectAll, 2);
-            break;
-        }
+        entry.value = valueText(m_selectAll, 2, entry.kind);
         entries.push_back(std::move(entry));
     }
     if (rc != SQLITE_DONE) log::warn(std::string("could not list the profile: ") + sqlite3_errmsg(m_db));

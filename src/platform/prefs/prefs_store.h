@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,24 +51,28 @@ public:
 
     // Whether the key holds a value of any kind.
     bool hasKey(const std::string& key) const;
-    // The key's int, or `fallback` when it is absent or holds another kind.
+    // The key's int, or `fallback` when it is absent, holds another kind or does not fit 32 bits.
     int getInt(const std::string& key, int fallback = 0) const;
     // The key's float, or `fallback` when it is absent or holds another kind.
     float getFloat(const std::string& key, float fallback = 0) const;
     // The key's string, or `fallback` when it is absent or holds another kind.
     std::string getString(const std::string& key, const std::string& fallback = "") const;
     // Writes an int, committed before returning; a key that held another kind becomes an int. A write
-    // that fails (disk full) is logged and leaves the old value; the same holds for the other sets.
-    void setInt(const std::string& key, int value);
+    // that fails (disk full, or another program holding the file locked past a one-second wait) is
+    // logged, leaves the old value and returns false; the same holds for the other sets. While the
+    // file stays locked, only the first refused write is logged.
+    bool setInt(const std::string& key, int value);
     // Writes a float, committed before returning; NaN is refused (logged, old value kept).
-    void setFloat(const std::string& key, float value);
+    bool setFloat(const std::string& key, float value);
     // Writes a string, committed before returning; a key that held another kind becomes a string.
-    void setString(const std::string& key, const std::string& value);
+    bool setString(const std::string& key, const std::string& value);
     // Runs `writes` as one transaction: the sets made inside it land together, or none of them does
     // when one fails (or the program dies before the end). A call inside another joins the outer one,
     // which alone commits. True when the writes were committed (or joined an outer call that has
     // seen no failure so far).
     bool transaction(const std::function<void()>& writes);
+    // The key's kind and value as all() shows them; nullopt when it is absent.
+    std::optional<Entry> entry(const std::string& key) const;
     // Every key with its kind and value, sorted by key (byte order); for the profile dump.
     std::vector<Entry> all() const;
 
@@ -92,8 +97,9 @@ private:
     bool prepareStatements();
     void finalizeStatements();
     bool recoverDamaged(const std::string& detail, OpenResult& result);
+    bool finishRepair(const std::string& head, const std::string& tail, OpenResult& result);
     void takeBackup() const;
-    template <typename BindValue> void write(const std::string& key, Kind kind, BindValue bindValue);
+    template <typename BindValue> bool write(const std::string& key, Kind kind, BindValue bindValue);
     sqlite3_stmt* lookUp(const std::string& key, Kind kind) const;
 
     sqlite3* m_db = nullptr;
@@ -101,9 +107,11 @@ private:
     sqlite3_stmt* m_selectKey = nullptr;
     sqlite3_stmt* m_upsert = nullptr;
     sqlite3_stmt* m_selectAll = nullptr;
+    sqlite3_stmt* m_selectEntry = nullptr;
     std::string m_path;
     int m_transactionDepth = 0;      // nesting of transaction() calls
     bool m_transactionFailed = false; // a set inside the open transaction failed
+    bool m_lockReported = false;
 };
 
 } // namespace sm

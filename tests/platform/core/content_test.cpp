@@ -55,6 +55,89 @@ TEST_F(ContentTest, MalformedFilesNameTheFileAndThePlace) {
     }
 }
 
+// Faults the file system reports (names too long, a folder that is a file or cannot be read) and
+// nesting that would exhaust the stack are errors that name the file, never a crash.
+TEST_F(ContentTest, FileSystemFaultsAndDeepNestingAreErrorsNamingTheFile) {
+    std::string deep = R"({"name": "D")";
+    for (int i = 0; i < 5000; ++i) deep += R"(, "children": [{"name": "D")";
+    for (int i = 0; i < 5000; ++i) deep += "}]";
+    deep += "}";
+    struct Case { std::string scene; std::string expect; const char* why; };
+    const Case cases[] = {
+        {R"({"name": "A", "objects": [{"template": ")" + std::string(300, 'x') + R"("}]})",
+         "no template named", "a template name longer than a file name may be"},
+        {R"({"name": "A", "objects": [)" + deep + "]}", "nested more than 64 deep", "children thousands deep"},
+        {R"({"name": "A", "objects": []})", "templates: cannot be read", "templates is a file"},
+        {R"({"name": "A", "objects": []})", "templates: cannot be read", "templates cannot be read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        fs::remove_all(dir / "templates");
+        fs::create_directories(dir / "templates");
+        const std::string why = c.why;
+        if (why == "templates is a file") {
+            fs::remove_all(dir / "templates");
+            write("templates", "not a folder");
+        }
+        if (why == "templates cannot be read") {
+            fs::permissions(dir / "templates", fs::perms::none);
+            if (::geteuid() == 0) continue; // root reads it regardless
+        }
+        writeBuild("\"a\"");
+        write("scenes/a.json", c.scene);
+        std::string error;
+        EXPECT_FALSE(Content::open(dir.string(), error));
+        EXPECT_NE(error.find(c.expect), std::string::npos) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+        fs::permissions(dir / "templates", fs::perms::owner_all);
+    }
+    std::string error;
+    EXPECT_FALSE(Content::open((dir / std::string(300, 'c')).string(), error)) << "a --content with a long name";
+    EXPECT_NE(error.find("build.json: cannot be read"), std::string::npos) << error;
+}
+
+struct Numbers : Behaviour {
+    float speed = 1;
+    int count = 2;
+    static constexpr auto fields = std::tuple{field("speed", &Numbers::speed), field("count", &Numbers::count)};
+};
+
+// Authored numbers are checked in the field's own type: a double beyond a float, or an integer beyond
+// an int, is refused (warned, default kept) rather than turned into infinity or wrapped.
+TEST_F(ContentTest, NumbersBeyondTheFieldsTypeAreRefused) {
+    BehaviourTypes::add<Numbers>("Numbers");
+    struct Case { const char* fields; float speed; int count; int warnings; };
+    const Case cases[] = {
+        {R"("speed": 1e308)", 1, 2, 1},
+        {R"("speed": -1e39)", 1, 2, 1},
+        {R"("speed": 3.25e38, "count": 2147483647)", 3.25e38f, 2147483647, 0},
+        {R"("count": 2147483648)", 1, 2, 1},
+        {R"("count": -9223372036854775808)", 1, 2, 1},
+        {R"("count": 18446744073709551615)", 1, 2, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fields);
+        write("scenes/a.json", std::string(R"({"name": "A", "objects": [{"name": "X", "behaviours": [{"type": "Numbers", )") +
+                                   c.fields + "}]}]}");
+        writeBuild("\"a\"");
+        std::string error;
+        const int before = log::warningCount();
+        ASSERT_TRUE(Content::open(dir.string(), error)) << error;
+        EXPECT_EQ(log::warningCount() - before, c.warnings);
+        ASSERT_TRUE(engine.scenes().loadFirst(0, error)) << error;
+        auto* n = engine.find("X")->getBehaviour<Numbers>();
+        EXPECT_EQ(n->speed, c.speed);
+        EXPECT_EQ(n->count, c.count);
+    }
+    for (const char* common : {R"("position": [0, 1e308, 0])", R"("scale": 1e300)", R"("layer": 4294967296)"}) {
+        SCOPED_TRACE(common);
+        write("scenes/a.json", std::string(R"({"name": "A", "objects": [{"name": "X", )") + common + "}]}");
+        std::string error;
+        EXPECT_FALSE(Content::open(dir.string(), error));
+        EXPECT_NE(error.find("a.json: at /objects/0/"), std::string::npos) << error;
+    }
+}
+
 TEST_F(ContentTest, ScenesBuildWithForwardReferencesTemplatesAndOverrides) {
     write("templates/coin.json", R"({"name": "Coin", "tag": "coin", "behaviours": [{"type": "Recorder", "label": "coin"}],
         "children": [{"name": "Glow", "id": "glow"}]})");

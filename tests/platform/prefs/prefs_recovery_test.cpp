@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <csignal>
 #include <filesystem>
 #include <regex>
@@ -167,6 +169,101 @@ TEST(PrefsRecovery, LogOfDamagedProfileGoesAsideWithIt) {
     ASSERT_TRUE(opened.ok) << opened.error;
     EXPECT_TRUE(opened.notes.empty()) << noteOf(opened);
     EXPECT_EQ(store.getInt("level"), 8);
+}
+
+// Runs SQL on a file directly, as some other program would.
+void runSql(const std::string& path, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    char* message = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message), SQLITE_OK) << (message ? message : "");
+    sqlite3_free(message);
+    sqlite3_close(db);
+}
+
+// Another program's database under the profile's name is never written into: it goes aside byte for
+// byte, and the launch copy (or a fresh profile) takes its place.
+TEST(PrefsRecovery, ForeignDatabaseIsSetAsideUntouched) {
+    struct Case {
+        const char* sql;
+        bool keepCopy;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"CREATE TABLE users (name TEXT); INSERT INTO users VALUES ('ann')", true, "other tables, no stamp"},
+        {"CREATE TABLE users (name TEXT)", false, "other tables, no copy: fresh profile"},
+        {"PRAGMA application_id = 1234; CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL,"
+         " value NOT NULL) WITHOUT ROWID",
+         true, "a table of our name, but another program's stamp"},
+        {"PRAGMA application_id = 99", true, "another program's stamp on an empty database"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        test::TempDir dir;
+        const std::string path = dir.file("profile.db");
+        playTwoLaunches(path);
+        if (!c.keepCopy) fs::remove(dir.file("profile.db.backup"));
+        fs::remove(path);
+        fs::remove(path + "-wal");
+        fs::remove(path + "-shm");
+        runSql(path, c.sql);
+        const std::string foreignBytes = readBytes(path);
+
+        PrefsStore store;
+        const PrefsStore::OpenResult opened = store.open(path);
+        ASSERT_TRUE(opened.ok) << opened.error;
+        EXPECT_NE(noteOf(opened).find("another program's database"), std::string::npos) << noteOf(opened);
+        const std::vector<std::string> aside = test::filesStartingWith(dir.path(), "profile.db.damaged");
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(readBytes(dir.file(aside[0])), foreignBytes) << "the other program's file is kept as it was";
+        EXPECT_EQ(store.getInt("level"), c.keepCopy ? 7 : 0);
+        store.close();
+        PrefsStore again;
+        const PrefsStore::OpenResult reopened = again.open(path);
+        ASSERT_TRUE(reopened.ok) << reopened.error;
+        EXPECT_TRUE(reopened.notes.empty()) << "the replacement carries our stamp: " << noteOf(reopened);
+    }
+}
+
+// Profiles written before the stamp existed hold the profile table alone; they are ours and keep
+// every value.
+TEST(PrefsRecovery, UnstampedProfileIsKeptAndStamped) {
+    test::TempDir dir;
+    const std::string path = dir.file("profile.db");
+    runSql(path, "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value NOT NULL,"
+                 " CHECK ((kind = 'int' AND typeof(value) = 'integer') OR (kind = 'float' AND typeof(value) = 'real')"
+                 " OR (kind = 'string' AND typeof(value) = 'text'))) WITHOUT ROWID;"
+                 " INSERT INTO prefs VALUES ('level', 'int', 12)");
+    for (int launch = 0; launch < 2; ++launch) {
+        PrefsStore store;
+        const PrefsStore::OpenResult opened = store.open(path);
+        ASSERT_TRUE(opened.ok) << opened.error;
+        EXPECT_TRUE(opened.notes.empty()) << noteOf(opened);
+        EXPECT_EQ(store.getInt("level"), 12);
+    }
+    EXPECT_TRUE(test::filesStartingWith(dir.path(), "profile.db.damaged").empty());
+}
+
+// A launch stopped after it set the damaged file aside, before the copy took its place: the next
+// launch finishes the repair rather than starting an empty profile over the good copy.
+TEST(PrefsRecovery, RepairInterruptedAfterTheMoveIsFinished) {
+    test::TempDir dir;
+    const std::string path = dir.file("profile.db");
+    playTwoLaunches(path);
+    fs::copy_file(dir.file("profile.db.backup"), dir.file("profile.db.restore-tmp"));
+    fs::rename(path, dir.file("profile.db.damaged-20260101-000000"));
+    fs::remove(path + "-wal");
+    fs::remove(path + "-shm");
+
+    PrefsStore store;
+    const PrefsStore::OpenResult opened = store.open(path);
+    ASSERT_TRUE(opened.ok) << opened.error;
+    EXPECT_NE(noteOf(opened).find("restored the copy"), std::string::npos) << noteOf(opened);
+    EXPECT_EQ(store.getInt("level"), 7);
+    EXPECT_FALSE(fs::exists(dir.file("profile.db.restore-tmp")));
+    PrefsStore copy;
+    ASSERT_TRUE(copy.open(dir.file("profile.db.backup")).ok);
+    EXPECT_EQ(copy.getInt("level"), 7);
 }
 
 TEST(PrefsRecovery, DamagedLaunchCopyIsSetAsideAndAFreshProfileStarted) {

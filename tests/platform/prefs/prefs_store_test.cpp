@@ -4,6 +4,10 @@
 #include "prefs_test_support.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <sys/wait.h>
 
 #include <charconv>
 #include <cmath>
@@ -306,6 +310,54 @@ TEST(PrefsStore, ClosedStoreGivesFallbacksAndDropsWrites) {
     EXPECT_FALSE(store.hasKey("level"));
     EXPECT_EQ(store.getInt("level", 9), 9);
     EXPECT_TRUE(store.all().empty());
+}
+
+// Another program holding the file locked past the wait: the write is refused (false, old value kept)
+// and said once, not once a write.
+TEST(PrefsStore, WriteRefusedByALockFailsAndIsSaidOnce) {
+    test::TempDir dir;
+    const std::string path = dir.file("profile.db");
+    test::launchAndSet(path, "level", 3);
+    std::string errors;
+    const int status = test::runInChild(
+        [&] {
+            PrefsStore store;
+            if (!store.open(path).ok) return 2;
+            sqlite3* other = nullptr;
+            if (sqlite3_open(path.c_str(), &other) != SQLITE_OK) return 3;
+            if (sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK) return 4;
+            const bool first = store.setInt("level", 4);
+            const bool second = store.setString("first_ad", "after_2");
+            sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(other);
+            const bool after = store.setInt("money", 5);
+            return !first && !second && after && store.getInt("level") == 3 ? 0 : 5;
+        },
+        &errors);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    EXPECT_NE(errors.find("locked"), std::string::npos) << errors;
+}
+
+// Integers another program stored beyond 32 bits read as the fallback, never as their low bits.
+TEST(PrefsStore, IntegersBeyond32BitsReadAsTheFallback) {
+    test::TempDir dir;
+    const std::string path = dir.file("profile.db");
+    test::launchAndSet(path, "level", 3);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "UPDATE prefs SET value = 2147483648 WHERE key = 'level';"
+                               "INSERT INTO prefs VALUES ('money', 'int', -4294967297)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    PrefsStore store;
+    ASSERT_TRUE(store.open(path).ok);
+    EXPECT_EQ(store.getInt("level", 1), 1);
+    EXPECT_EQ(store.getInt("money", -9), -9);
+    ASSERT_TRUE(store.entry("level"));
+    EXPECT_EQ(store.entry("level")->value, "2147483648");
 }
 
 } // namespace
