@@ -15,7 +15,7 @@ import math
 import sys
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-from levelgen import workshop  # noqa: E402
+from levelgen import tutorial, workshop  # noqa: E402
 
 from levelgen import shop as shop_panels
 
@@ -231,6 +231,8 @@ def level_scene(name, spec, is_duel):
     camera["behaviours"][1]["jumpPlat"] = {"template": "world_jump_plat"}
     objects.append({"name": "road", "children": road.tiles})
     objects.extend(workshop.canvases())
+    workshop.extend_case_bar(objects, CONTENT)
+    tutorial.add_to_scene(objects, name, spec["cases"], LEVELS)
     camera["behaviours"][1].update(workshop.controller_refs())
     top = 0.25
     for i, x in enumerate(things["coins"]):
@@ -250,6 +252,7 @@ def main():
     shop_panels.write_templates(write, CONTENT)
     workshop.write_templates(CONTENT)
     write_economy_templates(CONTENT)
+    tutorial.write_templates(CONTENT)
     for n, spec in LEVELS.items():
         scene = level_scene(f"Level {n}", spec, False)
         shop_panels.add_shop(scene, BODY_COLOURS, CONTENT)

@@ -20,6 +20,7 @@ packages=(
     libgl-dev libegl-dev libgles-dev libgl1-mesa-dri libegl-mesa0 libpng-dev
     fonts-dejavu-core
     libgtest-dev libgmock-dev libbenchmark-dev
+    desktop-file-utils appstream
 )
 
 missing=()

@@ -11,6 +11,17 @@ bool parseU64(const std::string& s, uint64_t& out) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && p == s.data() + s.size();
 }
+// "WxH" with both sides whole numbers from 1 to 16384.
+bool parseSize(const std::string& s, int& w, int& h) {
+    const size_t x = s.find('x');
+    if (x == std::string::npos) return false;
+    uint64_t a = 0, b = 0;
+    if (!parseU64(s.substr(0, x), a) || !parseU64(s.substr(x + 1), b)) return false;
+    if (a < 1 || b < 1 || a > 16384 || b > 16384) return false;
+    w = static_cast<int>(a);
+    h = static_cast<int>(b);
+    return true;
+}
 } // namespace
 
 std::string helpText() {
@@ -44,8 +55,16 @@ Options:
                         no-fill (every load fails and is retried later) or close-early
                         (rewarded ads close before the reward); ads start only with an SDK key
                         in SKETCHMOBILE_AD_SDK_KEY
+  --record FILE         write every pointer and key event of the session to FILE as it happens, in
+                        the --script format (with the seed, level, content and each windowed
+                        frame's length), so --headless --script FILE plays the session again
   --screenshot FILE     with --frames N: write the last frame as a PNG
-  --content DIR         the content folder (default: the one built in)
+  --size WxH            the window's first size (default 450x800; it stays resizable) and the
+                        headless picture size (default 720x1280); the interface fits any shape
+  --msaa N              antialiasing samples: 0 (none), 2, 4 or 8 (default: 4 on a graphics card,
+                        none on a software rasteriser, where it would cost the frame rate)
+  --content DIR         the content folder (default: PREFIX/share/sketchmobile beside an installed
+                        binary, else the content of the checkout the build came from)
   --verbose             debug lines on stderr
   --help                this text
   --version             the version
@@ -118,6 +137,18 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
             if (!value(o.script)) return false;
         } else if (a == "--screenshot") {
             if (!value(o.screenshot)) return false;
+        } else if (a == "--record") {
+            if (!value(o.record)) return false;
+        } else if (a == "--size") {
+            if (!value(v)) return false;
+            if (!parseSize(v, o.width, o.height))
+                return error = "--size takes WIDTHxHEIGHT in pixels (1 to 16384), not '" + v + "'", false;
+        } else if (a == "--msaa") {
+            uint64_t n;
+            if (!value(v)) return false;
+            if (!parseU64(v, n) || (n != 0 && n != 2 && n != 4 && n != 8))
+                return error = "--msaa takes 0, 2, 4 or 8 samples, not '" + v + "'", false;
+            o.msaa = static_cast<int>(n);
         } else if (a == "--content") {
             if (!value(o.contentDir)) return false;
         } else if (a.size() > 1 && a[0] == '-') {

@@ -17,17 +17,12 @@ struct LevelSeams {
     static inline std::function<void()> restoreDriver;
     // The duel tutorial's active flag is cleared when a duel starts.
     static inline std::function<void()> clearDuelTutorial;
-    // HardHint: whether the in-level hint of a gadget kind is waiting, and its Continue().
-    static inline std::function<bool(const std::string& kind)> hintWaiting;
-    static inline std::function<void(const sm::Ref<sm::Behaviour>& hint)> hintContinue;
     // A press on nothing in a duel in play: the duel car's downward glove (PvpCar.jumpAvailable ...).
     static inline std::function<void()> duelJumpTap;
 
     static void clear() {
         restoreDriver = nullptr;
         clearDuelTutorial = nullptr;
-        hintWaiting = nullptr;
-        hintContinue = nullptr;
         duelJumpTap = nullptr;
     }
 };

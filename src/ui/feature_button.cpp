@@ -1,5 +1,7 @@
 #include "ui/feature_button.h"
 
+#include "services/ad_shower.h"
+
 #include "boot/level_manager.h"
 #include "economy/shop_controller.h"
 #include "level/camera_object.h"

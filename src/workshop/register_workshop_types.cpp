@@ -6,6 +6,7 @@
 #include "workshop/workshop_controller.h"
 #include "workshop/workshop_item.h"
 #include "workshop/workshop_slot.h"
+#include "workshop/workshop_tutorial.h"
 #include "workshop/workshop_ui_slot.h"
 
 namespace game {
@@ -18,6 +19,7 @@ void registerWorkshopTypes() {
     BehaviourTypes::add<BuyToolButton>("BuyToolButton");
     BehaviourTypes::add<SlotUnlockListener>("SlotUnlockListener");
     BehaviourTypes::add<ItemLevelText>("ItemLevelText");
+    BehaviourTypes::add<WorkshopTutorial>("WorkshopTutorial");
 }
 
 } // namespace game

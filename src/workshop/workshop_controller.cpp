@@ -156,7 +156,9 @@ void WorkshopController::SaveSlots() {
         WorkshopItem* item = ref.get();
         const int kind = static_cast<int>(item->myType);
         if (kind >= static_cast<int>(uiSlots.size())) continue;
-        if (item->myLevel >= prefs().getInt(toolKey(kind))) {
+        // A kind not unlocked yet takes no item, so it is never suggested.
+        const int equipped = prefs().getInt(toolKey(kind));
+        if (equipped > 0 && item->myLevel >= equipped) {
             equipAvailableSlots.emplace_back(&item->object());
             equipAvailableSlots.push_back(uiSlots[static_cast<size_t>(kind)]);
             break;

@@ -55,6 +55,8 @@ void WorkshopItem::Init(SceneObject& parent, bool setPosition) {
 
 void WorkshopItem::onPress() {
     mouse_down = true;
+    // The panel draws its children in order: the dragged item goes last, over the other items.
+    if (Transform* panel = transform().parent()) transform().setSiblingIndex(static_cast<int>(panel->childCount()) - 1);
     VibroManager::Slight();
     Move();
 }

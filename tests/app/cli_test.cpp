@@ -95,7 +95,10 @@ TEST_F(CliTest, BadCommandLinesGetOneLineAndStatusTwo) {
                           Case{"--headless --script /no/such/file", "cannot read the input script"},
                           Case{"--headless --remote-config /no/such/file", "cannot read the remote configuration"},
                           Case{"--headless --clock soon", "--clock"}, Case{"--headless --clock -5", "--clock"},
-                          Case{"--headless --clock 4294967296", "--clock"}, Case{"fly", "unknown command"}}) {
+                          Case{"--headless --clock 4294967296", "--clock"},
+                          Case{"fly", "unknown command"}, Case{"--headless --size 720", "--size takes"},
+                          Case{"--headless --size 0x1280", "--size takes"}, Case{"--headless --size 72ax1280", "--size takes"},
+                          Case{"--headless --msaa 3", "--msaa takes"}}) {
         SCOPED_TRACE(c.args);
         Outcome r = run("--profile " + profile + " " + c.args);
         EXPECT_EQ(r.status, 2);

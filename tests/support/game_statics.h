@@ -30,6 +30,9 @@
 #include "vehicle/vehicle_seams.h"
 #include "world/world_generation.h"
 #include "world/world_seams.h"
+#include "ui/finger_controller.h"
+#include "ui/hard_hint.h"
+#include "workshop/slot_unlock_listener.h"
 
 #include <filesystem>
 #include <memory>
@@ -89,6 +92,9 @@ inline void resetGameStatics() {
     Ad_Ban::me = nullptr;
     Ad_AppOpen::me = nullptr;
     NotificationsManager::me = nullptr;
+    FingerController::ResetCounters();
+    HardHint::wheel = HardHint::firework = HardHint::umbrella = HardHint::glove = HardHint::propeller = nullptr;
+    SlotUnlockListener::unlock = false;
     CoinsGiver::me = nullptr;
     CoinsGiver::SPRAYING = false;
     CoinsGiver::COINS = 0;

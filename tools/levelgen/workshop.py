@@ -15,7 +15,9 @@ BOARD_Y = [170, 20, -130, -280]
 EQUIP_Y = 390
 EQUIP_X = [-272, -136, 0, 136, 272]
 EQUIP_SCALE = 0.25             # equip slots are authored 4x and scaled down, so an icon at scale 4 fits
-PANEL_DISTANCE = 4.0           # in front of every other camera canvas of the level
+PANEL_DISTANCE = 4.0
+WORKSHOP, EXIT_WORKSHOP = 5, 6  # FeatureButton types
+MENU_BUTTON = [280, 470, -1]    # the draw screen's workshop button           # in front of every other camera canvas of the level
 
 DARK = [0.16, 0.18, 0.24, 0.96]
 SLOT_COLOUR = [0.27, 0.3, 0.38, 1]
@@ -117,6 +119,28 @@ def _equip_slot(k):
     }
 
 
+def _finger(name, position, tip_down=False):
+    # The picture's fingertip sits at the finger's origin; a finger pointing down stands above it.
+    hand = {"name": "hand", "layer": "UI", "position": [-3, 52, -1] if tip_down else [3, -52, -1],
+            "rotation": [0, 0, 180 if tip_down else 0],
+            "behaviours": [_image("icon_finger", [110, 110])]}
+    return {"name": name, "id": f"ws_{name}", "layer": "UI", "active": False, "position": position,
+            "children": [hand]}
+
+
+def _tutorial():
+    """The workshop tutorial and its five fingers, drawn over the board (the tutorial sits on a child
+    of the panel, so removing it for good leaves the panel alone)."""
+    fingers = [_finger("merge_finger", [0, 0, -12]), _finger("equip_finger", [0, 0, -12]),
+               _finger("buy_finger", [-150, -470, -12]), _finger("unlock_finger", [0, 0, -12], tip_down=True),
+               _finger("coins_finger", [150, -470, -12])]
+    return {"name": "tutorial", "layer": "UI",
+            "behaviours": [{"type": "WorkshopTutorial", "mergeFinger": "ws_merge_finger",
+                            "equipFinger": "ws_equip_finger", "buyFinger": "ws_buy_finger",
+                            "watchAdUnlockFinger": "ws_unlock_finger", "watchAdCoinsFinger": "ws_coins_finger"}],
+            "children": fingers}
+
+
 def canvases():
     """The workshop panel and the labels panel, both hidden until the workshop button opens them."""
     board = [_board_slot(i) for i in range(16)]
@@ -163,6 +187,13 @@ def canvases():
              "behaviours": [_text("MERGE TWO EQUAL ITEMS", [600, 40], 28, (0.75, 0.8, 0.9, 1))]},
             *board,
             *buttons,
+            _tutorial(),
+            {"name": "exit", "layer": "UI", "position": [292, 575, -1],
+             "behaviours": [_image("circle", [96, 96], [0.9, 0.3, 0.3, 1]),
+                            {"type": "BoxCollider", "size": [96, 96, 2]}, {"type": "ButtonImpact"},
+                            {"$type": "FeatureButton", "type": EXIT_WORKSHOP}],
+             "children": [{"name": "icon", "layer": "UI", "position": [0, 0, -1],
+                           "behaviours": [_image("icon_close", [52, 52])]}]},
         ],
     }
     numbers = {
@@ -174,3 +205,51 @@ def canvases():
 
 def controller_refs():
     return {"workshop_canvas": "workshop_canvas", "ws_numbers_canvas": "ws_numbers_canvas"}
+
+
+def extend_case_bar(objects, content):
+    add_menu_button(objects)
+    _extend_case_bar(objects, content)
+
+
+def _extend_case_bar(objects, content):
+    """Gives the case bar the gadget templates of every level the content holds (firework_1 ... 5 and
+    so on), so it hands out the level equipped in the workshop; wheels are authored in the bar."""
+    lists = {}
+    for kind in KINDS[1:]:
+        names = [f"{kind}_{lv}" for lv in LEVELS]
+        have = [n for n in names if (content / "templates" / f"{n}.json").exists()]
+        # Levels are found by position: keep the run from level 1 up to the first gap.
+        run = []
+        for n in names:
+            if n not in have:
+                break
+            run.append({"template": n})
+        if run:
+            lists[f"{kind}s"] = run
+    for o in objects:
+        if o.get("name") != "draw_UI_canvas":
+            continue
+        for child in o["children"]:
+            if child.get("template") == "case_bar":
+                child["override"]["UI_Controller"].update(lists)
+
+
+def _is_workshop_button(o):
+    return any(b.get("$type") == "FeatureButton" and b.get("type") == WORKSHOP for b in o.get("behaviours", []))
+
+
+def add_menu_button(objects):
+    """The draw screen's workshop button, unless the scene has one already."""
+    for o in objects:
+        if o.get("name") != "draw_UI_canvas":
+            continue
+        if any(_is_workshop_button(c) for c in o["children"]):
+            return
+        o["children"].append({
+            "name": "workshop_button", "layer": "UI", "position": MENU_BUTTON,
+            "behaviours": [_image("button", [110, 110], [0.35, 0.55, 0.95, 1]),
+                           {"type": "BoxCollider", "size": [110, 110, 2]}, {"type": "ButtonImpact"},
+                           {"$type": "FeatureButton", "type": WORKSHOP}],
+            "children": [{"name": "icon", "layer": "UI", "position": [0, 4, -1],
+                          "behaviours": [_image("icon_wrench", [64, 64])]}]})

@@ -738,7 +738,6 @@ template <typename BindValue> bool PrefsStore::write(const std::string& key, Kin
         m_lockReported = false;
         return true;
     }
-    if (m_transactionDepth > 0) m_transactionFailed = true;
     // Another program holding the file longer than the busy wait blocks every write alike; one line
     // says so until a write gets through again.
     if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) {
@@ -747,9 +746,11 @@ template <typename BindValue> bool PrefsStore::write(const std::string& key, Kin
                       " locked; changes are not saved until it lets go");
         }
         m_lockReported = true;
+        if (m_transactionDepth > 0) m_transactionFailed = true;
         return false;
     }
     log::warn("could not save '" + key + "' to the profile: " + sqlite3_errmsg(m_db));
+    if (m_transactionDepth > 0) m_transactionFailed = true;
     return false;
 }
 

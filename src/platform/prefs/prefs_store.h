@@ -66,13 +66,13 @@ public:
     bool setFloat(const std::string& key, float value);
     // Writes a string, committed before returning; a key that held another kind becomes a string.
     bool setString(const std::string& key, const std::string& value);
+    // The key's kind and value as all() shows them; nullopt when it is absent.
+    std::optional<Entry> entry(const std::string& key) const;
     // Runs `writes` as one transaction: the sets made inside it land together, or none of them does
     // when one fails (or the program dies before the end). A call inside another joins the outer one,
     // which alone commits. True when the writes were committed (or joined an outer call that has
     // seen no failure so far).
     bool transaction(const std::function<void()>& writes);
-    // The key's kind and value as all() shows them; nullopt when it is absent.
-    std::optional<Entry> entry(const std::string& key) const;
     // Every key with its kind and value, sorted by key (byte order); for the profile dump.
     std::vector<Entry> all() const;
 
@@ -109,9 +109,9 @@ private:
     sqlite3_stmt* m_selectAll = nullptr;
     sqlite3_stmt* m_selectEntry = nullptr;
     std::string m_path;
+    bool m_lockReported = false;
     int m_transactionDepth = 0;      // nesting of transaction() calls
     bool m_transactionFailed = false; // a set inside the open transaction failed
-    bool m_lockReported = false;
 };
 
 } // namespace sm
