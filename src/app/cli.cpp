@@ -51,8 +51,8 @@ Options:
                           <seconds> down <x> <y> | <seconds> move <x> <y> | <seconds> up <x> <y>
                           <seconds> key <name> | <seconds> keydown <name> | <seconds> keyup <name>
                           <seconds> shot <file.png>
-                        times in game seconds since launch; x, y in the 720 x 1280 canvas
-                        (origin at the centre, y up)
+                        times in game seconds since launch, 0 to 3600; x, y in the 720 x 1280
+                        canvas (origin at the centre, y up)
   --ads MODE            what the local ad network does: fill (serve every ad, the default),
                         no-fill (every load fails and is retried later) or close-early
                         (rewarded ads close before the reward); ads start only with an SDK key
@@ -85,7 +85,9 @@ Subcommands:
   notifications         the reminders scheduled beside the profile, earliest first: due time,
                         channel, title, body (tab-separated)
 
-Exit status: 0 done, 1 the profile or the content could not be used, 2 a bad command line or file.
+Exit status: 0 done; 1 the profile could not be opened, read or written (or no window could open);
+2 a bad command line, or an input file (content, script, remote configuration) that cannot be read
+or is malformed; nothing is written to the profile then.
 )";
 }
 

@@ -30,6 +30,7 @@
 #include "platform/render/renderer.h"
 #include "platform/render/window.h"
 #include "platform/time.h"
+#include "services/local_game_analytics.h"
 #include "services/services.h"
 
 #include <nlohmann/json.hpp>
@@ -149,9 +150,18 @@ int runGame(const Options& o) {
 
     // Everything that can be wrong with the command line's files is checked before the profile is
     // touched, so bad input never writes to it.
-    if (!o.remoteConfig.empty() && !readable(o.remoteConfig)) {
-        log::error("cannot read the remote configuration " + o.remoteConfig);
-        return 2;
+    if (!o.remoteConfig.empty()) {
+        std::map<std::string, std::string> values;
+        bool found = false;
+        std::string error;
+        if (!services::readRemoteValues(o.remoteConfig, values, found, error)) {
+            log::error("malformed remote configuration " + error);
+            return 2;
+        }
+        if (!found || !readable(o.remoteConfig)) {
+            log::error("cannot read the remote configuration " + o.remoteConfig);
+            return 2;
+        }
     }
     // An existing file is replaced only when it is a road track itself.
     if (!o.editRoad.empty() && readable(o.editRoad)) {

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -29,7 +30,50 @@ Vec2 Input::canvasToPixel(Vec2 c) const {
     return {w / 2 + c.x * s, h / 2 + c.y * s};
 }
 
+namespace {
+
+// Far beyond any script a person writes; a larger file (or a device such as /dev/zero) is refused
+// rather than read into memory.
+constexpr std::uintmax_t kMaxScriptBytes = 16u << 20;
+// Coordinates reach this far from the canvas centre at most: well past its edges, well within a float.
+constexpr double kMaxScriptCoordinate = 100000;
+
+// A whole token as a decimal number ("1.5", "-3", "2e3", a leading "+" allowed); false for anything
+// else, hexadecimal and "inf" included.
+bool parseDecimal(const std::string& token, double& value) {
+    const char* begin = token.data();
+    const char* end = begin + token.size();
+    if (begin != end && *begin == '+') {
+        ++begin;
+        if (begin != end && (*begin == '+' || *begin == '-')) return false;
+    }
+    const auto [stop, ec] = std::from_chars(begin, end, value, std::chars_format::general);
+    return ec == std::errc() && stop == end && std::isfinite(value);
+}
+
+std::string formatSeconds(double seconds) {
+    std::ostringstream out;
+    out << seconds;
+    return out.str();
+}
+
+} // namespace
+
 bool Input::loadScript(const std::string& path, std::string& error) {
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::exists(status)) {
+        error = "cannot read the input script " + path + (ec ? ": " + ec.message() : std::string());
+        return false;
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        error = "cannot read the input script " + path + ": not a regular file";
+        return false;
+    }
+    if (std::filesystem::file_size(path, ec) > kMaxScriptBytes || ec) {
+        error = "the input script " + path + " is larger than " + std::to_string(kMaxScriptBytes >> 20) + " MB";
+        return false;
+    }
     std::ifstream in(path);
     if (!in) {
         error = "cannot read the input script " + path;
@@ -82,10 +126,19 @@ bool Input::parseScript(const std::string& text, const std::string& sourceName, 
         }
         std::istringstream ls(line);
         const std::string where = sourceName + ":" + std::to_string(lineNo) + ": ";
-        double t;
-        std::string verb;
-        if (!(ls >> t >> verb) || !std::isfinite(t) || t < 0) {
+        std::string timeText, verb;
+        if (!(ls >> timeText >> verb)) {
             error = where + "expected '<seconds> down|move|up <x> <y>', '<seconds> key <name>' or '<seconds> shot <file>'";
+            return false;
+        }
+        double t;
+        if (!parseDecimal(timeText, t) || t < 0) {
+            error = where + "'" + timeText + "' is not a time: expected seconds as a decimal number from 0, such as 1.5";
+            return false;
+        }
+        if (t > kMaxScriptSeconds) {
+            error = where + "the time " + timeText + " is past the last moment a script may reach, " +
+                    formatSeconds(kMaxScriptSeconds) + " seconds";
             return false;
         }
         if (t < last) {
@@ -97,16 +150,28 @@ bool Input::parseScript(const std::string& text, const std::string& sourceName, 
         se.time = t;
         se.line = lineNo;
         if (verb == "down" || verb == "move" || verb == "up") {
-            float x, y;
-            std::string extra;
-            if (!(ls >> x >> y) || !std::isfinite(x) || !std::isfinite(y) || (ls >> extra)) {
-                error = where + "expected '" + verb + " <x> <y>' with numbers";
+            std::string xText, yText, extra;
+            if (!(ls >> xText >> yText) || (ls >> extra)) {
+                error = where + "expected '" + verb + " <x> <y>'";
                 return false;
+            }
+            double c[2];
+            const std::string* texts[2] = {&xText, &yText};
+            for (int i = 0; i < 2; ++i) {
+                if (!parseDecimal(*texts[i], c[i])) {
+                    error = where + "'" + *texts[i] + "' is not a coordinate: expected a decimal number such as -120.5";
+                    return false;
+                }
+                if (std::fabs(c[i]) > kMaxScriptCoordinate) {
+                    error = where + "the coordinate " + *texts[i] + " lies more than " +
+                            formatSeconds(kMaxScriptCoordinate) + " from the canvas centre";
+                    return false;
+                }
             }
             se.event.kind = verb == "down" ? InputEvent::Kind::Down
                             : verb == "up" ? InputEvent::Kind::Up
                                            : InputEvent::Kind::Move;
-            se.canvas = {x, y};
+            se.canvas = {static_cast<float>(c[0]), static_cast<float>(c[1])};
         } else if (verb == "dt") {
             double d;
             std::string extra;

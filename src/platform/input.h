@@ -80,7 +80,9 @@ public:
     // <name>` (a tap), `<seconds> keydown|keyup <name>` (a hold), `<seconds> shot <file.png>`, times
     // in game seconds since launch, x and y in canvas
     // units. Blank lines and lines starting with # are skipped. False with `error` naming the line.
+    // The script must be a regular file of at most 16 MB; times run from 0 to kMaxScriptSeconds.
     bool loadScript(const std::string& path, std::string& error);
+    static constexpr double kMaxScriptSeconds = 3600;
     bool parseScript(const std::string& text, const std::string& sourceName, std::string& error);
     bool hasScript() const { return !m_script.empty(); }
     // Whether the script asks for any screenshot.

@@ -108,6 +108,28 @@ TEST_F(CliTest, BadCommandLinesGetOneLineAndStatusTwo) {
     EXPECT_FALSE(fs::exists(profile)) << "bad input writes no profile";
 }
 
+// Bad input files stop the launch before anything starts: exit 2, one line, no profile written.
+TEST_F(CliTest, BadInputFilesStopTheLaunchBeforeAnythingIsWritten) {
+    std::ofstream(dir / "not_json.json") << "{\"first_ad\": ";
+    std::ofstream(dir / "list.json") << "{\"first_ad\": [1]}";
+    std::ofstream(dir / "far.script") << "1e308 down 0 0\n";
+    struct Case { std::string args; const char* expect; };
+    for (const Case& c : {Case{"--remote-config " + (dir / "not_json.json").string(), "malformed remote configuration"},
+                          Case{"--remote-config " + (dir / "list.json").string(), "expected a string, number or boolean"},
+                          Case{"--remote-config /dev/zero", "not a regular file"},
+                          Case{"--remote-config " + dir.string(), "not a regular file"},
+                          Case{"--script /dev/zero", "not a regular file"},
+                          Case{"--script " + dir.string(), "not a regular file"},
+                          Case{"--script " + (dir / "far.script").string(), "past the last moment"}}) {
+        SCOPED_TRACE(c.args);
+        Outcome r = run("--headless --frames 30 --profile " + profile + " " + c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find(c.expect), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_FALSE(fs::exists(profile)) << "nothing is written";
+    }
+}
+
 TEST_F(CliTest, MalformedContentStopsTheLaunchBeforeTheProfileIsWritten) {
     fs::copy(TEST_CONTENT_DIR, dir / "content", fs::copy_options::recursive);
     std::ofstream(dir / "content/scenes/level_2.json") << "{\"name\": \"Level 2\", \"objects\": [\n  {\"name\": ]}";

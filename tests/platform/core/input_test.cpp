@@ -63,6 +63,38 @@ TEST(InputScript, BadLinesNameTheLine) {
     }
 }
 
+// Numbers a script cannot use are refused with a message that says what is wrong with them.
+TEST(InputScript, NumbersOutOfReachSayWhatIsWrong) {
+    struct Case { const char* text; const char* expect; };
+    for (const Case& c : {Case{"1e308 down 0 0\n", "past the last moment a script may reach, 3600 seconds"},
+                          Case{"1e9 key Escape\n", "past the last moment"},
+                          Case{"0x10 down 0 0\n", "'0x10' is not a time"},
+                          Case{"inf down 0 0\n", "'inf' is not a time"},
+                          Case{"0 down 1e308 0\n", "the coordinate 1e308 lies more than 100000"},
+                          Case{"0 move 0 0x10\n", "'0x10' is not a coordinate"}}) {
+        SCOPED_TRACE(c.text);
+        Input in;
+        std::string error;
+        EXPECT_FALSE(in.parseScript(c.text, "s", error));
+        EXPECT_NE(error.find(c.expect), std::string::npos) << error;
+    }
+    Input in;
+    std::string error;
+    ASSERT_TRUE(in.parseScript("+0.5 down -12.5 +3\n3600 up 1e2 -2E1\n", "s", error)) << error;
+    EXPECT_DOUBLE_EQ(in.scriptEnd(), 3600);
+}
+
+// Only regular files are scripts: a device never ends and a folder is no script at all.
+TEST(InputScript, ScriptsAreRegularFiles) {
+    for (const char* path : {"/dev/zero", "/tmp", "/no/such/script"}) {
+        SCOPED_TRACE(path);
+        Input in;
+        std::string error;
+        EXPECT_FALSE(in.loadScript(path, error));
+        EXPECT_NE(error.find(path), std::string::npos) << error;
+    }
+}
+
 TEST(InputScript, EventsApplyAtTheirFrameWithPressAndReleaseFlags) {
     Input in;
     std::string error;
