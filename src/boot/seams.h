@@ -1,6 +1,5 @@
-// Calls from start-up into behaviours that later parts of the game provide (the level controller,
-// the analytics behaviour, the interstitial placement). Each stays empty until its owner fills it at
-// creation; an empty seam does nothing.
+// Calls from start-up into behaviours that later parts of the game provide (the interstitial
+// placement). Each stays empty until its owner fills it at creation; an empty seam does nothing.
 #pragma once
 
 #include <functional>
@@ -9,16 +8,10 @@
 namespace game {
 
 struct Seams {
-    // The level controller's restart flag: the next level scene restores the saved vehicle.
-    static inline std::function<void()> markRestarted;
-    // The analytics behaviour's Send(kind).
-    static inline std::function<void(const std::string& kind)> sendAnalytics;
     // The interstitial placement's InitializeInterstitialAds().
     static inline std::function<void()> initializeInterstitialAds;
 
     static void clear() {
-        markRestarted = nullptr;
-        sendAnalytics = nullptr;
         initializeInterstitialAds = nullptr;
     }
 };

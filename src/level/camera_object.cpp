@@ -3,7 +3,6 @@
 #include "audio/sound_manager.h"
 #include "audio/vibro_manager.h"
 #include "boot/level_manager.h"
-#include "boot/seams.h"
 #include "level/follow_script.h"
 #include "level/level_seams.h"
 #include "platform/render/image.h"
@@ -26,11 +25,6 @@ void show(const Ref<SceneObject>& panel, bool on) {
 CAMERA_OBJECT* CAMERA_OBJECT::current() {
     SceneObject* cam = engine().findWithTag("MainCamera");
     return cam ? cam->getBehaviour<CAMERA_OBJECT>() : nullptr;
-}
-
-void CAMERA_OBJECT::onCreate() {
-    // The loader's restart reaches the flag through the seam; start-up cannot see this class.
-    Seams::markRestarted = [] { CAMERA_OBJECT::restarted = true; };
 }
 
 void CAMERA_OBJECT::onFirstFrame() {
