@@ -116,6 +116,9 @@ Json parseText(const std::string& text, const std::string& source) {
         std::string what = e.what();
         if (auto p = what.find("syntax error"); p != std::string::npos) what = what.substr(p);
         throw ContentError{source + ":" + std::to_string(line) + ":" + std::to_string(col) + ": " + what};
+    } catch (const Json::exception& e) {
+        // A number too large for a double, say.
+        throw ContentError{source + ": " + e.what()};
     }
 }
 

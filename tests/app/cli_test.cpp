@@ -109,9 +109,11 @@ TEST_F(CliTest, BadInputFilesStopTheLaunchBeforeAnythingIsWritten) {
     std::ofstream(dir / "not_json.json") << "{\"first_ad\": ";
     std::ofstream(dir / "list.json") << "{\"first_ad\": [1]}";
     std::ofstream(dir / "far.script") << "1e308 down 0 0\n";
+    std::ofstream(dir / "huge.json") << "{\"first_ad\": 3, \"x\": 4e717}"; // found by fuzzing: aborted the game
     struct Case { std::string args; const char* expect; };
     for (const Case& c : {Case{"--remote-config " + (dir / "not_json.json").string(), "malformed remote configuration"},
                           Case{"--remote-config " + (dir / "list.json").string(), "expected a string, number or boolean"},
+                          Case{"--remote-config " + (dir / "huge.json").string(), "number overflow"},
                           Case{"--remote-config /dev/zero", "not a regular file"},
                           Case{"--remote-config " + dir.string(), "not a regular file"},
                           Case{"--script /dev/zero", "not a regular file"},

@@ -40,6 +40,7 @@ TEST_F(ContentTest, MalformedFilesNameTheFileAndThePlace) {
         {"scenes/a.json", R"({"name": "A", "objects": [{"template": "missing"}]})", "/objects/0/template", "unknown template"},
         {"scenes/a.json", R"({"objects": []})", "every scene needs a name", "scene without a name"},
         {"scenes/a.json", R"({"name": "A", "objects": [{"position": [1, 2]}]})", "/objects/0/position", "bad vector"},
+        {"scenes/a.json", R"({"name": "A", "objects": [{"position": [1, 2, 4e717]}]})", "a.json: ", "a number past a double"},
         {"scenes/a.json", R"({"name": "A", "objects": [{"template": "t"}]})", "t.json: at /children/0/layer", "fault inside a template"},
     };
     write("templates/t.json", R"({"name": "T", "children": [{"layer": "NoSuchLayer"}]})");
