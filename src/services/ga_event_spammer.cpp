@@ -11,7 +11,6 @@ using services::ProgressionStatus;
 
 namespace {
 
-
 void progression(ProgressionStatus status, const std::string& name, std::optional<int> score = std::nullopt) {
     ProgressionEvent event;
     event.status = status;

@@ -239,7 +239,8 @@ struct Loop {
     bool SoundManager::*on;
 };
 const Loop kLoops[] = {
-    {"engine", SoundManager::StartEngine, SoundManager::StopEngine, &SoundManager::engine, &SoundManager::engine_on},
+    {"engine", SoundManager::StartEngine, SoundManager::StopEngine, &SoundManager::engine,
+     &SoundManager::engine_on},
     {"propeller", SoundManager::StartPropeller, SoundManager::StopPropeller, &SoundManager::propeller,
      &SoundManager::propeller_on},
 };

@@ -136,7 +136,8 @@ struct AnalyticsTest : ::testing::Test {
         engine->runFrame();
     }
     void frames(int n) {
-        for (int i = 0; i < n; ++i) frame();
+        for (int i = 0; i < n; ++i)
+            frame();
     }
     CAMERA_OBJECT* controller = nullptr;
     sm::Ref<sm::SceneObject> finishObject, vehicleObject;
