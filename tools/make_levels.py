@@ -12,6 +12,10 @@ import json
 import pathlib
 
 import math
+import sys
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+from levelgen import tutorial, workshop  # noqa: E402
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 CONTENT = ROOT / "content"
@@ -222,6 +226,10 @@ def level_scene(name, spec, is_duel):
     camera["behaviours"].append(world_generation(road.bounds()))
     camera["behaviours"][1]["jumpPlat"] = {"template": "world_jump_plat"}
     objects.append({"name": "road", "children": road.tiles})
+    objects.extend(workshop.canvases())
+    workshop.extend_case_bar(objects, CONTENT)
+    tutorial.add_to_scene(objects, name, spec["cases"], LEVELS)
+    camera["behaviours"][1].update(workshop.controller_refs())
     top = 0.25
     for i, x in enumerate(things["coins"]):
         objects.append({"template": "world_coin", "name": f"coin_{i + 1}", "position": [x, top + 0.75, 4],
@@ -235,6 +243,8 @@ def level_scene(name, spec, is_duel):
 
 def main():
     materials()
+    workshop.write_templates(CONTENT)
+    tutorial.write_templates(CONTENT)
     for n, spec in LEVELS.items():
         write(CONTENT / "scenes" / f"level_{n}.json", level_scene(f"Level {n}", spec, False))
     for n in DUELS:

@@ -22,6 +22,7 @@ packages=(
     libgl-dev libegl-dev libgles-dev libgl1-mesa-dri libegl-mesa0 libpng-dev
     fonts-dejavu-core
     libgtest-dev libgmock-dev libbenchmark-dev
+    desktop-file-utils appstream
 )
 # The fuzz targets build with clang and link its libFuzzer runtime.
 if [[ "$mode" == ci ]]; then packages+=(clang libclang-rt-14-dev); fi

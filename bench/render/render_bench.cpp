@@ -1,6 +1,8 @@
-// Frame cost of a level at the reference size, offscreen: a drawn body of 600 spheres and
-// cylinders in a camera canvas at plane distance 5, a road of 400 pieces, a sky, and the drawing
-// screen's UI (panels, case bar icons, labels). Counters: draw calls, mesh instances, quads.
+// Frame cost of a level at the reference size, offscreen: a drawn body of N spheres and cylinders
+// (600 by default; the benchmark's first argument) in a camera canvas at plane distance 5, a road of
+// 400 pieces, a sky, and the drawing screen's UI (panels, case bar icons, labels). Counters: draw
+// calls, mesh instances, quads, triangles. The piece counts 100, 300, 600 and 1200 show how the cost
+// grows with the body.
 #include "platform/assets.h"
 #include "platform/engine.h"
 #include "platform/render/camera.h"
@@ -17,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -61,7 +64,7 @@ Text* label(Transform* parent, Vec2 at, const char* text, float size) {
     return t;
 }
 
-void buildLevel() {
+void buildLevel(int bodyPieces) {
     Engine& engine = Engine::get();
     SceneObject* cam = engine.createObject("Main Camera");
     cam->setTag("MainCamera");
@@ -79,7 +82,7 @@ void buildLevel() {
     auto water = colour({0.3f, 0.65f, 1, 1});
     piece("plane", {250, -4, 20}, {60, 1, 10}, water);
 
-    // The drawn body in the result canvas: 300 spheres and 300 cylinders, stripes of two shades.
+    // The drawn body in the result canvas: half spheres, half cylinders, stripes of two shades.
     SceneObject* result = engine.createObject("result_canvas");
     Canvas* rc = result->addBehaviour<Canvas>();
     rc->renderMode = CanvasMode::Camera;
@@ -89,11 +92,12 @@ void buildLevel() {
     body->transform().setLocalEulerAngles({0, 90, 0});
     body->transform().setLocalPosition({0, -40, 0});
     auto shadeA = colour({1, 0.35f, 0.3f, 1}), shadeB = colour({0.85f, 0.2f, 0.25f, 1});
-    // One closed stroke of 300 samples (a rounded car outline in the drawing plane, local y up and
-    // z across), a sphere at each sample and a cylinder bridging to the next, stripes of three.
+    // One closed stroke (a rounded car outline in the drawing plane, local y up and z across), a
+    // sphere at each sample and a cylinder bridging to the next, stripes of three.
     std::vector<Vec3> stroke;
-    for (int i = 0; i < 300; ++i) {
-        const float t = static_cast<float>(i) / 300.0f * 6.28318f;
+    const int samples = std::max(2, bodyPieces / 2);
+    for (int i = 0; i < samples; ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(samples) * 6.28318f;
         const float bump = std::sin(t) > 0 ? 60 * std::pow(std::sin(t), 3.0f) : 0;
         stroke.emplace_back(0, 70 * std::sin(t) + bump - 40, 260 * std::cos(t));
     }
@@ -132,7 +136,7 @@ struct Fixture {
     Renderer* renderer = nullptr;
     std::string error;
     bool ok = false;
-    explicit Fixture(int samples) {
+    Fixture(int samples, int bodyPieces) {
         registerRenderTypes();
         WindowConfig cfg;
         cfg.headless = true;
@@ -143,7 +147,7 @@ struct Fixture {
         if (!ok) return;
         engine = std::make_unique<Engine>();
         renderer = installRenderer(*engine, window);
-        buildLevel();
+        buildLevel(bodyPieces);
         engine->runFrames(2);
         // SM_BENCH_SHOT=file.png keeps a picture of the scene being timed.
         if (const char* shot = std::getenv("SM_BENCH_SHOT")) {
@@ -154,13 +158,13 @@ struct Fixture {
 };
 
 // One scene at a time: the engine allows one, so the fixtures take turns.
-Fixture& fixture(int samples) {
+Fixture& fixture(int samples, int bodyPieces) {
     static std::unique_ptr<Fixture> f;
-    static int made = -1;
-    if (made != samples) {
+    static std::pair<int, int> made{-2, -2};
+    if (made != std::pair{samples, bodyPieces}) {
         f.reset();
-        f = std::make_unique<Fixture>(samples);
-        made = samples;
+        f = std::make_unique<Fixture>(samples, bodyPieces);
+        made = {samples, bodyPieces};
     }
     return *f;
 }
@@ -172,9 +176,10 @@ void report(benchmark::State& state, const Renderer& r) {
     state.counters["triangles"] = static_cast<double>(r.stats().triangles);
 }
 
-// Whole frames, finished: what a player waits for. Argument: multisampling (4 is the default).
+// Whole frames, finished: what a player waits for. Arguments: body pieces, multisampling (-1 the
+// window's automatic choice: none on a software rasteriser, 4x on a GPU driver).
 void BM_LevelFrame720x1280(benchmark::State& state) {
-    Fixture& f = fixture(static_cast<int>(state.range(0)));
+    Fixture& f = fixture(static_cast<int>(state.range(1)), static_cast<int>(state.range(0)));
     if (!f.ok) return state.SkipWithError(("no GL context: " + f.error).c_str());
     for (auto _ : state) {
         f.renderer->drawFrame();
@@ -182,12 +187,21 @@ void BM_LevelFrame720x1280(benchmark::State& state) {
     }
     report(state, *f.renderer);
 }
-BENCHMARK(BM_LevelFrame720x1280)->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LevelFrame720x1280)
+    ->ArgNames({"pieces", "msaa"})
+    ->Args({100, -1})
+    ->Args({300, -1})
+    ->Args({600, -1})
+    ->Args({1200, -1})
+    ->Args({600, 4})
+    ->Args({600, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The CPU side alone: walking the scene, batching and handing the commands over (with a software
 // driver this includes its vertex work, done on the calling thread).
 void BM_LevelFrameSubmit720x1280(benchmark::State& state) {
-    Fixture& f = fixture(4);
+    Fixture& f = fixture(-1, static_cast<int>(state.range(0)));
     if (!f.ok) return state.SkipWithError(("no GL context: " + f.error).c_str());
     for (auto _ : state) {
         f.renderer->drawFrame();
@@ -197,7 +211,12 @@ void BM_LevelFrameSubmit720x1280(benchmark::State& state) {
     }
     report(state, *f.renderer);
 }
-BENCHMARK(BM_LevelFrameSubmit720x1280)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LevelFrameSubmit720x1280)
+    ->ArgName("pieces")
+    ->Arg(600)
+    ->Arg(1200)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 } // namespace sm

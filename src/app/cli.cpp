@@ -1,6 +1,7 @@
 #include "app/cli.h"
 
 #include <charconv>
+#include <cstdint>
 
 namespace app {
 
@@ -9,6 +10,17 @@ bool parseU64(const std::string& s, uint64_t& out) {
     if (s.empty() || s[0] == '-' || s[0] == '+') return false;
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && p == s.data() + s.size();
+}
+// "WxH" with both sides whole numbers from 1 to 16384.
+bool parseSize(const std::string& s, int& w, int& h) {
+    const size_t x = s.find('x');
+    if (x == std::string::npos) return false;
+    uint64_t a = 0, b = 0;
+    if (!parseU64(s.substr(0, x), a) || !parseU64(s.substr(x + 1), b)) return false;
+    if (a < 1 || b < 1 || a > 16384 || b > 16384) return false;
+    w = static_cast<int>(a);
+    h = static_cast<int>(b);
+    return true;
 }
 } // namespace
 
@@ -29,6 +41,8 @@ Options:
   --profile PATH        the profile to play with (default: $XDG_DATA_HOME/sketchmobile/profile.db,
                         else ~/.local/share/sketchmobile/profile.db); its event log is PATH.events
   --seed N              seed of the game's random choices (default: from the clock)
+  --clock UNIX-SECONDS  the wall clock starts at this Unix time and runs on with the game's clock
+                        (default: the system clock)
   --offline             the network reads as not reachable
   --remote-config FILE  JSON object of the values the remote configuration delivers
   --script FILE         drive the input from a text file, one event a line:
@@ -36,8 +50,16 @@ Options:
                           <seconds> key <name> | <seconds> shot <file.png>
                         times in game seconds since launch, 0 to 3600; x, y in the 720 x 1280
                         canvas (origin at the centre, y up)
+  --record FILE         write every pointer and key event of the session to FILE as it happens, in
+                        the --script format (with the seed, level, content and each windowed
+                        frame's length), so --headless --script FILE plays the session again
   --screenshot FILE     with --frames N: write the last frame as a PNG
-  --content DIR         the content folder (default: the one built in)
+  --size WxH            the window's first size (default 450x800; it stays resizable) and the
+                        headless picture size (default 720x1280); the interface fits any shape
+  --msaa N              antialiasing samples: 0 (none), 2, 4 or 8 (default: 4 on a graphics card,
+                        none on a software rasteriser, where it would cost the frame rate)
+  --content DIR         the content folder (default: PREFIX/share/sketchmobile beside an installed
+                        binary, else the content of the checkout the build came from)
   --verbose             debug lines on stderr
   --help                this text
   --version             the version
@@ -89,6 +111,13 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
             if (!value(v)) return false;
             if (!parseU64(v, o.seed)) return error = "--seed takes a whole number, not '" + v + "'", false;
             o.seedGiven = true;
+        } else if (a == "--clock") {
+            uint64_t t;
+            if (!value(v)) return false;
+            // The profile keeps times as 32-bit ints, so the clock stays within them.
+            if (!parseU64(v, t) || t > static_cast<uint64_t>(INT32_MAX))
+                return error = "--clock takes a Unix time in whole seconds up to 2147483647, not '" + v + "'", false;
+            o.clock = static_cast<int64_t>(t);
         } else if (a == "--profile") {
             if (!value(o.profile)) return false;
         } else if (a == "--remote-config") {
@@ -97,6 +126,18 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
             if (!value(o.script)) return false;
         } else if (a == "--screenshot") {
             if (!value(o.screenshot)) return false;
+        } else if (a == "--record") {
+            if (!value(o.record)) return false;
+        } else if (a == "--size") {
+            if (!value(v)) return false;
+            if (!parseSize(v, o.width, o.height))
+                return error = "--size takes WIDTHxHEIGHT in pixels (1 to 16384), not '" + v + "'", false;
+        } else if (a == "--msaa") {
+            uint64_t n;
+            if (!value(v)) return false;
+            if (!parseU64(v, n) || (n != 0 && n != 2 && n != 4 && n != 8))
+                return error = "--msaa takes 0, 2, 4 or 8 samples, not '" + v + "'", false;
+            o.msaa = static_cast<int>(n);
         } else if (a == "--content") {
             if (!value(o.contentDir)) return false;
         } else if (a.size() > 1 && a[0] == '-') {

@@ -17,12 +17,19 @@ struct Options {
     std::string profile;       // empty: the default location
     uint64_t seed = 0;
     bool seedGiven = false;
+    std::optional<int64_t> clock; // Unix seconds the wall clock starts from
+
     bool offline = false;
     std::string remoteConfig;
     std::string script;
+    std::string record;        // --record FILE: write the session's input there
     std::string screenshot;
     std::string contentDir;
     bool verbose = false;
+    // --size WxH: the window's first size (points) and the headless surface (pixels); 0 = default
+    int width = 0, height = 0;
+    // --msaa N: multisampling; -1 = automatic (4x on a GPU driver, none on a software rasteriser)
+    int msaa = -1;
     // profile get / set
     std::string key, kind, value;
 };

@@ -1,11 +1,19 @@
 #include "app/game_main.h"
+#include "app/content_location.h"
+#include "app/recorder.h"
 
 #include "boot/register_types.h"
+#include "economy/register_economy_types.h"
 #include "gadgets/register_gadget_types.h"
 #include "level/register_level_types.h"
+#include "services/register_services_types.h"
 #include "world/register_world_types.h"
 #include "ui/register_feedback_types.h"
+#include "ui/register_tutorial_types.h"
+#include "ui/register_menu_types.h"
 #include "vehicle/register_vehicle_types.h"
+#include "workshop/register_workshop_types.h"
+#include "vehicle/vehicle.h"
 #include "platform/audio/audio.h"
 #include "platform/content.h"
 #include "platform/engine.h"
@@ -18,6 +26,7 @@
 #include "platform/render/renderer.h"
 #include "platform/render/window.h"
 #include "services/local_game_analytics.h"
+#include "platform/time.h"
 #include "services/services.h"
 
 #include <charconv>
@@ -49,6 +58,11 @@ void registerTypes() {
     game::registerLevelTypes();
     game::registerWorldTypes();
     game::registerGadgetTypes();
+    game::registerWorkshopTypes();
+    game::registerTutorialTypes();
+    game::registerEconomyTypes();
+    game::registerMenuTypes();
+    game::registerServicesTypes();
 }
 
 namespace {
@@ -121,10 +135,37 @@ int runGame(const Options& o) {
             return 2;
         }
     }
+    // A recorded script names the seed it was played with; the replay takes it unless told otherwise.
+    ScriptHeader recorded;
+    if (!o.script.empty()) {
+        Input probe;
+        std::string error;
+        if (!probe.loadScript(o.script, error)) {
+            log::error(error);
+            return 2;
+        }
+        recorded = probe.scriptHeader();
+    }
+    ScriptRecorder recorder;
+    if (!o.record.empty()) {
+        std::error_code ec;
+        if (!o.script.empty() && std::filesystem::equivalent(o.record, o.script, ec)) {
+            log::error("--record " + o.record + " would overwrite the script being played");
+            return 2;
+        }
+        std::string error;
+        if (!recorder.open(o.record, error)) {
+            log::error(error);
+            return 2;
+        }
+    }
     EngineConfig config;
     config.simulatedClock = o.headless;
-    config.seed = o.seedGiven ? o.seed : static_cast<uint64_t>(std::time(nullptr)) ^ (static_cast<uint64_t>(getpid()) << 32);
+    config.seed = o.seedGiven   ? o.seed
+                  : recorded.seed ? *recorded.seed
+                                  : static_cast<uint64_t>(std::time(nullptr)) ^ (static_cast<uint64_t>(getpid()) << 32);
     auto engine = std::make_unique<Engine>(config);
+    if (o.clock) engine->wallClock().runFrom(*o.clock, [] { return Time::timeAsDouble(); });
     if (!o.script.empty()) {
         std::string error;
         if (!engine->input().loadScript(o.script, error)) {
@@ -134,12 +175,21 @@ int runGame(const Options& o) {
     }
     {
         std::string error;
-        const std::string dir = o.contentDir.empty() ? SKETCHMOBILE_DEFAULT_CONTENT_DIR : o.contentDir;
-        if (!Content::open(dir, error)) {
+        const std::string dir = o.contentDir.empty() ? findContentDir(error) : o.contentDir;
+        if (!dir.empty()) log::debug("content from " + dir);
+        if (dir.empty() || !Content::open(dir, error)) {
             log::error(error);
             return 2;
         }
     }
+    std::string fingerprint;
+    if (!o.record.empty() || !recorded.content.empty()) fingerprint = contentFingerprint(Content::dir());
+    if (!recorded.content.empty() && recorded.content != fingerprint)
+        log::warn("the script was recorded with other content (" + recorded.content + ", this is " + fingerprint +
+                  "): the replay may not match the session");
+    if (!recorded.version.empty() && recorded.version != SKETCHMOBILE_VERSION)
+        log::warn("the script was recorded by version " + recorded.version + ", this is " SKETCHMOBILE_VERSION
+                  ": the replay may not match the session");
 
     PrefsStore store;
     if (!openProfile(o, store)) return 1;
@@ -160,6 +210,9 @@ int runGame(const Options& o) {
     installPhysics(*engine);
     engine->setPointerPicker(makeCameraPicker());
 
+    // Headless runs without pictures still have a screen shape: the pointer mapping and the
+    // camera follow it.
+    if (o.headless) engine->input().setScreenSize(o.width > 0 ? o.width : 720, o.width > 0 ? o.height : 1280);
     // Headless runs draw only when a picture is asked for; the windowed game draws every frame.
     Window window;
     const bool wantsPictures = !o.screenshot.empty() || engine->input().hasShots();
@@ -169,6 +222,11 @@ int runGame(const Options& o) {
         if (o.headless) {
             wc.width = 720;
             wc.height = 1280;
+        }
+        wc.samples = o.msaa;
+        if (o.width > 0) {
+            wc.width = o.width;
+            wc.height = o.height;
         }
         std::string error;
         if (window.open(wc, error)) {
@@ -186,6 +244,17 @@ int runGame(const Options& o) {
     AudioOptions audio;
     audio.headless = o.headless;
     installAudio(audio);
+
+    {
+        const int level = store.getInt("level", 1);
+        if (recorded.level && *recorded.level != level)
+            log::warn("the script was recorded on level " + std::to_string(*recorded.level) + ", this profile is on level " +
+                      std::to_string(level) + ": the replay may not match the session");
+        if (!o.record.empty()) {
+            recorder.writeHeader(config.seed, level, fingerprint, engine->input().screenWidth(), engine->input().screenHeight());
+            engine->input().setRecorder(&recorder);
+        }
+    }
 
     int status = 0;
     {
@@ -207,6 +276,14 @@ int runGame(const Options& o) {
         } else {
             runWindowed(*engine, window, o.frames, o.screenshot);
         }
+    }
+    // Where the run left the car, exactly (hex floats), so two runs of one session can be compared.
+    if (game::Vehicle::me) {
+        const Vec3 p = game::Vehicle::me->transform().position();
+        char buf[128];
+        std::snprintf(buf, sizeof buf, "vehicle at %a %a %a after %llu frames", static_cast<double>(p.x),
+                      static_cast<double>(p.y), static_cast<double>(p.z), static_cast<unsigned long long>(Time::frameCount()));
+        log::debug(buf);
     }
     // The engine goes first: its objects' last hooks may still read the profile and the services.
     engine.reset();

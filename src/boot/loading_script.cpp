@@ -2,7 +2,7 @@
 
 #include "boot/level_manager.h"
 #include "boot/profile_defaults.h"
-#include "boot/seams.h"
+#include "services/ad_placements.h"
 
 namespace game {
 
@@ -35,7 +35,7 @@ void LoadingScript::MyOnRemoteConfigsUpdateFunction() {
 }
 
 void LoadingScript::onFirstFrame() {
-    if (Seams::initializeInterstitialAds) Seams::initializeInterstitialAds();
+    if (Ad_Inter::me) Ad_Inter::me->InitializeInterstitialAds();
     if (LevelManager::me) LevelManager::me->LoadLevel(true);
     else log::error("the loading scene has no LevelManager");
     for (int i = 0; i < 200; ++i) startRoutine(Fly(static_cast<float>(i)));

@@ -3,10 +3,14 @@
 #include "audio/sound_manager.h"
 #include "audio/vibro_manager.h"
 #include "boot/level_manager.h"
+#include "economy/coins_giver.h"
 #include "level/follow_script.h"
 #include "level/level_seams.h"
 #include "platform/render/image.h"
 #include "platform/render/text.h"
+#include "boot/loading_script.h"
+#include "services/ad_placements.h"
+#include "services/ad_shower.h"
 #include "services/ga_event_spammer.h"
 #include "vehicle/tool_script.h"
 #include "vehicle/vehicle.h"
@@ -19,6 +23,14 @@ void send(GA_EventSpammer::Type kind) {
 }
 void show(const Ref<SceneObject>& panel, bool on) {
     if (panel) panel->setActive(on);
+}
+// The banner placement lives on the loading scene's ad object, which outlives every level.
+void banner(bool on) {
+    if (!LoadingScript::me || !LoadingScript::me->ad_object) return;
+    Ad_Ban* placement = LoadingScript::me->ad_object->getBehaviour<Ad_Ban>();
+    if (!placement) return;
+    if (on) placement->ShowBanner();
+    else placement->HideBanner();
 }
 } // namespace
 
@@ -42,7 +54,7 @@ void CAMERA_OBJECT::onFirstFrame() {
         Vehicle::STATUS = "draw";
         send(GA_EventSpammer::Type::draw);
         ShowDrawCanvas();
-        if (LevelSeams::EnterDraw) LevelSeams::EnterDraw();
+        AdShower::EnterDraw();
         if (UI_Controller* cases = draw_UI_canvas ? draw_UI_canvas->getBehaviourInChildren<UI_Controller>(true) : nullptr)
             if (save_slots) cases->cases = *save_slots;
         if (Vehicle::me) destroy(Vehicle::me.get());
@@ -66,12 +78,12 @@ void CAMERA_OBJECT::onFirstFrame() {
     if (LevelManager::PVP) {
         StartPVP();
         if (prefs().getInt("levelPVP") == 1) {
-            if (LevelSeams::banner) LevelSeams::banner(false);
+            banner(false);
             EverySec();
             return;
         }
     }
-    if (prefs().getInt("vip") == 0 && LevelSeams::banner) LevelSeams::banner(true);
+    if (prefs().getInt("vip") == 0) banner(true);
     EverySec();
 }
 
@@ -186,7 +198,7 @@ void CAMERA_OBJECT::ShowOfferOrLoad(int addCoins, bool adSeen) {
     send(GA_EventSpammer::Type::continuePlaying);
     if (adSeen) send(GA_EventSpammer::Type::rewardedSeen);
     prefs().setInt("money", prefs().getInt("money") + addCoins);
-    if (LevelSeams::SprayLeaderboard) LevelSeams::SprayLeaderboard(addCoins);
+    if (CoinsGiver::me) CoinsGiver::me->Spray(addCoins, CoinsGiver::PostAction::leaderboard);
 }
 
 void CAMERA_OBJECT::ShowDrawCanvas() {

@@ -1,6 +1,6 @@
-// Calls from the level flow into behaviours that later parts of the game provide (the ad pacer and
-// placements, the coin spray, the reminder notifications, the settings button, the win panel's
-// labels, the driver, the duel tutorial). Each stays empty until its owner fills it; an empty seam
+// Calls from the level flow into behaviours that later parts of the game provide (the coin spray,
+// the reminder notifications, the settings button, the win panel's labels, the driver, the duel
+// tutorial). Each stays empty until its owner fills it; an empty seam
 // does nothing.
 #pragma once
 
@@ -13,12 +13,6 @@
 namespace game {
 
 struct LevelSeams {
-    // AdShower.EnterDraw(): the ad pacer's chance for an interstitial on returning to drawing.
-    static inline std::function<void()> EnterDraw;
-    // The banner placement on LoadingScript.me.ad_object: show (true) or hide (false).
-    static inline std::function<void(bool show)> banner;
-    // CoinsGiver.me.Spray(coins, PostAction.leaderboard).
-    static inline std::function<void(int coins)> SprayLeaderboard;
     // The daily reminder chain rebuilt with its after-spin flag.
     static inline std::function<void(bool afterSpin)> rebuildReminders;
     // Settings_button.rolling: the restart button's hint animation.
@@ -30,23 +24,15 @@ struct LevelSeams {
     static inline std::function<void()> restoreDriver;
     // The duel tutorial's active flag is cleared when a duel starts.
     static inline std::function<void()> clearDuelTutorial;
-    // HardHint: whether the in-level hint of a gadget kind is waiting, and its Continue().
-    static inline std::function<bool(const std::string& kind)> hintWaiting;
-    static inline std::function<void(const sm::Ref<sm::Behaviour>& hint)> hintContinue;
     // A press on nothing in a duel in play: the duel car's downward glove (PvpCar.jumpAvailable ...).
     static inline std::function<void()> duelJumpTap;
 
     static void clear() {
-        EnterDraw = nullptr;
-        banner = nullptr;
-        SprayLeaderboard = nullptr;
         rebuildReminders = nullptr;
         settingsRolling = nullptr;
         winLabels = nullptr;
         restoreDriver = nullptr;
         clearDuelTutorial = nullptr;
-        hintWaiting = nullptr;
-        hintContinue = nullptr;
         duelJumpTap = nullptr;
     }
 };

@@ -9,6 +9,7 @@
 #include "platform/render/sprite_renderer.h"
 #include "services/ga_event_spammer.h"
 #include "ui/button_impact.h"
+#include "ui/hard_hint.h"
 #include "vehicle/ui_controller.h"
 #include "vehicle/vehicle.h"
 
@@ -63,7 +64,7 @@ std::shared_ptr<Sprite> face(const std::vector<std::shared_ptr<Sprite>>& list, s
 }
 } // namespace
 
-bool SwitchButton::hintWaiting() const { return LevelSeams::hintWaiting && LevelSeams::hintWaiting(my_name); }
+bool SwitchButton::hintWaiting() const { return HardHint::waiting(my_name); }
 
 void SwitchButton::showFace() {
     if (Image* img = object().getBehaviour<Image>()) img->sprite = activated ? active : inactive;
@@ -127,7 +128,7 @@ void SwitchButton::OnMouseDownCustom() {
     if (finger) {
         destroy(finger.get());
         finger.reset();
-        if (LevelSeams::hintContinue) LevelSeams::hintContinue(saveHint);
+        if (auto* hint = dynamic_cast<HardHint*>(saveHint.get())) hint->Continue();
     }
     VibroManager::Slight();
     if (my_name == "firework") SoundManager::Firework();

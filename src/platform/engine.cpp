@@ -541,6 +541,10 @@ void Engine::pointerPhase() {
 
 void Engine::runFrame() {
     Time::s_delta = m_config.simulatedClock ? 1.0 / 60.0 : std::clamp(m_realDelta, 0.0, 0.1);
+    // A replayed windowed recording brings its own frame lengths.
+    if (m_config.simulatedClock)
+        if (const auto d = m_input.scriptedDelta(Time::s_time)) Time::s_delta = *d;
+    m_input.noteFrame(Time::s_time, Time::s_delta);
     m_input.beginFrame(Time::s_time);
     MainThread::instance().runDue(Time::s_time);
     m_scenes.update();

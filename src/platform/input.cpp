@@ -3,6 +3,7 @@
 #include "platform/log.h"
 
 #include <charconv>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -18,20 +19,15 @@ void Input::setScreenSize(int width, int height) {
 Vec2 Input::pixelToCanvas(Vec2 p) const {
     const float w = static_cast<float>(m_width);
     const float h = static_cast<float>(m_height);
-    const int hDiv16 = std::max(1, m_height / 16);
-    const float z = w / (9.0f * static_cast<float>(hDiv16)) * (p.x / w * 720.0f - 360.0f);
-    const float y = p.y / h * 1280.0f - 640.0f;
-    return {z, y};
+    const float s = std::min(w / 720.0f, h / 1280.0f);
+    return {(p.x - w / 2) / s, (p.y - h / 2) / s};
 }
 
 Vec2 Input::canvasToPixel(Vec2 c) const {
     const float w = static_cast<float>(m_width);
     const float h = static_cast<float>(m_height);
-    const int hDiv16 = std::max(1, m_height / 16);
-    const float k = w / (9.0f * static_cast<float>(hDiv16));
-    const float px = (c.x / k + 360.0f) / 720.0f * w;
-    const float py = (c.y + 640.0f) / 1280.0f * h;
-    return {px, py};
+    const float s = std::min(w / 720.0f, h / 1280.0f);
+    return {w / 2 + c.x * s, h / 2 + c.y * s};
 }
 
 namespace {
@@ -89,8 +85,34 @@ bool Input::loadScript(const std::string& path, std::string& error) {
     return parseScript(ss.str(), path, error);
 }
 
+namespace {
+// `# key value` comment lines of a recording; any other comment is only a comment.
+void readHeaderLine(const std::string& line, size_t hash, ScriptHeader& h) {
+    std::istringstream ls(line.substr(hash + 1));
+    std::string key, value, extra;
+    if (!(ls >> key >> value) || (ls >> extra)) return;
+    if (key == "seed") {
+        uint64_t v = 0;
+        auto [p, ec] = std::from_chars(value.data(), value.data() + value.size(), v);
+        if (ec == std::errc() && p == value.data() + value.size()) h.seed = v;
+    } else if (key == "level") {
+        int v = 0;
+        auto [p, ec] = std::from_chars(value.data(), value.data() + value.size(), v);
+        if (ec == std::errc() && p == value.data() + value.size()) h.level = v;
+    } else if (key == "content") {
+        h.content = value;
+    } else if (key == "version") {
+        h.version = value;
+    } else if (key == "size") {
+        h.size = value;
+    }
+}
+} // namespace
+
 bool Input::parseScript(const std::string& text, const std::string& sourceName, std::string& error) {
     std::vector<ScriptedEvent> events;
+    std::vector<std::pair<double, double>> deltas;
+    ScriptHeader header;
     std::istringstream lines(text);
     std::string line;
     int lineNo = 0;
@@ -98,7 +120,11 @@ bool Input::parseScript(const std::string& text, const std::string& sourceName, 
     while (std::getline(lines, line)) {
         ++lineNo;
         const size_t first = line.find_first_not_of(" \t\r");
-        if (first == std::string::npos || line[first] == '#') continue;
+        if (first == std::string::npos) continue;
+        if (line[first] == '#') {
+            readHeaderLine(line, first, header);
+            continue;
+        }
         std::istringstream ls(line);
         const std::string where = sourceName + ":" + std::to_string(lineNo) + ": ";
         std::string timeText, verb;
@@ -149,6 +175,15 @@ bool Input::parseScript(const std::string& text, const std::string& sourceName, 
                             : verb == "up" ? InputEvent::Kind::Up
                                            : InputEvent::Kind::Move;
             se.canvas = {static_cast<float>(c[0]), static_cast<float>(c[1])};
+        } else if (verb == "dt") {
+            double d;
+            std::string extra;
+            if (!(ls >> d) || !std::isfinite(d) || d < 0 || d > 1 || (ls >> extra)) {
+                error = where + "expected 'dt <seconds>' with a frame length from 0 to 1 second";
+                return false;
+            }
+            deltas.emplace_back(t, d);
+            continue;
         } else if (verb == "key" || verb == "shot") {
             std::string name, extra;
             if (!(ls >> name) || (ls >> extra)) {
@@ -158,14 +193,26 @@ bool Input::parseScript(const std::string& text, const std::string& sourceName, 
             se.event.kind = verb == "key" ? InputEvent::Kind::Key : InputEvent::Kind::Shot;
             se.event.name = name;
         } else {
-            error = where + "unknown event '" + verb + "' (down, move, up, key, shot)";
+            error = where + "unknown event '" + verb + "' (down, move, up, key, shot, dt)";
             return false;
         }
         events.push_back(std::move(se));
     }
     m_script = std::move(events);
     m_scriptNext = 0;
+    m_deltas = std::move(deltas);
+    m_deltaNext = 0;
+    m_header = std::move(header);
     return true;
+}
+
+std::optional<double> Input::scriptedDelta(double now) {
+    std::optional<double> d;
+    // Lengths are stamped with their frame's start; a replay on the same lengths meets each start
+    // exactly, so only a stale entry is ever skipped.
+    while (m_deltaNext < m_deltas.size() && m_deltas[m_deltaNext].first <= now + 1e-7)
+        d = m_deltas[m_deltaNext++].second;
+    return d;
 }
 
 void Input::apply(const InputEvent& e) {
@@ -197,11 +244,16 @@ void Input::beginFrame(double now) {
         if (se.event.kind == InputEvent::Kind::Down || se.event.kind == InputEvent::Kind::Move ||
             se.event.kind == InputEvent::Kind::Up)
             se.event.pixel = canvasToPixel(se.canvas);
+        // A script's own positions are recorded as written, so a re-recording replays bit for bit.
+        if (m_recorder) m_recorder->event(now, se.event, se.canvas);
         apply(se.event);
     }
     std::vector<InputEvent> queue;
     queue.swap(m_queue);
-    for (const auto& e : queue) apply(e);
+    for (const auto& e : queue) {
+        if (m_recorder) m_recorder->event(now, e, pixelToCanvas(e.pixel));
+        apply(e);
+    }
 }
 
 } // namespace sm

@@ -5,7 +5,10 @@
 
 #include "platform/math.h"
 
+#include <cstdint>
 #include <functional>
+#include <optional>
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -27,6 +30,24 @@ struct ScriptedEvent {
     int line = 0;
 };
 
+// What a script says about the run it was recorded from, in its `# key value` comment lines
+// (`# seed 42`, `# level 1`, `# content 9f2c...`, `# version 0.1.0`, `# size 720x1280`).
+struct ScriptHeader {
+    std::optional<uint64_t> seed;
+    std::optional<int> level;
+    std::string content, version, size;
+};
+
+// Receives every event as it is applied, and every frame's length, to write a recording.
+class InputRecorder {
+public:
+    virtual ~InputRecorder() = default;
+    // A frame begins at game time `time` and lasts `delta` seconds.
+    virtual void frame(double time, double delta) = 0;
+    // An event applied at the start of the frame at `time`; `canvas` is its position in canvas units.
+    virtual void event(double time, const InputEvent& e, Vec2 canvas) = 0;
+};
+
 class Input {
 public:
     // Pointer position in pixels (y up from the bottom).
@@ -44,7 +65,7 @@ public:
     void setScreenSize(int width, int height);
 
     // The shared pointer mapping: pixels to the 720 x 1280 canvas (origin at the centre, y up),
-    // and its inverse for scripts.
+    // scaled by the smaller of width / 720 and height / 1280, and its inverse for scripts.
     Vec2 pixelToCanvas(Vec2 pixel) const;
     Vec2 canvasToPixel(Vec2 canvas) const;
 
@@ -65,8 +86,22 @@ public:
             if (e.event.kind == InputEvent::Kind::Shot) return true;
         return false;
     }
-    // Game time of the last scripted event (0 without a script).
-    double scriptEnd() const { return m_script.empty() ? 0 : m_script.back().time; }
+    // Game time of the last scripted event or frame length (0 without a script).
+    double scriptEnd() const {
+        const double e = m_script.empty() ? 0 : m_script.back().time;
+        return m_deltas.empty() ? e : std::max(e, m_deltas.back().first);
+    }
+    // The run a recorded script came from, as its comment lines say.
+    const ScriptHeader& scriptHeader() const { return m_header; }
+    // A recording of a windowed run gives each frame's length (`<seconds> dt <length>` lines); a
+    // headless replay takes the frame that begins at `now` from there. Empty: no length given.
+    std::optional<double> scriptedDelta(double now);
+    // Every applied event and frame length go to `recorder` (nullptr: none); not owned.
+    void setRecorder(InputRecorder* recorder) { m_recorder = recorder; }
+    // Engine: a frame begins at `now` and lasts `delta` (for the recorder).
+    void noteFrame(double now, double delta) {
+        if (m_recorder) m_recorder->frame(now, delta);
+    }
     // Screenshot requests from scripts go here; without a handler they are logged and skipped.
     void setShotHandler(std::function<void(const std::string&)> handler) { m_shotHandler = std::move(handler); }
 
@@ -83,6 +118,10 @@ private:
     std::vector<InputEvent> m_queue;
     std::vector<ScriptedEvent> m_script;
     size_t m_scriptNext = 0;
+    std::vector<std::pair<double, double>> m_deltas; // frame start, frame length
+    size_t m_deltaNext = 0;
+    ScriptHeader m_header;
+    InputRecorder* m_recorder = nullptr;
     std::function<void(const std::string&)> m_shotHandler;
 };
 

@@ -1,12 +1,14 @@
 #include "platform/wall_clock.h"
 
+#include <cmath>
 #include <ctime>
 
 namespace sm {
 
 int64_t WallClock::now() const {
     const int64_t base = m_fixed ? *m_fixed : static_cast<int64_t>(std::time(nullptr));
-    return base + m_offset;
+    const int64_t run = m_fixed && m_elapsed ? static_cast<int64_t>(std::floor(m_elapsed())) : 0;
+    return base + run + m_offset;
 }
 
 LocalTime WallClock::local(int64_t unixSeconds) {

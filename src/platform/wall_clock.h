@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace sm {
@@ -25,9 +26,16 @@ public:
     void setFixed(std::optional<int64_t> unixSeconds) { m_fixed = unixSeconds; }
     // Moves the clock by seconds (tests; also shifts a fixed clock).
     void advance(int64_t seconds) { m_offset += seconds; }
+    // Starts the clock at a Unix time and lets it run on with `elapsedSeconds` (seconds since the
+    // start, e.g. the game's own clock, so a headless run's wall clock follows its simulated time).
+    void runFrom(int64_t unixSeconds, std::function<double()> elapsedSeconds) {
+        m_fixed = unixSeconds;
+        m_elapsed = std::move(elapsedSeconds);
+    }
 
 private:
     std::optional<int64_t> m_fixed;
+    std::function<double()> m_elapsed;
     int64_t m_offset = 0;
 };
 

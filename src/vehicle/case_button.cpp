@@ -9,6 +9,7 @@
 #include "vehicle/tool_script.h"
 #include "vehicle/ui_controller.h"
 #include "vehicle/vehicle.h"
+#include "ui/finger_controller.h"
 #include "vehicle/vehicle_seams.h"
 
 namespace game {
@@ -20,6 +21,24 @@ namespace {
 Ref<SceneObject> pick(const std::vector<Ref<SceneObject>>& list, int index) {
     if (index < 0 || index >= static_cast<int>(list.size())) return nullptr;
     return list[static_cast<size_t>(index)];
+}
+
+// The template of the level equipped in the workshop (`level` from 1). For a level the content has
+// no template for, a case that already has one keeps it; a case without one takes the best level
+// below. Either way a warning names the level.
+Ref<SceneObject> pickLevel(const std::vector<Ref<SceneObject>>& list, int level, const std::string& kind,
+                           bool hasTemplate) {
+    if (Ref<SceneObject> exact = pick(list, level - 1)) return exact;
+    if (level < 1) return nullptr;
+    if (!hasTemplate)
+        for (int lower = std::min(level - 1, static_cast<int>(list.size())); lower >= 1; --lower)
+            if (Ref<SceneObject> found = pick(list, lower - 1)) {
+                log::warn("the case bar has no " + kind + " of level " + std::to_string(level) +
+                          "; it hands out level " + std::to_string(lower));
+                return found;
+            }
+    log::warn("the case bar has no " + kind + " of level " + std::to_string(level));
+    return nullptr;
 }
 
 } // namespace
@@ -34,15 +53,15 @@ void CaseButton::Init() {
     direction = slot->direction;
     Ref<SceneObject> chosen;
     if (my_name == "wheel")
-        chosen = pick(bar->wheels, prefs().getInt("tool_1") - 1);
+        chosen = pickLevel(bar->wheels, prefs().getInt("tool_1"), "wheel", static_cast<bool>(prefab));
     else if (my_name == "firework")
-        chosen = pick(bar->fireworks, prefs().getInt("tool_2") - 1);
+        chosen = pickLevel(bar->fireworks, prefs().getInt("tool_2"), "firework", static_cast<bool>(prefab));
     else if (my_name == "glove")
-        chosen = pick(bar->gloves, prefs().getInt("tool_3") - 1);
+        chosen = pickLevel(bar->gloves, prefs().getInt("tool_3"), "glove", static_cast<bool>(prefab));
     else if (my_name == "umbrella")
-        chosen = pick(bar->umbrellas, prefs().getInt("tool_4") - 1);
+        chosen = pickLevel(bar->umbrellas, prefs().getInt("tool_4"), "umbrella", static_cast<bool>(prefab));
     else if (my_name == "propeller")
-        chosen = pick(bar->propellers, prefs().getInt("tool_5") - 1);
+        chosen = pickLevel(bar->propellers, prefs().getInt("tool_5"), "propeller", static_cast<bool>(prefab));
     else if (my_name == "ragdoll")
         chosen = pick(bar->ragdolls, prefs().getInt("skin_item_current"));
     if (chosen) prefab = chosen;
@@ -69,7 +88,7 @@ void CaseButton::onPress() {
     VibroManager::Slight();
     mouse_down = true;
     slot->amount -= 1;
-    VehicleSeams::call(VehicleSeams::toolGrabbed);
+    FingerController::ToolGrabbed();
     current_prefab = instantiate(*prefab, &vehicle->pod->transform());
     ToolScript* tool = current_prefab->getBehaviour<ToolScript>();
     if (tool) tool->my_case_id = my_id;
@@ -113,7 +132,7 @@ void CaseButton::onRelease() {
     if (current_prefab && tool && tool->attachable) {
         tool->Attached();
         if (UI_Controller::Slot* slot = UI_Controller::caseAt(my_id)) slot->active_amount += 1;
-        VehicleSeams::call(VehicleSeams::toolAttached);
+        FingerController::ToolAttached();
     } else if (current_prefab) {
         if (tool)
             tool->Detached();

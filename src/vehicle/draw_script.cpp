@@ -9,6 +9,7 @@
 #include "vehicle/draw_tile.h"
 #include "vehicle/drawing_area.h"
 #include "vehicle/vehicle.h"
+#include "ui/finger_controller.h"
 #include "vehicle/vehicle_seams.h"
 
 #include <cmath>
@@ -20,7 +21,7 @@ void DrawScript::onPress() {
     draw = true;
     SpawnFinger();
     Draw(engine().input().pointerPosition(), true);
-    VehicleSeams::call(VehicleSeams::drawStarted);
+    FingerController::DrawStarted();
 }
 
 void DrawScript::physicsTick() {
@@ -30,7 +31,7 @@ void DrawScript::physicsTick() {
 void DrawScript::onRelease() {
     draw = false;
     DestroyFinger();
-    VehicleSeams::call(VehicleSeams::drawFinished);
+    FingerController::DrawFinished();
 }
 
 void DrawScript::Draw(Vec2 mouse_pos, bool first) {

@@ -1,7 +1,6 @@
-// Calls from vehicle building into behaviours that other parts of the game provide: the tutorial
-// finger's counters, the ragdoll driver, the gadgets' direction field and the duel car. Each hook
-// stays empty until its owner fills it (at registration or creation); an empty hook does nothing and
-// an empty query answers "none".
+// Calls from vehicle building into behaviours that other parts of the game provide: the ragdoll
+// driver, the gadgets' direction field and the duel car. Each hook stays empty until its owner fills
+// it (at registration or creation); an empty hook does nothing and an empty query answers "none".
 #pragma once
 
 #include "platform/math.h"
@@ -25,10 +24,6 @@ struct RagdollParts {
 };
 
 struct VehicleSeams {
-    // FingerController statics: drawStarted = true, drawFinished = true, toolGrabbed += 1,
-    // toolAttached += 1.
-    static inline std::function<void()> drawStarted, drawFinished, toolGrabbed, toolAttached;
-
     // The RagdollController on a driver root; nullopt when it has none.
     static inline std::function<std::optional<RagdollParts>(sm::SceneObject& driver)> ragdollParts;
     // RagdollController.Activate(), SetFixers(), RemoveFixers(), DestroyFixers() on a driver root.
@@ -42,7 +37,6 @@ struct VehicleSeams {
     static inline std::function<void(sm::SceneObject& vehicle)> PvpCarInit;
 
     static void clear() {
-        drawStarted = drawFinished = toolGrabbed = toolAttached = nullptr;
         ragdollParts = nullptr;
         ragdollActivate = SetFixers = RemoveFixers = DestroyFixers = nullptr;
         setDirection = nullptr;

@@ -94,7 +94,11 @@ TEST_F(CliTest, BadCommandLinesGetOneLineAndStatusTwo) {
                           Case{"profile set level bool 1", "int, float or string"}, Case{"profile", "dump, get or set"},
                           Case{"--headless --script /no/such/file", "cannot read the input script"},
                           Case{"--headless --remote-config /no/such/file", "cannot read the remote configuration"},
-                          Case{"fly", "unknown command"}}) {
+                          Case{"--headless --clock soon", "--clock"}, Case{"--headless --clock -5", "--clock"},
+                          Case{"--headless --clock 4294967296", "--clock"},
+                          Case{"fly", "unknown command"}, Case{"--headless --size 720", "--size takes"},
+                          Case{"--headless --size 0x1280", "--size takes"}, Case{"--headless --size 72ax1280", "--size takes"},
+                          Case{"--headless --msaa 3", "--msaa takes"}}) {
         SCOPED_TRACE(c.args);
         Outcome r = run("--profile " + profile + " " + c.args);
         EXPECT_EQ(r.status, 2);
@@ -150,6 +154,12 @@ TEST_F(CliTest, ProfileSetAndGetRoundTrip) {
     EXPECT_EQ(run("profile get nothing --profile " + profile).status, 1);
     ASSERT_EQ(run("--headless --frames 5 --profile " + profile).status, 0);
     EXPECT_EQ(run("profile get level --profile " + profile).out, "7\n") << "the boot keeps a written key";
+}
+
+TEST_F(CliTest, ClockOptionSetsTheWallClockAndItRunsOnWithTheGame) {
+    // A fresh profile's "next_spin" is the first boot's wall-clock time.
+    ASSERT_EQ(run("--headless --frames 5 --clock 1700000000 --profile " + profile).status, 0);
+    EXPECT_EQ(run("profile get next_spin --profile " + profile).out, "1700000000\n");
 }
 
 TEST_F(CliTest, ReadingAMissingProfileIsAnErrorAndWritesNothing) {

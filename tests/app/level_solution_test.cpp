@@ -54,4 +54,27 @@ TEST(LevelSolutions, EachSolutionWinsItsLevel) {
     }
 }
 
+TEST(LevelSolutions, LevelOneWinsAtEveryScreenShape) {
+    // The script's points are canvas points; the canvas fits every shape, so the same strokes and
+    // drags build the same car and the camera keeps it in view to the finish.
+    for (const char* size : {"720x1280", "400x866", "1080x2340", "1280x720"}) {
+        SCOPED_TRACE(size);
+        const fs::path dir = fs::path(::testing::TempDir()) / ("shape_" + std::to_string(::getpid()) + "_" + size);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        const std::string profile = (dir / "p.db").string();
+        const std::string bin = SKETCHMOBILE_BINARY;
+        int status = 0;
+        const std::string script = std::string(TEST_LEVELS_DIR) + "/level_1.script";
+        const std::string run = capture(bin + " --headless --seed 1 --frames 1800 --size " + size + " --script " +
+                                            script + " --profile " + profile,
+                                        status);
+        ASSERT_EQ(status, 0) << run;
+        const std::string events = capture(bin + " events --profile " + profile, status);
+        EXPECT_NE(events.find("progression complete int level 1"), std::string::npos) << events;
+        EXPECT_EQ(events.find("progression fail"), std::string::npos) << "won without a failure";
+        fs::remove_all(dir);
+    }
+}
+
 } // namespace

@@ -6,18 +6,25 @@
 #include "audio/vibro_manager.h"
 #include "boot/internet_checker.h"
 #include "boot/level_manager.h"
+#include "economy/coins_giver.h"
+#include "economy/economy_seams.h"
 #include "level/camera_object.h"
 #include "level/follow_script.h"
 #include "level/level_seams.h"
 #include "platform/engine.h"
 #include "platform/prefs/prefs_store.h"
 #include "services/haptics.h"
+#include "ui/feature_button.h"
+#include "ui/ui_seams.h"
 #include "services/services.h"
 #include "vehicle/draw_script.h"
 #include "vehicle/vehicle.h"
 #include "vehicle/vehicle_seams.h"
 #include "world/world_generation.h"
 #include "world/world_seams.h"
+#include "ui/finger_controller.h"
+#include "ui/hard_hint.h"
+#include "workshop/slot_unlock_listener.h"
 
 #include <filesystem>
 #include <memory>
@@ -68,6 +75,15 @@ inline void resetGameStatics() {
     SoundManager::is_drawing = false;
     SoundManager::count_draw = 0;
     SoundManager::engine_volume = SoundManager::propeller_volume = 0;
+    FingerController::ResetCounters();
+    HardHint::wheel = HardHint::firework = HardHint::umbrella = HardHint::glove = HardHint::propeller = nullptr;
+    SlotUnlockListener::unlock = false;
+    CoinsGiver::me = nullptr;
+    CoinsGiver::SPRAYING = false;
+    CoinsGiver::COINS = 0;
+    EconomySeams::clear();
+    FeatureButton::callOffer = false;
+    UiSeams::clear();
     VehicleSeams::clear();
     LevelSeams::clear();
     WorldSeams::clear();

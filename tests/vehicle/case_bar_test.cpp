@@ -4,6 +4,7 @@
 
 #include "platform/physics/sphere_collider.h"
 #include "platform/render/image.h"
+#include "platform/render/pointer_picker.h"
 #include "platform/render/text.h"
 #include "ui/button_impact.h"
 #include "vehicle/check_car_collision.h"
@@ -240,6 +241,16 @@ TEST_F(CaseBarTest, CasesHandOutTheEquippedLevel) {
     }
 }
 
+TEST_F(CaseBarTest, EquippedLevelWithoutATemplateFallsBackBelow) {
+    // The content has only a level-1 firework; level 3 is equipped before the case has any template.
+    store.setInt("tool_2", 3);
+    buildLevel({{"firework", "up", 1, 0}, {}, {}, {}});
+    drop(0, 0, 0);
+    auto placed = gadgets();
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_EQ(placed[0]->name(), "firework");
+}
+
 TEST_F(CaseBarTest, DriverHandleDroppedOutsideSendsTheDriverBack) {
     buildLevel();
     drop(2, 0, 0);
@@ -327,6 +338,24 @@ TEST_F(CaseBarTest, DeleteButtonEmptiesTheVehicle) {
     EXPECT_TRUE(gadgets().empty());
     expectInvariant({2, 1, 1, 0});
     EXPECT_EQ(bar->cases[0].active_amount, 0);
+}
+
+TEST_F(CaseBarTest, APressOnTheFirstCaseReachesItAtEveryScreenShape) {
+    // The real camera ray through the mapped pixel, as the game picks: the case bar stays where
+    // the finger expects it however the window is shaped.
+    buildLevel();
+    const sm::PointerPicker pick = sm::makeCameraPicker();
+    struct Case { int w, h; const char* why; };
+    for (const Case& c : {Case{720, 1280, "9:16"}, Case{1080, 2340, "9:19.5"}, Case{768, 1024, "3:4"},
+                          Case{1280, 720, "16:9"}}) {
+        SCOPED_TRACE(c.why);
+        engine->input().setScreenSize(c.w, c.h);
+        const Vec2 px = engine->input().canvasToPixel({-240, -300});
+        EXPECT_GT(px.x, 0);
+        EXPECT_LT(px.x, c.w);
+        EXPECT_EQ(pick(px), caseButton(0));
+        EXPECT_NE(pick(engine->input().canvasToPixel({-80, -300})), caseButton(0)) << "the next case";
+    }
 }
 
 } // namespace

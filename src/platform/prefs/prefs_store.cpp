@@ -755,9 +755,38 @@ template <typename BindValue> bool PrefsStore::write(const std::string& key, Kin
                       " locked; changes are not saved until it lets go");
         }
         m_lockReported = true;
+        if (m_transactionDepth > 0) m_transactionFailed = true;
         return false;
     }
     log::warn("could not save '" + key + "' to the profile: " + sqlite3_errmsg(m_db));
+    if (m_transactionDepth > 0) m_transactionFailed = true;
+    return false;
+}
+
+bool PrefsStore::transaction(const std::function<void()>& writes) {
+    if (m_transactionDepth > 0) {
+        ++m_transactionDepth;
+        writes();
+        --m_transactionDepth;
+        return !m_transactionFailed;
+    }
+    if (m_db == nullptr) {
+        writes(); // each set logs that it was dropped
+        return false;
+    }
+    // IMMEDIATE takes the write lock up front, so the commit cannot fail for a reader's sake.
+    if (execute(m_db, "BEGIN IMMEDIATE") != SQLITE_OK) {
+        log::warn(std::string("could not start a profile transaction: ") + sqlite3_errmsg(m_db));
+        return false;
+    }
+    m_transactionDepth = 1;
+    m_transactionFailed = false;
+    writes();
+    m_transactionDepth = 0;
+    if (!m_transactionFailed && execute(m_db, "COMMIT") == SQLITE_OK) return true;
+    log::warn(std::string("a group of profile changes was not saved: ") + sqlite3_errmsg(m_db));
+    execute(m_db, "ROLLBACK");
+    m_transactionFailed = false;
     return false;
 }
 

@@ -3,6 +3,7 @@
 // aside and replaced by the copy the previous launch took. Main thread only.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -67,6 +68,11 @@ public:
     bool setString(const std::string& key, const std::string& value);
     // The key's kind and value as all() shows them; nullopt when it is absent.
     std::optional<Entry> entry(const std::string& key) const;
+    // Runs `writes` as one transaction: the sets made inside it land together, or none of them does
+    // when one fails (or the program dies before the end). A call inside another joins the outer one,
+    // which alone commits. True when the writes were committed (or joined an outer call that has
+    // seen no failure so far).
+    bool transaction(const std::function<void()>& writes);
     // Every key with its kind and value, sorted by key (byte order); for the profile dump.
     std::vector<Entry> all() const;
 
@@ -104,6 +110,8 @@ private:
     sqlite3_stmt* m_selectEntry = nullptr;
     std::string m_path;
     bool m_lockReported = false;
+    int m_transactionDepth = 0;      // nesting of transaction() calls
+    bool m_transactionFailed = false; // a set inside the open transaction failed
 };
 
 } // namespace sm

@@ -324,6 +324,135 @@ std::map<std::string, std::function<void(Art&)>> iconPainters() {
     return m;
 }
 
+
+// Workshop art: an item tile per gadget kind and level (the tile's colour and the row of pips tell
+// the level apart), the lock cover, its unlock offer and the stop sign of the in-level hints.
+const char* const kItemKinds[] = {"wheel", "firework", "glove", "umbrella", "propeller"};
+
+// The kind's picture drawn inside the circle of radius `s` around `c`.
+void paintGadgetGlyph(Art& a, int kind, Vec2 c, float s) {
+    auto at = [c, s](const Sdf& f) { return [c, s, f](Vec2 p) { return f((p - c) / s) * s; }; };
+    switch (kind) {
+    case 0:
+        a.fill(at([](Vec2 p) { return sdCircle(p, {0, 0}, 0.92f); }), hex(0x2d2d33));
+        a.fill(at([](Vec2 p) { return sdCircle(p, {0, 0}, 0.52f); }), hex(0xc9ced6));
+        a.fill(at([](Vec2 p) {
+                   float d = 1e9f;
+                   for (int i = 0; i < 5; ++i) {
+                       const float ang = glm::two_pi<float>() * static_cast<float>(i) / 5;
+                       d = std::min(d, sdSegment(p, {0, 0}, Vec2(std::cos(ang), std::sin(ang)) * 0.45f, 0.06f));
+                   }
+                   return d;
+               }),
+               hex(0x7d8591));
+        a.fill(at([](Vec2 p) { return sdCircle(p, {0, 0}, 0.16f); }), hex(0x5a606a));
+        break;
+    case 1:
+        a.fill(at([](Vec2 p) { return sdPolygon(p, {{-0.15f, -0.6f}, {0.0f, -0.95f}, {0.15f, -0.6f}}) - 0.1f; }),
+               hex(0xffa000));
+        a.fill(at([](Vec2 p) { return sdBox(p, {0, -0.05f}, {0.22f, 0.5f}, 0.06f); }), hex(0xe23b3b));
+        a.fill(at([](Vec2 p) { return sdBox(p, {0, -0.05f}, {0.22f, 0.07f}, 0.0f); }), hex(0xffffff));
+        a.fill(at([](Vec2 p) { return sdPolygon(p, {{-0.26f, 0.45f}, {0, 0.9f}, {0.26f, 0.45f}}) - 0.02f; }),
+               hex(0xffd23a));
+        break;
+    case 2:
+        a.fill(at([](Vec2 p) { return sdBox(p, {-0.05f, 0.1f}, {0.5f, 0.45f}, 0.38f); }), hex(0xd92c2c));
+        a.fill(at([](Vec2 p) { return sdCircle(p, {-0.5f, -0.05f}, 0.22f); }), hex(0xb82020));
+        a.fill(at([](Vec2 p) { return sdBox(p, {-0.05f, -0.58f}, {0.42f, 0.14f}, 0.06f); }), hex(0xf2f2f2));
+        break;
+    case 3:
+        a.fill(at([](Vec2 p) { return std::max(sdCircle(p, {0, 0.1f}, 0.85f), -(p.y - 0.1f)); }), hex(0x2f8cff));
+        a.fill(at([](Vec2 p) {
+                   return std::max(std::max(sdCircle(p, {0, 0.1f}, 0.85f), -(p.y - 0.1f)), std::abs(p.x) - 0.25f);
+               }),
+               hex(0xffffff));
+        a.fill(at([](Vec2 p) {
+                   const float stick = sdSegment(p, {0, 0.1f}, {0, -0.65f}, 0.05f);
+                   const float hook =
+                       std::max(std::abs(glm::length(p - Vec2(-0.15f, -0.65f)) - 0.15f) - 0.05f, p.y + 0.65f);
+                   return std::min(stick, hook);
+               }),
+               hex(0x404040));
+        break;
+    default:
+        a.fill(at([](Vec2 p) {
+                   float d = 1e9f;
+                   for (int i = 0; i < 3; ++i) {
+                       const float ang = glm::two_pi<float>() * static_cast<float>(i) / 3 + 0.3f;
+                       const Vec2 dir(std::cos(ang), std::sin(ang));
+                       d = std::min(d, sdSegment(p, dir * 0.15f, dir * 0.8f, 0.16f));
+                   }
+                   return d;
+               }),
+               hex(0xf2b705));
+        a.fill(at([](Vec2 p) { return sdCircle(p, {0, 0}, 0.2f); }), hex(0x555555));
+        break;
+    }
+}
+
+std::shared_ptr<Sprite> makeWorkshopArt(const std::string& name) {
+    const int n = kIcon;
+    // Level colours: slate, green, blue, purple, gold.
+    static const uint32_t tiles[5] = {0x8393a7, 0x43a047, 0x1e88e5, 0x8e44d0, 0xf2a900};
+    static const uint32_t rims[5] = {0x5d6b7d, 0x2e7d32, 0x1565c0, 0x6a2ca3, 0xc67c00};
+    for (int kind = 0; kind < 5; ++kind)
+        for (int level = 1; level <= 5; ++level) {
+            if (name != std::string("item_") + kItemKinds[kind] + "_" + std::to_string(level)) continue;
+            Art a(n, n);
+            a.fill([](Vec2 p) { return sdBox(p, {0, 0}, {0.96f, 0.96f}, 0.3f); }, hex(rims[level - 1]));
+            a.fill([](Vec2 p) { return sdBox(p, {0, 0.04f}, {0.88f, 0.88f}, 0.26f); }, hex(tiles[level - 1]));
+            if (level >= 4) // a shine for the rare levels
+                a.fill([](Vec2 p) { return sdBox(p, {0, 0.62f}, {0.6f, 0.1f}, 0.1f); }, {1, 1, 1, 0.3f});
+            paintGadgetGlyph(a, kind, {0, 0.12f}, 0.56f);
+            // One pip per level along the bottom.
+            for (int i = 0; i < level; ++i) {
+                const float x = (static_cast<float>(i) - static_cast<float>(level - 1) / 2) * 0.3f;
+                a.fill([x](Vec2 p) { return sdPolygon(p, starPoints(5, 0.13f, 0.06f, {x, -0.68f})); }, hex(0xfff3b0));
+            }
+            return sprite(a, n);
+        }
+    if (name == "ws_lock") {
+        Art a(n, n);
+        a.fill([](Vec2 p) { return sdBox(p, {0, 0}, {0.96f, 0.96f}, 0.3f); }, hex(0x3c4150));
+        a.fill([](Vec2 p) { return sdBox(p, {0, 0.04f}, {0.88f, 0.88f}, 0.26f); }, hex(0x515869));
+        a.fill(
+            [](Vec2 p) {
+                p = p / 0.55f;
+                const float body = sdBox(p, {0, -0.22f}, {0.42f, 0.34f}, 0.08f);
+                const float shackle =
+                    std::max(std::abs(glm::length(p - Vec2(0, 0.15f)) - 0.26f) - 0.08f, -(p.y - 0.1f));
+                const float legs = std::min(sdBox(p, {-0.26f, 0.1f}, {0.08f, 0.1f}, 0),
+                                            sdBox(p, {0.26f, 0.1f}, {0.08f, 0.1f}, 0));
+                return std::min({body, shackle, legs}) * 0.55f;
+            },
+            hex(0x9aa3b5));
+        return sprite(a, n);
+    }
+    if (name == "ws_unlock_ad") {
+        Art a(n, n);
+        a.fill([](Vec2 p) { return sdBox(p, {0, 0}, {0.96f, 0.96f}, 0.3f); }, hex(0xd9731a));
+        a.fill([](Vec2 p) { return sdBox(p, {0, 0.04f}, {0.88f, 0.88f}, 0.26f); }, hex(0xff9f2e));
+        a.fill([](Vec2 p) { return sdBox(p, {0, 0.05f}, {0.5f, 0.36f}, 0.1f); }, kWhite);
+        a.fill([](Vec2 p) { return sdPolygon(p, {{-0.14f, -0.12f}, {-0.14f, 0.22f}, {0.2f, 0.05f}}); },
+               hex(0xff9f2e));
+        a.fill([](Vec2 p) { return sdSegment(p, {-0.3f, -0.58f}, {0.3f, -0.58f}, 0.07f); }, kWhite);
+        return sprite(a, n);
+    }
+    if (name == "stop_sign") {
+        Art a(n, n);
+        std::vector<Vec2> oct;
+        for (int i = 0; i < 8; ++i) {
+            const float ang = glm::two_pi<float>() * (static_cast<float>(i) + 0.5f) / 8;
+            oct.emplace_back(std::cos(ang) * 0.97f, std::sin(ang) * 0.97f);
+        }
+        a.fill([oct](Vec2 p) { return sdPolygon(p, oct); }, kWhite);
+        a.fill([oct](Vec2 p) { return sdPolygon(p / 0.88f, oct) * 0.88f; }, hex(0xd62828));
+        a.fill([](Vec2 p) { return sdBox(p, {0, 0}, {0.58f, 0.14f}, 0.05f); }, kWhite);
+        return sprite(a, n);
+    }
+    return nullptr;
+}
+
 std::shared_ptr<Sprite> makeColourful(const std::string& name) {
     const int n = kIcon;
     if (name == "coin") {
@@ -458,6 +587,9 @@ std::vector<std::string> builtinSpriteNames() {
                                       "gadget_ragdoll"};
     for (const auto& [name, painter] : iconPainters())
         names.push_back(name);
+    for (const char* kind : kItemKinds)
+        for (int level = 1; level <= 5; ++level) names.push_back(std::string("item_") + kind + "_" + std::to_string(level));
+    for (const char* name : {"ws_lock", "ws_unlock_ad", "stop_sign"}) names.push_back(name);
     return names;
 }
 
@@ -535,6 +667,7 @@ std::shared_ptr<Sprite> paintBuiltin(const std::string& name) {
         return sprite(a, n);
     }
     if (auto s = makeColourful(name)) return s;
+    if (auto s = makeWorkshopArt(name)) return s;
     const auto painters = iconPainters();
     if (auto it = painters.find(name); it != painters.end()) {
         Art a(kIcon, kIcon);
@@ -552,7 +685,7 @@ public:
     static constexpr int kGutter = 4;
     static constexpr int kCell = kIcon + 2 * kGutter;
     static constexpr int kColumns = 8;
-    static constexpr int kRows = 8;
+    static constexpr int kRows = 12;
 
     Atlas() : m_texture(std::make_shared<Texture>(kCell * kColumns, kCell * kRows, 0xffffff00u)) {
         m_texture->repeat = false;

@@ -7,6 +7,7 @@
 #include "platform/render/text.h"
 #include "platform/scene_object.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace sm {
@@ -25,13 +26,11 @@ void Canvas::onDisable() {
 }
 
 Vec2 Canvas::pixelScale(int screenWidth, int screenHeight) {
-    (void)screenWidth;
-    const int h = std::max(1, screenHeight);
-    // Across, the pointer mapping scales by (h div 16) / 80 with integer division; up, by h / 1280.
-    // They differ by under 2 % when h is not a multiple of 16, and the canvas follows the mapping
-    // so that what the finger touches is what is drawn there.
-    const int hDiv16 = std::max(1, h / 16);
-    return {static_cast<float>(hDiv16) / 80.0f, static_cast<float>(h) / 1280.0f};
+    // The whole reference canvas fits on any screen shape: the smaller of the two ratios wins, and
+    // the canvas sits centred with the world showing around it.
+    const float s = std::min(static_cast<float>(std::max(1, screenWidth)) / 720.0f,
+                             static_cast<float>(std::max(1, screenHeight)) / 1280.0f);
+    return {s, s};
 }
 
 Camera* Canvas::camera() const {

@@ -1,6 +1,7 @@
 // UI canvases. A canvas lays out its children in units of the 720 x 1280 reference canvas (origin at
-// the centre, y up), scaled to match the screen height exactly as the pointer mapping
-// (Input::pixelToCanvas) does, so a child's local position is where the finger lands.
+// the centre, y up), scaled by the smaller of width / 720 and height / 1280 and centred, exactly as
+// the pointer mapping (Input::pixelToCanvas) does, so a child's local position is where the finger
+// lands and the whole reference canvas is in view on any screen shape.
 //   Overlay: drawn over everything; the canvas's world space is the screen in pixels (y up).
 //   Camera: stands `planeDistance` world units in front of the main camera, facing it, scaled so
 //           that it covers the screen the same way; 3D children (a vehicle being built) live in it.
@@ -41,7 +42,8 @@ public:
         std::tuple{field("renderMode", &Canvas::renderMode), field("planeDistance", &Canvas::planeDistance),
                    field("sortingOrder", &Canvas::sortingOrder)};
 
-    // Pixels per canvas unit across and up on a screen of this size (the pointer mapping's scale).
+    // Pixels per canvas unit across and up on a screen of this size (the pointer mapping's scale,
+    // the same both ways).
     static Vec2 pixelScale(int screenWidth, int screenHeight);
     // Sets the plane distance and moves the canvas there at once (children's world poses follow).
     void setPlaneDistance(float distance) {

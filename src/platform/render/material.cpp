@@ -10,6 +10,7 @@ namespace sm {
 
 void Material::setFloat(const std::string& name, float value) {
     m_floats[name] = value;
+    ++m_version;
 }
 
 float Material::getFloat(const std::string& name, float fallback) const {
@@ -22,6 +23,19 @@ void Material::setColor(const std::string& name, Color value) {
         color = value;
     else
         m_colors[name] = value;
+    ++m_version;
+}
+
+const Material::ShaderProperties& Material::shaderProperties() const {
+    if (m_cachedVersion != m_version) {
+        m_cached.emission = getColor("_EmissionColor", {0, 0, 0, 0});
+        m_cached.heightFogStart = getFloat("_HeightFogStart", 0);
+        m_cached.heightFogEnd = getFloat("_HeightFogEnd", 0);
+        m_cached.smooth = getFloat("_Smooth", 0);
+        m_cached.cull = getFloat("_Cull", 2) != 0;
+        m_cachedVersion = m_version;
+    }
+    return m_cached;
 }
 
 Color Material::getColor(const std::string& name, Color fallback) const {

@@ -12,6 +12,7 @@
 
 #include "platform/math.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -51,9 +52,22 @@ public:
     const std::map<std::string, float>& floats() const { return m_floats; }
     const std::map<std::string, Color>& colors() const { return m_colors; }
 
+    // The named properties the shaders read, looked up once after each change rather than by name
+    // for every instance of every frame.
+    struct ShaderProperties {
+        Color emission{0, 0, 0, 0};
+        float heightFogStart = 0, heightFogEnd = 0;
+        float smooth = 0;
+        bool cull = true;
+    };
+    const ShaderProperties& shaderProperties() const;
+
 private:
     std::map<std::string, float> m_floats;
     std::map<std::string, Color> m_colors;
+    uint32_t m_version = 1; // bumped by every named property change
+    mutable uint32_t m_cachedVersion = 0;
+    mutable ShaderProperties m_cached;
 };
 
 } // namespace sm

@@ -304,9 +304,19 @@ std::shared_ptr<Mesh> makePlane(int cells) {
 
 std::shared_ptr<Mesh> Mesh::makePrimitive(const std::string& name) {
     if (name == "cube") return makeCube();
-    if (name == "sphere") return makeSphere(2);
+    // A sphere 60 pixels across shows its 320 facets; under that, 80 read the same, and under 16
+    // pixels the 20 of the bare icosahedron do. Cylinders keep their 16 sides only when large.
+    if (name == "sphere") {
+        auto m = makeSphere(2);
+        m->setLowerDetails({{60, makeSphere(1)}, {16, makeSphere(0)}});
+        return m;
+    }
     if (name == "sphere_low") return makeSphere(1);
-    if (name == "cylinder") return makeCylinder(16);
+    if (name == "cylinder") {
+        auto m = makeCylinder(16);
+        m->setLowerDetails({{60, makeCylinder(8)}});
+        return m;
+    }
     if (name == "cylinder_low") return makeCylinder(8);
     if (name == "capsule") return makeCapsule(16, 4);
     if (name == "quad") return makeQuad();

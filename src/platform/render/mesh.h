@@ -57,11 +57,26 @@ public:
     uint64_t uid() const { return m_uid; }
     size_t triangleCount() const;
 
-    // A new mesh of a named primitive, or nullptr for an unknown name.
+    // A new mesh of a named primitive, or nullptr for an unknown name. The built-in sphere and
+    // cylinder come with coarser versions for when they cover few pixels (see lowerDetails).
     static std::shared_ptr<Mesh> makePrimitive(const std::string& name);
 
+    // Coarser stand-ins, most detailed first: the renderer draws the first one whose `belowPixels`
+    // exceeds the mesh's size on screen (its middle world extent, in pixels) instead of the mesh.
+    // Any change to the mesh drops them.
+    struct Detail {
+        float belowPixels;
+        std::shared_ptr<Mesh> mesh;
+    };
+    const std::vector<Detail>& lowerDetails() const { return m_details; }
+    void setLowerDetails(std::vector<Detail> details) { m_details = std::move(details); }
+
 private:
-    void touched() { ++m_version; }
+    void touched() {
+        ++m_version;
+        m_details.clear();
+    }
+    std::vector<Detail> m_details;
     std::vector<Vec3> m_vertices;
     std::vector<Vec3> m_normals;
     std::vector<Vec2> m_uv;

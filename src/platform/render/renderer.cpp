@@ -22,6 +22,7 @@
 #include "platform/scene_object.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -45,7 +46,11 @@ struct QuadVertex {
     float x, y, z;
     float u, v;
     float r, g, b, a;
+    float slot; // which of the draw call's textures
 };
+
+// Quads of up to this many textures share one draw call (the shader picks by slot).
+constexpr int kQuadTextures = 8;
 
 enum Pass : int { kWorldPass = 0, kOverlayPass = 1 };
 
@@ -113,7 +118,7 @@ struct Renderer::Impl {
     size_t quadIboCapacity = 0;
     GLint uMeshViewProj = -1, uMeshTex = -1, uCamPos = -1, uToLight = -1, uLightColor = -1, uAmbSky = -1,
           uAmbGround = -1, uFogColor = -1, uFog = -1;
-    GLint uQuadViewProj = -1, uQuadTex = -1;
+    GLint uQuadViewProj = -1, uQuadTex[kQuadTextures] = {};
     GLint uSkyInv = -1, uSkyTop = -1, uSkyHorizon = -1;
     bool ready = false;
 
@@ -180,6 +185,8 @@ struct Renderer::Impl {
         GpuMesh* mesh = nullptr;
         int sub = 0;
         GLuint tex = 0;
+        std::array<GLuint, kQuadTextures> quadTex{}; // quads: the textures their slots name
+        int quadTexCount = 0;
         int first = 0, count = 0;
         BlendMode blend = BlendMode::Opaque;
         bool cull = true;
@@ -199,7 +206,9 @@ struct Renderer::Impl {
     Camera* camera = nullptr;
     Mat4 viewProj{1}, overlayProj{1};
     Vec3 camPos{0}, camForward{0, 0, 1}, camRight{1, 0, 0}, camUp{0, 1, 0};
+    float pixelsPerUnitAtOne = 0; // on-screen pixels of one world unit at distance 1
     int width = 1, height = 1;
+    size_t skyAt = 0; // the sky goes after the opaque meshes, only where none was drawn
 
     const BehaviourType* tMeshRenderer = nullptr;
     const BehaviourType* tSprite = nullptr;
@@ -234,7 +243,24 @@ struct Renderer::Impl {
     void emitSprite(const Mat4& world, const Sprite* sprite, Vec2 size, Vec2 pivot, float borderUnitsPerPixel,
                     Color color, bool flipX, bool flipY, bool preserveAspect, int pass, bool depthTest);
     float pixelsPerUnit(const Mat4& world, int pass) const;
+    const std::shared_ptr<Mesh>* detailFor(const std::shared_ptr<Mesh>& mesh, const Mat4& world, float depth) const;
 };
+
+const std::shared_ptr<Mesh>* Renderer::Impl::detailFor(const std::shared_ptr<Mesh>& mesh, const Mat4& world,
+                                                        float depth) const {
+    const auto& details = mesh->lowerDetails();
+    if (details.empty() || depth <= 1e-3f || pixelsPerUnitAtOne <= 0) return &mesh;
+    // The middle of the three world extents: a sphere's diameter, a stretched cylinder's width.
+    const Vec3 size = mesh->bounds().size();
+    float e[3] = {glm::length(Vec3(world[0])) * size.x, glm::length(Vec3(world[1])) * size.y,
+                  glm::length(Vec3(world[2])) * size.z};
+    std::sort(e, e + 3);
+    const float pixels = e[1] * pixelsPerUnitAtOne / depth;
+    const std::shared_ptr<Mesh>* pick = &mesh;
+    for (const Mesh::Detail& d : details)
+        if (pixels < d.belowPixels && d.mesh) pick = &d.mesh;
+    return pick;
+}
 
 bool Renderer::Impl::init() {
     window.makeCurrent();
@@ -252,7 +278,8 @@ bool Renderer::Impl::init() {
     uFogColor = glGetUniformLocation(meshProgram, "uFogColor");
     uFog = glGetUniformLocation(meshProgram, "uFog");
     uQuadViewProj = glGetUniformLocation(quadProgram, "uViewProj");
-    uQuadTex = glGetUniformLocation(quadProgram, "uTex");
+    for (int i = 0; i < kQuadTextures; ++i)
+        uQuadTex[i] = glGetUniformLocation(quadProgram, ("uTex" + std::to_string(i)).c_str());
     uSkyInv = glGetUniformLocation(skyProgram, "uInvViewProj");
     uSkyTop = glGetUniformLocation(skyProgram, "uTop");
     uSkyHorizon = glGetUniformLocation(skyProgram, "uHorizon");
@@ -273,6 +300,9 @@ bool Renderer::Impl::init() {
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
                           reinterpret_cast<void*>(5 * sizeof(float)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
+                          reinterpret_cast<void*>(9 * sizeof(float)));
     glBindVertexArray(0);
 
     dotSprite = makeBuiltinSprite("particle");
@@ -496,7 +526,8 @@ void Renderer::Impl::visit(SceneObject& o, const Mat4& parentWorld, CanvasDraw* 
                     continue;
                 }
                 const Vec3 centre = Vec3(world * Vec4(f->mesh->bounds().center(), 1));
-                MeshDraw d{&f->mesh, s, mat.get(), world, glm::dot(centre - camPos, camForward)};
+                const float depth = glm::dot(centre - camPos, camForward);
+                MeshDraw d{detailFor(f->mesh, world, depth), s, mat.get(), world, depth};
                 if (mat->isTransparent())
                     transparentMeshes.push_back(d);
                 else
@@ -537,13 +568,13 @@ void Renderer::Impl::addInstance(const MeshDraw& d) {
     in.uvST[1] = m.mainTextureScale.y;
     in.uvST[2] = m.mainTextureOffset.x;
     in.uvST[3] = m.mainTextureOffset.y;
-    const Color e = m.getColor("_EmissionColor", {0, 0, 0, 0});
-    in.emission[0] = e.r;
-    in.emission[1] = e.g;
-    in.emission[2] = e.b;
-    in.extra[0] = m.getFloat("_HeightFogStart", 0);
-    in.extra[1] = m.getFloat("_HeightFogEnd", 0);
-    in.extra[2] = m.getFloat("_Smooth", 0);
+    const Material::ShaderProperties& p = m.shaderProperties();
+    in.emission[0] = p.emission.r;
+    in.emission[1] = p.emission.g;
+    in.emission[2] = p.emission.b;
+    in.extra[0] = p.heightFogStart;
+    in.extra[1] = p.heightFogEnd;
+    in.extra[2] = p.smooth;
     in.extra[3] = m.shading == Shading::Unlit ? 1.0f : 0.0f;
     instances.push_back(in);
 }
@@ -553,7 +584,7 @@ void Renderer::Impl::emitMesh(const MeshDraw& d, int pass, bool depthWrite) {
     if (!g || d.sub >= static_cast<int>(g->subs.size()) || g->subs[static_cast<size_t>(d.sub)].second == 0)
         return;
     const GLuint tex = gpuTexture(d.material->mainTexture);
-    const bool cull = d.material->getFloat("_Cull", 2) != 0;
+    const bool cull = d.material->shaderProperties().cull;
     if (!cmds.empty()) {
         Cmd& last = cmds.back();
         if (last.kind == Cmd::Kind::Mesh && last.mesh == g && last.sub == d.sub && last.tex == tex &&
@@ -584,27 +615,44 @@ void Renderer::Impl::emitQuad(const Vec3 corners[4], Vec4 uv, Vec4 color, GLuint
     if (color.a <= 0 && blend != BlendMode::Additive) return;
     const int index = static_cast<int>(quads.size() / 4);
     const Vec2 uvs[4] = {{uv.x, uv.y}, {uv.z, uv.y}, {uv.z, uv.w}, {uv.x, uv.w}};
-    for (int i = 0; i < 4; ++i)
-        quads.push_back({corners[i].x, corners[i].y, corners[i].z, uvs[i].x, uvs[i].y, color.r, color.g,
-                         color.b, color.a});
+    const BlendMode cmdBlend = blend == BlendMode::Opaque ? BlendMode::Transparent : blend;
+    // Quads keep their painter's order; consecutive ones share a draw call while their textures
+    // fit in its slots (sprites, text and icons alternate all through a panel).
+    int slot = -1;
+    Cmd* into = nullptr;
     if (!cmds.empty()) {
         Cmd& last = cmds.back();
-        if (last.kind == Cmd::Kind::Quads && last.tex == tex && last.pass == pass && last.blend == blend &&
+        if (last.kind == Cmd::Kind::Quads && last.pass == pass && last.blend == cmdBlend &&
             last.depthTest == depthTest && last.first + last.count == index) {
-            ++last.count;
-            return;
+            for (int i = 0; i < last.quadTexCount; ++i)
+                if (last.quadTex[static_cast<size_t>(i)] == tex) slot = i;
+            if (slot < 0 && last.quadTexCount < kQuadTextures) {
+                slot = last.quadTexCount++;
+                last.quadTex[static_cast<size_t>(slot)] = tex;
+            }
+            if (slot >= 0) into = &last;
         }
     }
-    Cmd c{Cmd::Kind::Quads};
-    c.pass = pass;
-    c.tex = tex;
-    c.first = index;
-    c.count = 1;
-    c.blend = blend == BlendMode::Opaque ? BlendMode::Transparent : blend;
-    c.cull = false;
-    c.depthTest = depthTest;
-    c.depthWrite = false;
-    cmds.push_back(c);
+    if (!into) {
+        Cmd c{Cmd::Kind::Quads};
+        c.pass = pass;
+        c.tex = tex;
+        c.quadTex[0] = tex;
+        c.quadTexCount = 1;
+        c.first = index;
+        c.count = 0;
+        c.blend = cmdBlend;
+        c.cull = false;
+        c.depthTest = depthTest;
+        c.depthWrite = false;
+        cmds.push_back(c);
+        into = &cmds.back();
+        slot = 0;
+    }
+    ++into->count;
+    for (int i = 0; i < 4; ++i)
+        quads.push_back({corners[i].x, corners[i].y, corners[i].z, uvs[i].x, uvs[i].y, color.r, color.g,
+                         color.b, color.a, static_cast<float>(slot)});
 }
 
 void Renderer::Impl::emitSprite(const Mat4& world, const Sprite* sprite, Vec2 size, Vec2 pivot,
@@ -772,10 +820,11 @@ void Renderer::Impl::buildCommands() {
         const uint64_t ta = a.material->mainTexture ? a.material->mainTexture->uid() : 0;
         const uint64_t tb = b.material->mainTexture ? b.material->mainTexture->uid() : 0;
         if (ta != tb) return ta < tb;
-        return a.material->getFloat("_Cull", 2) < b.material->getFloat("_Cull", 2);
+        return a.material->shaderProperties().cull > b.material->shaderProperties().cull;
     });
     for (const MeshDraw& d : opaque)
         emitMesh(d, kWorldPass, true);
+    skyAt = cmds.size();
 
     // Transparent things back to front; a camera canvas sorts as one thing at its plane distance.
     size_t seq = 0;
@@ -840,20 +889,6 @@ void Renderer::Impl::execute() {
     glDepthFunc(GL_LEQUAL);
     stats.drawCalls = 0;
 
-    if (hasCamera && camera->drawSky) {
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_BLEND);
-        glDisable(GL_CULL_FACE);
-        glUseProgram(skyProgram);
-        const Mat4 inv = glm::inverse(viewProj);
-        glUniformMatrix4fv(uSkyInv, 1, GL_FALSE, glm::value_ptr(inv));
-        glUniform3f(uSkyTop, camera->skyTop.r, camera->skyTop.g, camera->skyTop.b);
-        glUniform3f(uSkyHorizon, camera->skyHorizon.r, camera->skyHorizon.g, camera->skyHorizon.b);
-        glBindVertexArray(emptyVao);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-        ++stats.drawCalls;
-    }
-
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(Instance)),
                  instances.data(), GL_STREAM_DRAW);
@@ -902,8 +937,27 @@ void Renderer::Impl::execute() {
     else
         glUniform2f(uFog, 0, 0);
     glUseProgram(quadProgram);
-    glUniform1i(uQuadTex, 0);
+    for (int i = 0; i < kQuadTextures; ++i)
+        glUniform1i(uQuadTex[i], i);
     glActiveTexture(GL_TEXTURE0);
+
+    // The sky: one triangle at the far plane behind everything opaque, so the rasteriser shades
+    // only the pixels that show it.
+    auto drawSky = [&] {
+        if (!hasCamera || !camera->drawSky) return;
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        glUseProgram(skyProgram);
+        const Mat4 inv = glm::inverse(viewProj);
+        glUniformMatrix4fv(uSkyInv, 1, GL_FALSE, glm::value_ptr(inv));
+        glUniform3f(uSkyTop, camera->skyTop.r, camera->skyTop.g, camera->skyTop.b);
+        glUniform3f(uSkyHorizon, camera->skyHorizon.r, camera->skyHorizon.g, camera->skyHorizon.b);
+        glBindVertexArray(emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        ++stats.drawCalls;
+    };
 
     GLuint program = 0;
     int programPass = -1;
@@ -915,7 +969,13 @@ void Renderer::Impl::execute() {
         const Mat4& vp = pass == kOverlayPass ? overlayProj : viewProj;
         glUniformMatrix4fv(p == meshProgram ? uMeshViewProj : uQuadViewProj, 1, GL_FALSE, glm::value_ptr(vp));
     };
-    for (const Cmd& c : cmds) {
+    for (size_t ci = 0; ci <= cmds.size(); ++ci) {
+        if (ci == skyAt) {
+            drawSky();
+            program = 0;
+        }
+        if (ci == cmds.size()) break;
+        const Cmd& c = cmds[ci];
         if (c.kind == Cmd::Kind::ClearDepth) {
             glDepthMask(GL_TRUE);
             glClear(GL_DEPTH_BUFFER_BIT);
@@ -940,7 +1000,15 @@ void Renderer::Impl::execute() {
             glEnable(GL_CULL_FACE);
         else
             glDisable(GL_CULL_FACE);
-        glBindTexture(GL_TEXTURE_2D, c.tex);
+        if (c.kind == Cmd::Kind::Mesh) {
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, c.tex);
+        } else {
+            for (int i = c.quadTexCount - 1; i >= 0; --i) {
+                glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
+                glBindTexture(GL_TEXTURE_2D, c.quadTex[static_cast<size_t>(i)]);
+            }
+        }
         if (c.kind == Cmd::Kind::Mesh) {
             use(meshProgram, c.pass);
             glBindVertexArray(c.mesh->vao);
@@ -1012,9 +1080,12 @@ void Renderer::Impl::draw() {
     }
     Canvas::updateAll();
     camera = Camera::main();
+    pixelsPerUnitAtOne = 0;
     if (camera) {
         const float aspect = static_cast<float>(width) / static_cast<float>(height);
-        viewProj = camera->projectionMatrix(aspect) * camera->viewMatrix();
+        const Mat4 proj = camera->projectionMatrix(aspect);
+        viewProj = proj * camera->viewMatrix();
+        pixelsPerUnitAtOne = proj[1][1] * static_cast<float>(height) * 0.5f;
         camPos = camera->transform().position();
         const Quat r = camera->transform().rotation();
         camForward = r * Vec3(0, 0, 1);

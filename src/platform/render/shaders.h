@@ -83,17 +83,21 @@ void main() {
 }
 )";
 
-// Sprites, images, text and particles: positions already in world (or screen) space.
+// Sprites, images, text and particles: positions already in world (or screen) space. One draw
+// call carries quads of up to eight textures; each vertex names its texture's slot.
 inline constexpr const char* kQuadVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
+layout(location = 3) in float aSlot;
 uniform mat4 uViewProj;
 out vec2 vUv;
 out vec4 vColor;
+flat out int vSlot;
 void main() {
     vUv = aUv;
     vColor = aColor;
+    vSlot = int(aSlot + 0.5);
     gl_Position = uViewProj * vec4(aPos, 1.0);
 }
 )";
@@ -101,33 +105,54 @@ void main() {
 inline constexpr const char* kQuadFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
-uniform sampler2D uTex;
+flat in int vSlot;
+uniform sampler2D uTex0;
+uniform sampler2D uTex1;
+uniform sampler2D uTex2;
+uniform sampler2D uTex3;
+uniform sampler2D uTex4;
+uniform sampler2D uTex5;
+uniform sampler2D uTex6;
+uniform sampler2D uTex7;
 layout(location = 0) out vec4 oColor;
 void main() {
-    oColor = texture(uTex, vUv) * vColor;
+    // Gradients taken outside the branches keep mipmapped sampling well defined inside them.
+    vec2 dx = dFdx(vUv), dy = dFdy(vUv);
+    vec4 t;
+    if (vSlot == 0) t = textureGrad(uTex0, vUv, dx, dy);
+    else if (vSlot == 1) t = textureGrad(uTex1, vUv, dx, dy);
+    else if (vSlot == 2) t = textureGrad(uTex2, vUv, dx, dy);
+    else if (vSlot == 3) t = textureGrad(uTex3, vUv, dx, dy);
+    else if (vSlot == 4) t = textureGrad(uTex4, vUv, dx, dy);
+    else if (vSlot == 5) t = textureGrad(uTex5, vUv, dx, dy);
+    else if (vSlot == 6) t = textureGrad(uTex6, vUv, dx, dy);
+    else t = textureGrad(uTex7, vUv, dx, dy);
+    oColor = t * vColor;
 }
 )";
 
-// The sky: one triangle over the screen, coloured by the height of the view ray.
+// The sky: one triangle over the screen at the far plane, coloured by the height of the view ray.
+// The ray's direction is affine across the screen for a perspective view, so the vertices work it
+// out and the pixels only normalise it.
 inline constexpr const char* kSkyVertex = R"(
-out vec2 vNdc;
+uniform mat4 uInvViewProj;
+out vec3 vDir;
 void main() {
     vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-    vNdc = p;
-    gl_Position = vec4(p, 0.0, 1.0);
+    vec4 a = uInvViewProj * vec4(p, -1.0, 1.0);
+    vec4 b = uInvViewProj * vec4(p, 1.0, 1.0);
+    vDir = b.xyz / b.w - a.xyz / a.w;
+    gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 inline constexpr const char* kSkyFragment = R"(
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
+in vec3 vDir;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
 layout(location = 0) out vec4 oColor;
 void main() {
-    vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-    vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-    vec3 d = normalize(b.xyz / b.w - a.xyz / a.w);
+    vec3 d = normalize(vDir);
     vec3 c;
     if (d.y >= 0.0) c = mix(uHorizon, uTop, pow(clamp(d.y, 0.0, 1.0), 0.6));
     else c = uHorizon * (1.0 - 0.12 * min(-d.y * 4.0, 1.0));

@@ -54,6 +54,23 @@ std::string glDescription() {
     return std::string(renderer ? renderer : "?") + ", OpenGL " + (version ? version : "?");
 }
 
+// Mesa's CPU rasterisers: multisampling there costs more than half again per frame.
+bool isSoftwareRasteriser() {
+    const auto* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string name = r ? r : "";
+    for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
+        if (name.find(soft) != std::string::npos) return true;
+    return false;
+}
+
+} // namespace
+
+int automaticSamples(bool softwareRasteriser) {
+    return softwareRasteriser ? 0 : 4;
+}
+
+namespace {
+
 bool hasGl33() {
     GLint major = 0, minor = 0;
     glGetIntegerv(GL_MAJOR_VERSION, &major);
@@ -86,8 +103,11 @@ bool Window::Impl::openWindowed(std::string& error) {
     }
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
-    for (int attempt = 0; attempt < 2 && !context; ++attempt) {
-        const int wantSamples = attempt == 0 ? config.samples : 0;
+    // Automatic multisampling needs to know the rasteriser, which only a context tells: the first
+    // window asks for 4x and is made again without it on a software rasteriser.
+    bool automatic = config.samples < 0;
+    for (int attempt = 0; attempt < 3 && !context; ++attempt) {
+        const int wantSamples = attempt == 0 ? (automatic ? automaticSamples(false) : config.samples) : 0;
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -101,6 +121,14 @@ bool Window::Impl::openWindowed(std::string& error) {
                                   SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!window) continue;
         context = SDL_GL_CreateContext(window);
+        if (context && automatic && wantSamples > 0) {
+            SDL_GL_MakeCurrent(window, context);
+            if (isSoftwareRasteriser()) {
+                SDL_GL_DeleteContext(context);
+                context = nullptr;
+            }
+            automatic = false;
+        }
         if (!context) {
             SDL_DestroyWindow(window);
             window = nullptr;
@@ -191,7 +219,8 @@ bool Window::Impl::openHeadless(std::string& error) {
         error = "offscreen OpenGL is older than 3.3: " + glDescription();
         return false;
     }
-    samples = config.samples > 1 ? config.samples : 0;
+    samples = config.samples < 0 ? automaticSamples(isSoftwareRasteriser()) : config.samples;
+    if (samples < 2) samples = 0;
     GLint maxSamples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     samples = std::min(samples, static_cast<int>(maxSamples));

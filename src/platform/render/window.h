@@ -25,13 +25,18 @@ class Input;
 // than points.
 Vec2 windowPointToPixel(int x, int y, int windowWidth, int windowHeight, int pixelWidth, int pixelHeight);
 
+// The multisampling a window gets by default: 4x on a GPU driver; none on a software rasteriser,
+// where it costs more than half again per frame (measured with bench_render) and the frame would
+// miss its budget.
+int automaticSamples(bool softwareRasteriser);
+
 struct WindowConfig {
     int width = 450; // window size in screen points (headless: pixels)
     int height = 800;
     std::string title = "Sketchmobile";
     bool headless = false; // offscreen: no window and no events
     bool vsync = true;     // windowed: wait for the display; without it, frames are paced to 60 fps
-    int samples = 4;       // multisampling (0 or 1 for none)
+    int samples = -1;      // multisampling (0 or 1 for none); -1: automatic (automaticSamples)
 };
 
 class Window {

@@ -8,7 +8,7 @@ namespace {
 TEST(PointerMapping, ScriptPositionsRoundTripAtEveryScreenSize) {
     struct Case { int w, h; const char* why; };
     for (const Case& c : {Case{720, 1280, "reference"}, Case{450, 800, "default window"}, Case{1080, 2340, "tall phone"},
-                          Case{601, 999, "odd sizes: h div 16 in integers"}}) {
+                          Case{601, 999, "odd sizes"}, Case{1280, 720, "landscape"}}) {
         SCOPED_TRACE(c.why);
         Input in;
         in.setScreenSize(c.w, c.h);
@@ -20,12 +20,34 @@ TEST(PointerMapping, ScriptPositionsRoundTripAtEveryScreenSize) {
     }
 }
 
-TEST(PointerMapping, FollowsTheIntegerDivisionOfTheHeight) {
-    Input in;
-    in.setScreenSize(601, 999); // 999 div 16 = 62
-    const Vec2 c = in.pixelToCanvas(Vec2(601, 999));
-    EXPECT_NEAR(c.x, 601.0f / (9.0f * 62.0f) * 360.0f, 1e-3);
-    EXPECT_NEAR(c.y, 640.0f, 1e-3);
+TEST(PointerMapping, TheWholeReferenceCanvasFitsCentredAtEveryShape) {
+    // One scale both ways, the smaller of width / 720 and height / 1280: the limiting side is
+    // covered edge to edge and the other has margins of equal size.
+    struct Case { int w, h; float scale; Vec2 bottomLeft; const char* why; };
+    for (const Case& c : {Case{720, 1280, 1.0f, {0, 0}, "9:16 fills the screen exactly"},
+                          Case{1080, 2340, 1.5f, {0, 210}, "9:19.5: the width limits, margins above and below"},
+                          Case{768, 1024, 0.8f, {96, 0}, "3:4: the height limits, margins at the sides"},
+                          Case{1280, 720, 0.5625f, {437.5f, 0}, "16:9 landscape: a narrow column in the middle"},
+                          Case{300, 900, 300.0f / 720, {0, 183.3333f}, "narrower than 9:16"}}) {
+        SCOPED_TRACE(c.why);
+        Input in;
+        in.setScreenSize(c.w, c.h);
+        const Vec2 bl = in.canvasToPixel({-360, -640}), tr = in.canvasToPixel({360, 640});
+        EXPECT_NEAR(bl.x, c.bottomLeft.x, 1e-2);
+        EXPECT_NEAR(bl.y, c.bottomLeft.y, 1e-2);
+        EXPECT_NEAR(tr.x, c.w - c.bottomLeft.x, 1e-2) << "centred across";
+        EXPECT_NEAR(tr.y, c.h - c.bottomLeft.y, 1e-2) << "centred up";
+        for (Vec2 corner : {Vec2(-360, -640), Vec2(360, -640), Vec2(-360, 640), Vec2(360, 640)}) {
+            const Vec2 px = in.canvasToPixel(corner);
+            EXPECT_GE(px.x, -1e-3f);
+            EXPECT_LE(px.x, c.w + 1e-3f);
+            EXPECT_GE(px.y, -1e-3f);
+            EXPECT_LE(px.y, c.h + 1e-3f);
+        }
+        const Vec2 a = in.pixelToCanvas({10, 10}), b = in.pixelToCanvas({110, 210});
+        EXPECT_NEAR(b.x - a.x, 100 / c.scale, 1e-2) << "across";
+        EXPECT_NEAR(b.y - a.y, 200 / c.scale, 1e-2) << "up, by the same scale";
+    }
 }
 
 TEST(InputScript, BadLinesNameTheLine) {
@@ -95,6 +117,32 @@ TEST(InputScript, EventsApplyAtTheirFrameWithPressAndReleaseFlags) {
     in.beginFrame(0.3);
     EXPECT_TRUE(in.keyDown("space"));
     EXPECT_NEAR(in.scriptEnd(), 0.3, 1e-9);
+}
+
+TEST(InputScript, RecordingsNameTheirRunAndFrameLengths) {
+    Input in;
+    std::string error;
+    ASSERT_TRUE(in.parseScript("# sketchmobile recording\n# seed 42\n# level 3\n# content 00ff\n# a remark\n"
+                               "0 dt 0.025\n0.025 dt 0.005\n0.025 down 1 2\n",
+                               "s", error))
+        << error;
+    EXPECT_EQ(in.scriptHeader().seed, 42u);
+    EXPECT_EQ(in.scriptHeader().level, 3);
+    EXPECT_EQ(in.scriptHeader().content, "00ff");
+    EXPECT_EQ(in.scriptedDelta(0), 0.025);
+    EXPECT_FALSE(in.scriptedDelta(0.01)) << "no length for a time between two frames";
+    EXPECT_EQ(in.scriptedDelta(0.025), 0.005);
+    EXPECT_FALSE(in.scriptedDelta(0.03)) << "after the last length the clock is the run's own";
+}
+
+TEST(InputScript, BadFrameLengthsNameTheLine) {
+    for (const char* text : {"0 dt\n", "0 dt -0.01\n", "0 dt 2\n", "0 dt nan\n", "0 dt 0.01 0.02\n"}) {
+        SCOPED_TRACE(text);
+        Input in;
+        std::string error;
+        EXPECT_FALSE(in.parseScript(text, "s", error));
+        EXPECT_NE(error.find("s:1: expected 'dt <seconds>'"), std::string::npos) << error;
+    }
 }
 
 } // namespace

@@ -19,9 +19,9 @@ struct Size {
     int w, h;
     const char* why;
 };
-const Size kSizes[] = {{450, 800, "default window, h a multiple of 16"},
-                       {1000, 1000, "square, h div 16 truncates"},
-                       {375, 667, "phone-like, h div 16 truncates"}};
+const Size kSizes[] = {{450, 800, "default window, 9:16"}, {1080, 2340, "9:19.5 phone, the width limits"},
+                       {768, 1024, "3:4, the height limits"}, {1280, 720, "16:9 landscape"},
+                       {375, 667, "odd sizes"}};
 const Vec2 kPoints[] = {{0, 0}, {-275, -210}, {275, 130}, {-360, 640}, {123.5f, -456.25f}};
 
 class CanvasLayout : public ::testing::Test {

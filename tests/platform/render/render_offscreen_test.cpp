@@ -128,14 +128,15 @@ TEST_F(OffscreenTest, OwnMaterialCopyLeavesTheSharedOneAlone) {
 }
 
 TEST_F(OffscreenTest, OverlayElementsSitWhereThePointerMappingPutsThem) {
-    // The same canvas points at three window shapes; 1000 and 667 are not multiples of 16, where
-    // the mapping's integer h div 16 makes across and up scale differently.
+    // The same canvas points at window shapes where the height limits (square), the width limits
+    // (tall) and odd sizes.
     struct Case {
         int w, h;
         const char* why;
     };
     for (const Case& c :
-         {Case{450, 800, "default window"}, Case{1000, 1000, "square"}, Case{375, 667, "odd height"}}) {
+         {Case{450, 800, "default window"}, Case{1000, 1000, "square"}, Case{375, 667, "odd height"},
+          Case{400, 866, "9:19.5"}}) {
         SCOPED_TRACE(c.why);
         SetUp();
         resize(c.w, c.h);

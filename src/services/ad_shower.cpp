@@ -1,0 +1,114 @@
+#include "services/ad_shower.h"
+
+#include "boot/level_manager.h"
+#include "level/camera_object.h"
+#include "services/ad_placements.h"
+
+namespace game {
+
+using services::AdAction;
+using services::AdFormat;
+using services::AdType;
+
+namespace {
+
+// The mediation platform as the ad events name it.
+constexpr const char* kNetwork = "max";
+
+void payMoney(int coins) {
+    prefs().setInt("money", prefs().getInt("money") + coins);
+}
+
+void multiply(int factor) {
+    CAMERA_OBJECT* level = CAMERA_OBJECT::current();
+    if (!level) return;
+    level->ShowOfferOrLoad(level->coins_collected * factor, true);
+}
+
+} // namespace
+
+void AdShower::onCreate() {
+    engine().dontDestroyOnLoad(object());
+}
+
+void AdShower::onFirstFrame() {
+    Timer();
+}
+
+void AdShower::Timer() {
+    timer += 1;
+    invoke("Timer", 1.0, &AdShower::Timer);
+}
+
+int AdShower::firstFreeLevel(const std::string& firstAd) {
+    static const char* const values[] = {"after_1", "after_2", "after_3", "after_4", "after_5"};
+    for (int i = 0; i < 5; ++i)
+        if (firstAd == values[i]) return i + 1;
+    return 0;
+}
+
+int AdShower::limitFor(const std::string& adLimit) {
+    for (int seconds = 5; seconds <= 45; seconds += 5)
+        if (adLimit == std::to_string(seconds) + "_sec") return seconds;
+    return 20;
+}
+
+void AdShower::EnterDraw() {
+    const int freeLevels = firstFreeLevel(prefs().getString("first_ad"));
+    limit = limitFor(prefs().getString("ad_limit"));
+    if (timer < limit) return;
+    if (prefs().getInt("level") <= freeLevels) return;
+    // Players who bought "no ads" never see an interstitial; rewarded ads stay theirs to choose.
+    if (prefs().getInt("vip") != 0) return;
+    if (!Ad_Inter::me) return;
+    services::AdMediation& ads = services().ads();
+    const std::string& unit = Ad_Inter::me->adUnitId;
+    if (!ads.isReady(AdFormat::interstitial, unit)) return;
+    // The pacing interval restarts when the ad closes, not here.
+    services().analytics().addAdEvent(AdAction::show, AdType::interstitial, kNetwork, "beforeDrawScreen");
+    ads.show(AdFormat::interstitial, unit, "beforeDrawScreen");
+}
+
+bool AdShower::ShowRewarded(const std::string& type) {
+    // Kept even when no ad is ready: the reward that arrives later is paid by the type asked last.
+    rewarded_type = type;
+    if (!Ad_Rewar::me) return false;
+    services::AdMediation& ads = services().ads();
+    const std::string& unit = Ad_Rewar::me->adUnitId;
+    if (!ads.isReady(AdFormat::rewarded, unit)) return false;
+    services().analytics().addAdEvent(AdAction::show, AdType::rewardedVideo, kNetwork, type);
+    ads.show(AdFormat::rewarded, unit, type);
+    return true;
+}
+
+void AdShower::GiveReward() {
+    const std::string& t = rewarded_type;
+    if (t == "spin_again") {
+        // TODO(g-ads): the spin wheel's StartSpin once it exists.
+    } else if (t == "unlock_slot") {
+        // TODO(g-ads): the workshop slot unlock once it exists.
+    } else if (t == "start_pvp") {
+        if (LevelManager::me) LevelManager::me->LoadPVP();
+    } else if (t == "shop_bonus" || t == "workshop_bonus") {
+        payMoney(100);
+    } else if (t == "skip_level") {
+        prefs().setInt("level", prefs().getInt("level") + 1);
+        if (LevelManager::me) LevelManager::me->LoadLevel(false);
+    } else if (t == "multiply_x2") {
+        multiply(2);
+    } else if (t == "multiply_x3") {
+        multiply(3);
+    } else if (t == "multiply_x5") {
+        multiply(5);
+    } else if (t == "try_again") {
+        CAMERA_OBJECT::restarted = true;
+        if (LevelManager::me) LevelManager::me->ChangeEnemy();
+        engine().scenes().load(engine().scenes().activeIndex());
+    } else if (t == "unlock_skin") {
+        // TODO(g-ads): the skin offer's SKIN_ID once it exists.
+    } else if (t == "unlock_skin_shop") {
+        // TODO(g-ads): the shop slot's UNLOCK_ID once it exists.
+    }
+}
+
+} // namespace game

@@ -1,0 +1,6 @@
+// Registers the tutorial fingers and the in-level hints by their content names.
+#pragma once
+
+namespace game {
+void registerTutorialTypes();
+}

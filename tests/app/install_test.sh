@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs the build into a fresh prefix and plays level 1 from there: the installed game must find
+# its own content (never the checkout's), and its launcher entry and metadata must validate.
+#   tests/app/install_test.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+build="$1"
+src="$2"
+prefix="$(mktemp -d)"
+trap 'rm -rf "$prefix"' EXIT
+
+fail() { echo "install test: $*" >&2; exit 1; }
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+
+id=org.sketchmobile.Sketchmobile
+for f in bin/sketchmobile share/sketchmobile/build.json share/applications/$id.desktop \
+         share/metainfo/$id.metainfo.xml share/icons/hicolor/scalable/apps/$id.svg; do
+    [[ -e "$prefix/$f" ]] || fail "missing $f"
+done
+for s in 16 24 32 48 64 128 256 512; do
+    [[ -s "$prefix/share/icons/hicolor/${s}x${s}/apps/$id.png" ]] || fail "missing the ${s}x${s} icon"
+done
+if command -v desktop-file-validate >/dev/null; then
+    desktop-file-validate "$prefix/share/applications/$id.desktop" || fail "the desktop entry does not validate"
+fi
+if command -v appstreamcli >/dev/null; then
+    appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml" >/dev/null ||
+        fail "the metainfo file does not validate"
+fi
+
+# Play from outside the checkout, on a copy of the script, with a profile inside the prefix.
+cp "$src/tests/levels/level_1.script" "$prefix/level_1.script"
+cd "$prefix"
+log="$("$prefix/bin/sketchmobile" --headless --frames 1800 --script "$prefix/level_1.script" \
+        --profile "$prefix/profile.db" --verbose 2>&1)" || fail "the installed game failed: $log"
+grep -qF "content from $prefix/share/sketchmobile" <<<"$log" ||
+    fail "the installed game did not read its own content: $(grep 'content from' <<<"$log" || true)"
+"$prefix/bin/sketchmobile" events --profile "$prefix/profile.db" | grep -q "progression complete int level 1" ||
+    fail "the installed game did not win level 1"
+echo "install test: installed into $prefix and won level 1 from there"

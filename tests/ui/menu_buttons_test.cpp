@@ -1,0 +1,101 @@
+#include "level/level_fixture.h"
+
+#include "ui/button_impact.h"
+#include "ui/feature_button.h"
+#include "ui/ui_seams.h"
+
+namespace game::test {
+namespace {
+
+using Type = FeatureButton::Type;
+
+TEST(FeatureButtons, EachFeatureAppearsAtItsLevel) {
+    struct Case { Type type; int level; bool pvp; bool shown; const char* why; };
+    for (const Case& c : {Case{Type::shop, 1, false, false, "no shop on the first level"},
+                          Case{Type::preview, 1, false, false, "no preview on the first level"},
+                          Case{Type::shop, 2, false, true, "the shop from level 2"},
+                          Case{Type::workshop, 4, false, false, "the workshop from level 5"},
+                          Case{Type::workshop, 5, false, true, "level 5 has the workshop"},
+                          Case{Type::spin, 7, false, false, "the wheel from level 8"},
+                          Case{Type::spin, 8, false, true, "level 8 has the wheel"},
+                          Case{Type::race, 10, false, false, "duels from level 11"},
+                          Case{Type::race, 11, false, true, "level 11 has the race button"},
+                          Case{Type::race, 30, true, false, "never inside a duel"},
+                          Case{Type::exit, 1, false, true, "exit buttons always exist"}}) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(FeatureButton::Available(c.type, c.level, c.pvp), c.shown);
+    }
+}
+
+struct MenuScene : LevelScene {
+    explicit MenuScene(int level = 12) : LevelScene(level, false) {
+        scr->shop_canvas = panel("shop");
+        scr->PVP_UI_canvas = panel("duel");
+        scr->spinCanvas = panel("spin");
+        scr->draw_canvas->setActive(true);
+        scr->draw_UI_canvas->setActive(true);
+        engine->runFrame();
+    }
+    sm::Ref<sm::SceneObject> panel(const char* name) {
+        sm::SceneObject* p = engine->createObject(name);
+        p->setActive(false);
+        return p;
+    }
+    FeatureButton* button(Type type) {
+        // Authored as content is: the type is set before the button is created.
+        sm::SceneObject* o = engine->createObject("button");
+        o->setActive(false);
+        o->addBehaviour<ButtonImpact>();
+        auto* b = o->addBehaviour<FeatureButton>();
+        b->type = type;
+        o->setActive(true);
+        engine->runFrame();
+        return b;
+    }
+    void tap(FeatureButton* b) {
+        b->object().getBehaviour<ButtonImpact>()->tap_completed = true;
+        engine->runFrame();
+    }
+};
+
+TEST(FeatureButtons, MenuButtonsSwapTheDrawScreenForTheirPanel) {
+    MenuScene s;
+    FeatureButton* race = s.button(Type::race);
+    s.tap(race);
+    EXPECT_TRUE(FeatureButton::callOffer);
+    EXPECT_TRUE(s.scr->PVP_UI_canvas->activeSelf());
+    EXPECT_FALSE(s.scr->draw_canvas->activeSelf());
+
+    FeatureButton* spin = s.button(Type::spin);
+    s.tap(spin);
+    EXPECT_TRUE(s.scr->spinCanvas->activeSelf());
+    EXPECT_EQ(s.store.getInt("spinEverOpen"), 1);
+    EXPECT_FALSE(race->object().getBehaviour<ButtonImpact>()->tap_completed) << "a tap is consumed once";
+}
+
+TEST(FeatureButtons, TheShopStaysOpenDuringItsRandomUnlock) {
+    MenuScene s;
+    bool unlocking = true;
+    UiSeams::shopUnlocking = [&] { return unlocking; };
+    s.tap(s.button(Type::shop));
+    ASSERT_TRUE(s.scr->shop_canvas->activeSelf());
+    FeatureButton* exit = s.button(Type::exit);
+    s.tap(exit);
+    EXPECT_TRUE(s.scr->shop_canvas->activeSelf());
+    EXPECT_FALSE(s.scr->draw_canvas->activeSelf());
+    unlocking = false;
+    s.tap(exit);
+    EXPECT_FALSE(s.scr->shop_canvas->activeSelf());
+    EXPECT_TRUE(s.scr->draw_canvas->activeSelf());
+}
+
+TEST(FeatureButtons, AButtonNotYetReachedRemovesItself) {
+    MenuScene s(3);
+    FeatureButton* spin = s.button(Type::spin);
+    sm::Ref<sm::SceneObject> o = &spin->object();
+    s.engine->runFrame();
+    EXPECT_FALSE(o);
+}
+
+} // namespace
+} // namespace game::test
