@@ -18,7 +18,8 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path makeFolder() {
-    const fs::path dir = fs::temp_directory_path() / ("sketchmobile_fuzz_content_" + std::to_string(::getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("sketchmobile_fuzz_content_" + std::to_string(::getpid()));
     std::error_code ec;
     fs::remove_all(dir, ec);
     fs::create_directories(dir / "scenes");

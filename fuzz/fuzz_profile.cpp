@@ -21,7 +21,8 @@ void writeFile(const std::string& path, const std::uint8_t* data, std::size_t si
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const fs::path dir = fs::temp_directory_path() / ("sketchmobile_fuzz_profile_" + std::to_string(::getpid()));
+    static const fs::path dir =
+        fs::temp_directory_path() / ("sketchmobile_fuzz_profile_" + std::to_string(::getpid()));
     std::error_code ec;
     fs::remove_all(dir, ec);
     fs::create_directories(dir, ec);
@@ -37,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     sm::PrefsStore store;
     const sm::PrefsStore::OpenResult opened = store.open(path);
     if (opened.ok) {
-        for (const auto& entry : store.all()) store.getString(entry.key);
+        for (const auto& entry : store.all())
+            store.getString(entry.key);
         store.setInt("level", 2);
         store.getInt("level");
     }

@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Every event a parsed script holds must apply cleanly, frame after frame.
         input.setScreenSize(720, 1280);
         const double end = input.scriptEnd();
-        for (double t = 0; t <= end && t <= 5; t += 1.0 / 60) input.beginFrame(t);
+        for (double t = 0; t <= end && t <= 5; t += 1.0 / 60)
+            input.beginFrame(t);
     }
     return 0;
 }

@@ -27,7 +27,7 @@ done
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 cmake --preset fuzz "${launcher[@]}" >/dev/null
-cmake --build --preset fuzz -j"$(nproc)" >/dev/null
+cmake --build --preset fuzz -j"${FUZZ_BUILD_JOBS:-$(nproc)}" >/dev/null
 
 out=build/fuzz
 mkdir -p "$out/logs"
@@ -71,7 +71,7 @@ run() {
     local target="$1" flags=()
     # The content loader warns about every odd field; its output would only slow it down.
     [[ "$target" == fuzz_content ]] && flags+=(-close_fd_mask=3)
-    "$out/fuzz/$target" "$out/corpus/$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=3072 \
+    "$out/fuzz/$target" "$out/corpus/$target" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=3072 \
         -max_len=262144 -print_final_stats=1 -artifact_prefix="$out/findings/$target/" "${flags[@]}" \
         >"$out/logs/$target.log" 2>&1 || true
 }

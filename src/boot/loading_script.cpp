@@ -2,7 +2,6 @@
 
 #include "boot/level_manager.h"
 #include "boot/profile_defaults.h"
-#include "boot/seams.h"
 #include "services/ad_placements.h"
 
 namespace game {

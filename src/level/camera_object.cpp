@@ -5,7 +5,6 @@
 #include "audio/sound_manager.h"
 #include "audio/vibro_manager.h"
 #include "boot/level_manager.h"
-#include "boot/seams.h"
 #include "gadgets/ragdoll_controller.h"
 #include "duel/pvp_tutor_trigger.h"
 #include "economy/coins_giver.h"
@@ -95,11 +94,6 @@ void banner(bool on) {
 CAMERA_OBJECT* CAMERA_OBJECT::current() {
     SceneObject* cam = engine().findWithTag("MainCamera");
     return cam ? cam->getBehaviour<CAMERA_OBJECT>() : nullptr;
-}
-
-void CAMERA_OBJECT::onCreate() {
-    // The loader's restart reaches the flag through the seam; start-up cannot see this class.
-    Seams::markRestarted = [] { CAMERA_OBJECT::restarted = true; };
 }
 
 void CAMERA_OBJECT::onFirstFrame() {

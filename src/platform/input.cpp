@@ -71,7 +71,8 @@ bool Input::loadScript(const std::string& path, std::string& error) {
         return false;
     }
     if (std::filesystem::file_size(path, ec) > kMaxScriptBytes || ec) {
-        error = "the input script " + path + " is larger than " + std::to_string(kMaxScriptBytes >> 20) + " MB";
+        error =
+            "the input script " + path + " is larger than " + std::to_string(kMaxScriptBytes >> 20) + " MB";
         return false;
     }
     std::ifstream in(path);
@@ -133,7 +134,8 @@ bool Input::parseScript(const std::string& text, const std::string& sourceName, 
         }
         double t;
         if (!parseDecimal(timeText, t) || t < 0) {
-            error = where + "'" + timeText + "' is not a time: expected seconds as a decimal number from 0, such as 1.5";
+            error = where + "'" + timeText +
+                    "' is not a time: expected seconds as a decimal number from 0, such as 1.5";
             return false;
         }
         if (t > kMaxScriptSeconds) {
@@ -159,7 +161,8 @@ bool Input::parseScript(const std::string& text, const std::string& sourceName, 
             const std::string* texts[2] = {&xText, &yText};
             for (int i = 0; i < 2; ++i) {
                 if (!parseDecimal(*texts[i], c[i])) {
-                    error = where + "'" + *texts[i] + "' is not a coordinate: expected a decimal number such as -120.5";
+                    error = where + "'" + *texts[i] +
+                            "' is not a coordinate: expected a decimal number such as -120.5";
                     return false;
                 }
                 if (std::fabs(c[i]) > kMaxScriptCoordinate) {

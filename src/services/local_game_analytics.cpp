@@ -96,7 +96,8 @@ bool readRemoteValues(const std::string& path, std::map<std::string, std::string
     nlohmann::json document;
     try {
         document = nlohmann::json::parse(text.str());
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {
+        // Syntax errors, and numbers too large for a double.
         error = path + ": " + errorText(e);
         return false;
     }

@@ -5,15 +5,15 @@
 #include "platform/log.h"
 
 #include <algorithm>
-#include <climits>
-#include <ctime>
-#include <optional>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <unistd.h>
 
@@ -33,7 +33,8 @@ std::optional<int> readId(const nlohmann::json& value) {
     if (!value.is_number_integer()) return std::nullopt;
     if (value.is_number_unsigned()) {
         const auto id = value.get<std::uint64_t>();
-        return id <= static_cast<std::uint64_t>(INT_MAX) && id > 0 ? std::optional<int>(static_cast<int>(id)) : std::nullopt;
+        return id <= static_cast<std::uint64_t>(INT_MAX) && id > 0 ? std::optional<int>(static_cast<int>(id))
+                                                                   : std::nullopt;
     }
     const auto id = value.get<std::int64_t>();
     return id > 0 && id <= INT_MAX ? std::optional<int>(static_cast<int>(id)) : std::nullopt;
@@ -54,7 +55,8 @@ std::string asideNameFor(const std::string& file) {
     const std::string stem = file + ".damaged-" + stamp;
     std::string name = stem;
     std::error_code ec;
-    for (int n = 2; std::filesystem::exists(name, ec); ++n) name = stem + "-" + std::to_string(n);
+    for (int n = 2; std::filesystem::exists(name, ec); ++n)
+        name = stem + "-" + std::to_string(n);
     return name;
 }
 
@@ -124,7 +126,8 @@ int LocalNotifications::takeId() {
     if (m_scheduled.find(m_nextId) == m_scheduled.end()) return m_nextId;
     // Only once the ids have run up to the largest int: the lowest one no notification holds.
     int id = 1;
-    while (m_scheduled.find(id) != m_scheduled.end() && id < INT_MAX) ++id;
+    while (m_scheduled.find(id) != m_scheduled.end() && id < INT_MAX)
+        ++id;
     return id;
 }
 
@@ -220,7 +223,9 @@ void LocalNotifications::readSchedule() {
         const nlohmann::json document = nlohmann::json::parse(text.str());
         if (!document.is_object()) throw std::runtime_error("expected an object");
         const std::optional<int> next = readId(document.at("next_id"));
-        if (!next) throw std::runtime_error("\"next_id\" is not a whole number from 1 to " + std::to_string(INT_MAX));
+        if (!next)
+            throw std::runtime_error("\"next_id\" is not a whole number from 1 to " +
+                                     std::to_string(INT_MAX));
         nextId = *next;
         const nlohmann::json& list = document.at("scheduled");
         if (!list.is_array()) throw std::runtime_error("\"scheduled\" is not a list");

@@ -42,6 +42,17 @@ TEST(LevelSolutions, EachSolutionWinsItsLevel) {
         const std::string events = capture(bin + " events --profile " + profile, status);
         EXPECT_NE(events.find("progression complete int level " + std::to_string(level)), std::string::npos) << events;
         EXPECT_EQ(events.find("progression fail"), std::string::npos) << "won without a failure";
+        // The nine progress steps of the way to the finish, in order, before the win.
+        std::size_t at = 0;
+        const std::string name = "Level " + std::to_string(level);
+        for (int step = 1; step <= 9; ++step) {
+            const std::string sent = "design event " + name + " step" + std::to_string(step) + "\n";
+            const std::size_t found = events.find(sent, at);
+            ASSERT_NE(found, std::string::npos) << sent << " missing or out of order:\n" << events;
+            at = found + sent.size();
+        }
+        EXPECT_LT(at, events.find("progression complete int level " + std::to_string(level)));
+        EXPECT_EQ(events.find(" step10"), std::string::npos);
         fs::remove_all(dir);
     }
 }

@@ -76,8 +76,9 @@ TEST_F(NotificationsTest, CorruptScheduleStartsEmptyAndIsRepaired) {
                 "entry with a wrong type",
                 R"({"next_id": 2, "scheduled": [{"id": 1, "channel": "channel_id", "title": 5, "text": "", "fire_time": 1}]})"},
             Case{"next id beyond an int", R"({"next_id": 4294967297, "scheduled": []})"},
-            Case{"id beyond an int", R"({"next_id": 2, "scheduled": [{"id": 4294967297, "channel": "c", "title": "",)"
-                                     R"( "text": "", "fire_time": 1}]})"},
+            Case{"id beyond an int",
+                 R"({"next_id": 2, "scheduled": [{"id": 4294967297, "channel": "c", "title": "",)"
+                 R"( "text": "", "fire_time": 1}]})"},
             Case{
                 "entry without an id",
                 R"({"next_id": 2, "scheduled": [{"channel": "c", "title": "", "text": "", "fire_time": 1}]})"},
@@ -93,7 +94,8 @@ TEST_F(NotificationsTest, CorruptScheduleStartsEmptyAndIsRepaired) {
         EXPECT_EQ(countLogged("notifications", path.string()), 1) << "the error names the file";
         std::vector<std::filesystem::path> aside;
         for (const auto& entry : std::filesystem::directory_iterator(dir()))
-            if (entry.path().filename().string().rfind("notifications.json.damaged-", 0) == 0) aside.push_back(entry.path());
+            if (entry.path().filename().string().rfind("notifications.json.damaged-", 0) == 0)
+                aside.push_back(entry.path());
         ASSERT_EQ(aside.size(), 1u) << "the corrupt schedule is kept aside";
         EXPECT_EQ(readFile(aside[0]), c.content);
         std::filesystem::remove(aside[0]);
@@ -110,8 +112,9 @@ TEST_F(NotificationsTest, CorruptScheduleStartsEmptyAndIsRepaired) {
 // Ids run up to the largest int without overflowing, and then go on with free ones.
 TEST_F(NotificationsTest, IdsAtTheLargestIntStayDistinct) {
     const auto path = dir() / "notifications.json";
-    writeFile(path, R"({"next_id": 5, "scheduled": [{"id": 2147483647, "channel": "channel_id", "title": "top",)"
-                    R"( "text": "", "fire_time": 1800000000}]})");
+    writeFile(path,
+              R"({"next_id": 5, "scheduled": [{"id": 2147483647, "channel": "channel_id", "title": "top",)"
+              R"( "text": "", "fire_time": 1800000000}]})");
     auto service = make(path);
     ASSERT_TRUE(service->initialize());
     ASSERT_EQ(service->scheduled().size(), 1u);

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "audio/sound_manager.h"
-#include "audio/sound_seams.h"
 #include "audio/vibro_manager.h"
 #include "boot/internet_checker.h"
 #include "duel/count_down.h"
@@ -119,7 +118,6 @@ inline void resetGameStatics() {
     VehicleSeams::clear();
     LevelSeams::clear();
     WorldSeams::clear();
-    SoundSeams::clear();
 }
 
 // The end of a game test: the engine first (its objects' last hooks may still read the profile and

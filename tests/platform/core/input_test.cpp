@@ -65,13 +65,16 @@ TEST(InputScript, BadLinesNameTheLine) {
 
 // Numbers a script cannot use are refused with a message that says what is wrong with them.
 TEST(InputScript, NumbersOutOfReachSayWhatIsWrong) {
-    struct Case { const char* text; const char* expect; };
-    for (const Case& c : {Case{"1e308 down 0 0\n", "past the last moment a script may reach, 3600 seconds"},
-                          Case{"1e9 key Escape\n", "past the last moment"},
-                          Case{"0x10 down 0 0\n", "'0x10' is not a time"},
-                          Case{"inf down 0 0\n", "'inf' is not a time"},
-                          Case{"0 down 1e308 0\n", "the coordinate 1e308 lies more than 100000"},
-                          Case{"0 move 0 0x10\n", "'0x10' is not a coordinate"}}) {
+    struct Case {
+        const char* text;
+        const char* expect;
+    };
+    for (const Case& c :
+         {Case{"1e308 down 0 0\n", "past the last moment a script may reach, 3600 seconds"},
+          Case{"1e9 key Escape\n", "past the last moment"}, Case{"0x10 down 0 0\n", "'0x10' is not a time"},
+          Case{"inf down 0 0\n", "'inf' is not a time"},
+          Case{"0 down 1e308 0\n", "the coordinate 1e308 lies more than 100000"},
+          Case{"0 move 0 0x10\n", "'0x10' is not a coordinate"}}) {
         SCOPED_TRACE(c.text);
         Input in;
         std::string error;
