@@ -26,7 +26,7 @@ void CoinsGiver::onDisable() {
     SPRAYING = false;
     COINS = 0;
     s_spraying.reset();
-    if (postAction == PostAction::wheel && EconomySeams::releaseWheel) EconomySeams::releaseWheel();
+    if (postAction == PostAction::wheel) SpinButton::spinning = false;
 }
 
 void CoinsGiver::Spray(int coins, PostAction _postAction) {

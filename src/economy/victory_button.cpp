@@ -2,7 +2,6 @@
 
 #include "economy/coins_giver.h"
 #include "duel/pvp_car.h"
-#include "economy/economy_seams.h"
 #include "level/camera_object.h"
 #include "services/ad_shower.h"
 #include "ui/button_impact.h"

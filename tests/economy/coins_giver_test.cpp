@@ -130,8 +130,7 @@ TEST(CoinSpray, ANewSprayWhileOneRunsCountsFromItsOwnAmount) {
 
 TEST(CoinSpray, AGiverHiddenMidSprayEndsItsSprayAndReleasesTheWheel) {
     SprayScene s;
-    int releases = 0;
-    EconomySeams::releaseWheel = [&] { ++releases; };
+    SpinButton::spinning = true;
     s.giver->Spray(8, PostAction::wheel);
     s.runSeconds(0.3);
     ASSERT_TRUE(CoinsGiver::SPRAYING);
@@ -139,10 +138,11 @@ TEST(CoinSpray, AGiverHiddenMidSprayEndsItsSprayAndReleasesTheWheel) {
     s.scr->win_UI_canvas->setActive(false);
     EXPECT_FALSE(CoinsGiver::SPRAYING) << "later panels must not wait for coins that will never land";
     EXPECT_EQ(CoinsGiver::COINS, 0);
-    EXPECT_EQ(releases, 1);
+    EXPECT_FALSE(SpinButton::spinning) << "the wheel is released";
+    SpinButton::spinning = true; // a new spin has started meanwhile
     s.scr->win_UI_canvas->setActive(true);
     s.runSeconds(3);
-    EXPECT_EQ(releases, 1) << "nothing follows twice";
+    EXPECT_TRUE(SpinButton::spinning) << "nothing follows twice";
 }
 
 TEST(CoinSpray, TheGiverShownLastIsTheOneCallersUse) {
