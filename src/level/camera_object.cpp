@@ -9,7 +9,6 @@
 #include "duel/pvp_tutor_trigger.h"
 #include "economy/coins_giver.h"
 #include "level/follow_script.h"
-#include "level/level_seams.h"
 #include "platform/render/canvas.h"
 #include "platform/render/image.h"
 #include "platform/render/text.h"

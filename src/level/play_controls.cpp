@@ -8,7 +8,6 @@
 #include "duel/pvp_car_fixer.h"
 #include "duel/pvp_tutor_trigger.h"
 #include "level/camera_object.h"
-#include "level/level_seams.h"
 #include "platform/render/image.h"
 #include "platform/render/sprite_renderer.h"
 #include "services/ga_event_spammer.h"

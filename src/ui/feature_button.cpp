@@ -6,7 +6,6 @@
 #include "economy/shop_controller.h"
 #include "level/camera_object.h"
 #include "level/follow_script.h"
-#include "level/level_seams.h"
 #include "services/ad_shower.h"
 #include "services/ga_event_spammer.h"
 #include "ui/button_impact.h"

@@ -13,7 +13,6 @@
 #include "vehicle/ui_controller.h"
 #include "vehicle/vehicle.h"
 #include "ui/finger_controller.h"
-#include "vehicle/vehicle_seams.h"
 
 #include <algorithm>
 

@@ -10,7 +10,6 @@
 #include "vehicle/drawing_area.h"
 #include "vehicle/vehicle.h"
 #include "ui/finger_controller.h"
-#include "vehicle/vehicle_seams.h"
 
 #include <cmath>
 

@@ -14,7 +14,6 @@
 #include "vehicle/draw_tile.h"
 #include "vehicle/tool_script.h"
 #include "vehicle/ui_controller.h"
-#include "vehicle/vehicle_seams.h"
 #include "vehicle/wheel_mesh.h"
 
 namespace game {

@@ -2,7 +2,7 @@
 
 #include "world/color_changer.h"
 #include "world/tile_script.h"
-#include "world/world_seams.h"
+#include "duel/world_limits.h"
 
 #include <cstdio>
 
@@ -184,7 +184,16 @@ void Level_editor::FinalizeRoad() {
     for (const Ref<SceneObject>& o : invisibleObjects)
         if (o) destroy(o.get());
     invisibleObjects.clear();
-    if (WorldSeams::setWorldLimits) WorldSeams::setWorldLimits(object(), min_x, min_y, max_x, max_y);
+    // The road's bounds go to the limits record on the editor's own object, which the world look and
+    // the duel's road copy read.
+    if (WorldLimits* limits = object().getBehaviour<WorldLimits>()) {
+        limits->min_x = min_x;
+        limits->min_y = min_y;
+        limits->max_x = max_x;
+        limits->max_y = max_y;
+    } else {
+        log::debug("Level_editor: the road has no WorldLimits to take its bounds");
+    }
     demo = nullptr;
     destroy(this);
 }

@@ -13,7 +13,6 @@
 #include "gadgets/ragdoll_controller.h"
 #include "gadgets/register_gadget_types.h"
 #include "level/camera_object.h"
-#include "level/level_seams.h"
 #include "platform/content.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -30,7 +29,6 @@
 #include "vehicle/tool_script.h"
 #include "vehicle/ui_controller.h"
 #include "vehicle/vehicle.h"
-#include "vehicle/vehicle_seams.h"
 
 #include "support/game_statics.h"
 

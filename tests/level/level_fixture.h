@@ -5,7 +5,6 @@
 #include "boot/level_manager.h"
 #include "level/camera_object.h"
 #include "level/follow_script.h"
-#include "level/level_seams.h"
 #include "platform/engine.h"
 #include "platform/prefs/prefs_store.h"
 #include "services/services.h"

@@ -11,14 +11,12 @@
 #include "duel/world_limits.h"
 #include "boot/level_manager.h"
 #include "economy/coins_giver.h"
-#include "economy/economy_seams.h"
 #include "economy/get_skin_button.h"
 #include "economy/shop_controller.h"
 #include "economy/shop_slot.h"
 #include "economy/spin_button.h"
 #include "level/camera_object.h"
 #include "level/follow_script.h"
-#include "level/level_seams.h"
 #include "platform/engine.h"
 #include "platform/prefs/prefs_store.h"
 #include "services/ad_placements.h"
@@ -30,9 +28,7 @@
 #include "services/services.h"
 #include "vehicle/draw_script.h"
 #include "vehicle/vehicle.h"
-#include "vehicle/vehicle_seams.h"
 #include "world/world_generation.h"
-#include "world/world_seams.h"
 #include "ui/finger_controller.h"
 #include "ui/hard_hint.h"
 #include "workshop/slot_unlock_listener.h"
@@ -107,7 +103,6 @@ inline void resetGameStatics() {
     CoinsGiver::me = nullptr;
     CoinsGiver::SPRAYING = false;
     CoinsGiver::COINS = 0;
-    EconomySeams::clear();
     ShopController::me = nullptr;
     ShopSlot::UNLOCK_ID = 0;
     GetSkinButton::SKIN_ID = 0;
@@ -115,9 +110,6 @@ inline void resetGameStatics() {
     SpinButton::spinning = false;
     FeatureButton::callOffer = false;
     Settings_button::rolling = false;
-    VehicleSeams::clear();
-    LevelSeams::clear();
-    WorldSeams::clear();
 }
 
 // The end of a game test: the engine first (its objects' last hooks may still read the profile and

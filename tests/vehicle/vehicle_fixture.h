@@ -36,7 +36,6 @@
 #include "vehicle/tool_script.h"
 #include "vehicle/ui_controller.h"
 #include "vehicle/vehicle.h"
-#include "vehicle/vehicle_seams.h"
 
 #include "support/game_statics.h"
 

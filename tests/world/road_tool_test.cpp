@@ -9,6 +9,7 @@
 #include "vehicle/ui_controller.h"
 #include "world/coin.h"
 #include "world/color_changer.h"
+#include "duel/world_limits.h"
 #include "world/level_editor.h"
 #include "world/placement_helpers.h"
 #include "world/road_track.h"
@@ -25,8 +26,8 @@ namespace game::test {
 struct RoadToolTest : WorldTest {
     SceneObject* road = nullptr;
     Level_editor* tool = nullptr;
-    // Bounds the tool handed to the road's limits record.
-    std::optional<std::array<float, 4>> limits;
+    // The road's limits record, which the tool fills when it finishes.
+    WorldLimits* limits = nullptr;
 
     void buildTool() {
         road = engine->createObject("road");
@@ -34,9 +35,7 @@ struct RoadToolTest : WorldTest {
         tool->tile = templ("world_road_tile");
         tool->invisibleTile = templ("world_road_tile_invisible");
         tool->jumpPlat = templ("world_jump_plat");
-        WorldSeams::setWorldLimits = [this](SceneObject&, float a, float b, float c, float d) {
-            limits = std::array<float, 4>{a, b, c, d};
-        };
+        limits = road->addBehaviour<WorldLimits>();
     }
     void key(const char* name) {
         engine->input().feed(sm::InputEvent{sm::InputEvent::Kind::Key, Vec2{0}, name});
@@ -95,9 +94,9 @@ TEST_F(RoadToolTest, KeysLayNumberedTilesAndReturnFinishesTheRoad) {
         EXPECT_FALSE(t->getBehaviour<TileScript>());
     EXPECT_FALSE(road->getBehaviour<Level_editor>()) << "the tool removes itself";
     ASSERT_TRUE(limits);
-    EXPECT_NEAR((*limits)[0], 0.5f, 1e-3f) << "min x: the first piece's centre";
-    EXPECT_GT((*limits)[2], 3.0f);
-    EXPECT_GT((*limits)[3], 0.0f) << "the bent tile climbs";
+    EXPECT_NEAR(limits->min_x, 0.5f, 1e-3f) << "min x: the first piece's centre";
+    EXPECT_GT(limits->max_x, 3.0f);
+    EXPECT_GT(limits->max_y, 0.0f) << "the bent tile climbs";
 }
 
 TEST_F(RoadToolTest, PitLeavesBorderEdgesAndXTwiceTakesTheNearEdgeBack) {

@@ -22,7 +22,6 @@
 #include "vehicle/vehicle.h"
 #include "world/register_world_types.h"
 #include "world/world_generation.h"
-#include "world/world_seams.h"
 
 #include "support/game_statics.h"
 
