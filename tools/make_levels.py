@@ -17,6 +17,8 @@ import sys
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 from levelgen import tutorial, workshop  # noqa: E402
 
+from levelgen.economy import add_economy, write_templates as write_economy_templates
+
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 CONTENT = ROOT / "content"
 
@@ -238,13 +240,16 @@ def level_scene(name, spec, is_duel):
         objects.append({"template": "world_crate", "name": f"crate_{i + 1}", "position": [x, top + 0.5, 4]})
     # After the road: the finish looks down for the road under it when it is created.
     objects.append({"template": "world_finish", "name": "finish", "position": [things["finish"], top, 4]})
-    return {"name": name, "objects": objects}
+    scene = {"name": name, "objects": objects}
+    add_economy(scene)
+    return scene
 
 
 def main():
     materials()
     workshop.write_templates(CONTENT)
     tutorial.write_templates(CONTENT)
+    write_economy_templates(CONTENT)
     for n, spec in LEVELS.items():
         write(CONTENT / "scenes" / f"level_{n}.json", level_scene(f"Level {n}", spec, False))
     for n in DUELS:

@@ -30,6 +30,7 @@ std::string helpText() {
        sketchmobile profile get KEY [--profile PATH]
        sketchmobile profile set KEY int|float|string VALUE [--profile PATH]
        sketchmobile events [--profile PATH]
+       sketchmobile notifications [--profile PATH]
 
 Draw a vehicle with one finger (the mouse), drag wheels and a driver onto it, press start and drive
 it to the finish.
@@ -53,6 +54,10 @@ Options:
   --record FILE         write every pointer and key event of the session to FILE as it happens, in
                         the --script format (with the seed, level, content and each windowed
                         frame's length), so --headless --script FILE plays the session again
+  --ads MODE            what the local ad network does: fill (serve every ad, the default),
+                        no-fill (every load fails and is retried later) or close-early
+                        (rewarded ads close before the reward); ads start only with an SDK key
+                        in SKETCHMOBILE_AD_SDK_KEY
   --screenshot FILE     with --frames N: write the last frame as a PNG
   --size WxH            the window's first size (default 450x800; it stays resizable) and the
                         headless picture size (default 720x1280); the interface fits any shape
@@ -70,6 +75,8 @@ Subcommands:
   profile set KEY KIND VALUE
                         write one key (KIND is int, float or string)
   events                the service event log kept beside the profile, oldest first
+  notifications         the reminders scheduled beside the profile, earliest first: due time,
+                        channel, title, body (tab-separated)
 
 Exit status: 0 done, 1 the profile or the content could not be used, 2 a bad command line or file.
 )";
@@ -120,6 +127,10 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
             if (!value(o.profile)) return false;
         } else if (a == "--remote-config") {
             if (!value(o.remoteConfig)) return false;
+        } else if (a == "--ads") {
+            if (!value(o.ads)) return false;
+            if (o.ads != "fill" && o.ads != "no-fill" && o.ads != "close-early")
+                return error = "--ads takes fill, no-fill or close-early, not '" + o.ads + "'", false;
         } else if (a == "--script") {
             if (!value(o.script)) return false;
         } else if (a == "--screenshot") {
@@ -149,6 +160,11 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
     if (words[0] == "events") {
         if (words.size() != 1) return error = "events takes no words, only --profile PATH", false;
         o.command = Options::Command::Events;
+        return true;
+    }
+    if (words[0] == "notifications") {
+        if (words.size() != 1) return error = "notifications takes no words, only --profile PATH", false;
+        o.command = Options::Command::Notifications;
         return true;
     }
     if (words[0] != "profile") return error = "unknown command '" + words[0] + "' (see --help)", false;

@@ -10,7 +10,7 @@
 namespace app {
 
 struct Options {
-    enum class Command { Play, Help, Version, ProfileDump, ProfileGet, ProfileSet, Events };
+    enum class Command { Play, Help, Version, ProfileDump, ProfileGet, ProfileSet, Events, Notifications };
     Command command = Command::Play;
     bool headless = false;
     std::optional<uint64_t> frames;
@@ -30,6 +30,7 @@ struct Options {
     int width = 0, height = 0;
     // --msaa N: multisampling; -1 = automatic (4x on a GPU driver, none on a software rasteriser)
     int msaa = -1;
+    std::string ads = "fill"; // the local ad network: fill, no-fill or close-early
     // profile get / set
     std::string key, kind, value;
 };

@@ -28,6 +28,9 @@
 #include "platform/time.h"
 #include "services/services.h"
 
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <optional>
@@ -194,6 +197,16 @@ int runGame(const Options& o) {
     sc.headless = o.headless;
     sc.remoteConfigPath = o.remoteConfig;
     if (const char* key = std::getenv("SKETCHMOBILE_AD_SDK_KEY")) sc.ads.sdkKey = key;
+    // Ad units are settings too: one set here replaces the unit authored on its placement.
+    const std::pair<const char*, std::string*> units[] = {
+        {"SKETCHMOBILE_AD_UNIT_INTERSTITIAL", &sc.ads.adUnits.interstitial},
+        {"SKETCHMOBILE_AD_UNIT_REWARDED", &sc.ads.adUnits.rewarded},
+        {"SKETCHMOBILE_AD_UNIT_BANNER", &sc.ads.adUnits.banner},
+        {"SKETCHMOBILE_AD_UNIT_APP_OPEN", &sc.ads.adUnits.appOpen}};
+    for (const auto& [name, unit] : units)
+        if (const char* value = std::getenv(name)) *unit = value;
+    sc.ads.fill = o.ads != "no-fill";
+    sc.ads.closeWithoutReward = o.ads == "close-early";
     sc.notificationsPath = store.path() + ".notifications.json";
     services::Services::install(std::make_unique<services::Services>(sc));
 
@@ -363,6 +376,45 @@ int runEvents(const Options& o) {
         return 1;
     }
     for (const auto& l : lines) std::cout << l << '\n';
+    return 0;
+}
+
+int runNotifications(const Options& o) {
+    std::string error;
+    const std::string path = profilePath(o, error);
+    if (path.empty()) {
+        log::error(error);
+        return 1;
+    }
+    const std::string schedulePath = path + ".notifications.json";
+    std::ifstream in(schedulePath, std::ios::binary);
+    if (!in) {
+        std::cout << "no reminders scheduled\n";
+        return 0;
+    }
+    std::vector<services::Notification> list;
+    try {
+        const nlohmann::json document = nlohmann::json::parse(in);
+        for (const nlohmann::json& item : document.at("scheduled")) {
+            services::Notification n;
+            n.channelId = item.at("channel").get<std::string>();
+            n.title = item.at("title").get<std::string>();
+            n.text = item.at("text").get<std::string>();
+            n.fireTime = item.at("fire_time").get<std::int64_t>();
+            list.push_back(std::move(n));
+        }
+    } catch (const std::exception& e) {
+        log::error("the reminder schedule " + schedulePath + " is damaged: " + e.what());
+        return 1;
+    }
+    std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.fireTime < b.fireTime; });
+    if (list.empty()) std::cout << "no reminders scheduled\n";
+    for (const services::Notification& n : list) {
+        const LocalTime t = WallClock::local(n.fireTime);
+        char when[32];
+        std::snprintf(when, sizeof when, "%04d-%02d-%02d %02d:%02d", t.year, t.month, t.day, t.hour, t.minute);
+        std::cout << when << '\t' << n.channelId << '\t' << n.title << '\t' << n.text << '\n';
+    }
     return 0;
 }
 

@@ -11,6 +11,8 @@ int runGame(const Options& options);
 int runProfileCommand(const Options& options);
 // events: prints the event log beside the profile.
 int runEvents(const Options& options);
+// `notifications`: the reminder schedule kept beside the profile.
+int runNotifications(const Options& options);
 // Registers every behaviour and component type under its content name (once).
 void registerTypes();
 

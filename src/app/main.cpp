@@ -22,6 +22,7 @@ int run(int argc, char** argv) {
     case app::Options::Command::ProfileGet:
     case app::Options::Command::ProfileSet: return app::runProfileCommand(options);
     case app::Options::Command::Events: return app::runEvents(options);
+    case app::Options::Command::Notifications: return app::runNotifications(options);
     case app::Options::Command::Play: break;
     }
     return app::runGame(options);

@@ -1,9 +1,17 @@
 #include "economy/register_economy_types.h"
 
 #include "economy/coins_giver.h"
+#include "economy/currency_controller.h"
+#include "economy/restart_button.h"
+#include "economy/victory_button.h"
 
 namespace game {
 
-void registerEconomyTypes() { BehaviourTypes::add<CoinsGiver>("CoinsGiver"); }
+void registerEconomyTypes() {
+    BehaviourTypes::add<CoinsGiver>("CoinsGiver");
+    BehaviourTypes::add<VictoryButton>("VictoryButton");
+    BehaviourTypes::add<RestartButton>("RestartButton");
+    BehaviourTypes::add<CurrencyController>("CurrencyController");
+}
 
 } // namespace game

@@ -1,5 +1,7 @@
 #include "level/camera_object.h"
 
+#include <algorithm>
+
 #include "audio/sound_manager.h"
 #include "audio/vibro_manager.h"
 #include "boot/level_manager.h"
@@ -9,10 +11,12 @@
 #include "level/level_seams.h"
 #include "platform/render/image.h"
 #include "platform/render/text.h"
-#include "boot/loading_script.h"
 #include "services/ad_placements.h"
 #include "services/ad_shower.h"
 #include "services/ga_event_spammer.h"
+#include "services/notifications_manager.h"
+#include "ui/settings_button.h"
+#include "ui/win_text_link.h"
 #include "vehicle/tool_script.h"
 #include "vehicle/vehicle.h"
 
@@ -25,13 +29,22 @@ void send(GA_EventSpammer::Type kind) {
 void show(const Ref<SceneObject>& panel, bool on) {
     if (panel) panel->setActive(on);
 }
-// The banner placement lives on the loading scene's ad object, which outlives every level.
+size_t countTagged(const SceneObject& o, const std::string& tag) {
+    size_t n = o.tag() == tag ? 1 : 0;
+    for (const Transform* c : o.transform().children()) n += countTagged(c->object(), tag);
+    return n;
+}
+// A debug line that names what a vehicle is made of, so a scripted run can tell it was rebuilt whole.
+void logVehicle(const char* what, const SceneObject& v) {
+    log::debug(std::string(what) + ": " + std::to_string(countTagged(v, "body")) + " body pieces, " +
+               std::to_string(countTagged(v, "wheel")) + " wheel parts");
+}
+// The banner placement lives on the loading scene's ad object, which outlives every level (the
+// loading script that points at it does not, so the placement is reached by its own handle).
 void banner(bool on) {
-    if (!LoadingScript::me || !LoadingScript::me->ad_object) return;
-    Ad_Ban* placement = LoadingScript::me->ad_object->getBehaviour<Ad_Ban>();
-    if (!placement) return;
-    if (on) placement->ShowBanner();
-    else placement->HideBanner();
+    if (!Ad_Ban::me) return;
+    if (on) Ad_Ban::me->ShowBanner();
+    else Ad_Ban::me->HideBanner();
 }
 } // namespace
 
@@ -72,6 +85,7 @@ void CAMERA_OBJECT::onFirstFrame() {
         v.transform().setLocalScale(Vec3(1));
         saved_prefab.reset();
         v.setActive(true);
+        logVehicle("restart rebuilt the vehicle", v);
         if (LevelSeams::restoreDriver) LevelSeams::restoreDriver();
     } else {
         // 4. A fresh start.
@@ -123,11 +137,11 @@ void CAMERA_OBJECT::EverySec() {
                 if (++count_no_action == 30) {
                     const float upsideDown = glm::dot(Vehicle::me->transform().up(), Vec3(0, -1, 0));
                     if (upsideDown > 0) ShowLoseCanvas();
-                    else if (LevelSeams::settingsRolling) LevelSeams::settingsRolling(true);
+                    else Settings_button::rolling = true;
                 }
             } else {
                 count_no_action = 0;
-                if (LevelSeams::settingsRolling) LevelSeams::settingsRolling(false);
+                Settings_button::rolling = false;
             }
         }
     } else if (Vehicle::STATUS == "win") {
@@ -177,13 +191,18 @@ void CAMERA_OBJECT::ShowWinCanvas() {
     VibroManager::Success();
     SoundManager::Victory();
     show(win_UI_canvas, true);
-    if (LevelSeams::winLabels) LevelSeams::winLabels("LEVEL " + std::to_string(level) + "\nCOMPLETED!", std::to_string(coins_collected));
+    if (WinTextLink* labels = win_UI_canvas ? win_UI_canvas->getBehaviourInChildren<WinTextLink>(true) : nullptr) {
+        if (labels->level) labels->level->text = "LEVEL " + std::to_string(level) + "\nCOMPLETED!";
+        if (labels->coins) labels->coins->text = std::to_string(coins_collected);
+    }
     // 3.3 Progress is saved at once.
     prefs().setInt("level", level + 1);
     const int next = level + 1;
-    if (LevelSeams::rebuildReminders) {
-        if (next < 9) LevelSeams::rebuildReminders(false);
-        else if (prefs().getInt("next_spin") - engine().wallClock().now() <= 0) LevelSeams::rebuildReminders(true);
+    // From level 9 the reminder is about the spin wheel, so it is rebuilt only once the wheel is ready.
+    if (NotificationsManager::me) {
+        if (next < 9) NotificationsManager::me->BuildNotificationChain(false);
+        else if (prefs().getInt("next_spin") - engine().wallClock().now() <= 0)
+            NotificationsManager::me->BuildNotificationChain(true);
     }
 }
 
@@ -196,15 +215,22 @@ void CAMERA_OBJECT::ShowLoseCanvas() {
         return;
     }
     LevelManager::attempts += 1;
-    if (LevelManager::attempts > 2) show(skip_UI_canvas, true);
-    else show(lose_UI_canvas, true);
+    const bool skip = LevelManager::attempts > 2;
+    show(skip ? skip_UI_canvas : lose_UI_canvas, true);
+    log::debug(std::string(skip ? "skip" : "lose") + " panel after failure " + std::to_string(LevelManager::attempts));
 }
 
 void CAMERA_OBJECT::ShowOfferOrLoad(int addCoins, bool adSeen) {
+    // The win panel's coins are paid once, whichever of its choices asks first.
+    if (payoutDone) return;
+    payoutDone = true;
     send(GA_EventSpammer::Type::continuePlaying);
     if (adSeen) send(GA_EventSpammer::Type::rewardedSeen);
-    prefs().setInt("money", prefs().getInt("money") + addCoins);
+    // The balance is saved before any coin flies, so a crash mid-spray loses nothing.
+    prefs().setInt("money", prefs().getInt("money") + std::max(0, addCoins));
+    log::debug("level payout: " + std::to_string(std::max(0, addCoins)) + " coins");
     if (CoinsGiver::me) CoinsGiver::me->Spray(addCoins, CoinsGiver::PostAction::leaderboard);
+    else if (LevelManager::me) LevelManager::me->LoadLevel(false);
 }
 
 void CAMERA_OBJECT::ShowDrawCanvas() {
@@ -247,6 +273,7 @@ void CAMERA_OBJECT::SaveVehicle() {
         if (cv->legFixerToDeleteOnSave) destroy(cv->legFixerToDeleteOnSave.get());
     }
     copy->setActive(false);
+    logVehicle("snapshot of the vehicle", *copy);
     engine().dontDestroyOnLoad(*copy);
     if (UI_Controller* cases = draw_UI_canvas ? draw_UI_canvas->getBehaviourInChildren<UI_Controller>(true) : nullptr)
         save_slots = cases->cases;

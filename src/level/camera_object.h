@@ -55,6 +55,7 @@ public:
     int count_no_action = 0;
     Vec2 previous_pos_no_action{0};
     bool winCanvasShown = false;
+    bool payoutDone = false; // the level's coins have been paid; a second claim pays nothing
 
     static constexpr auto fields = std::tuple{
         field("CREATIVE_MODE", &CAMERA_OBJECT::CREATIVE_MODE), field("creativeFinger", &CAMERA_OBJECT::creativeFinger),

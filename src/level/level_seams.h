@@ -1,7 +1,5 @@
-// Calls from the level flow into behaviours that later parts of the game provide (the coin spray,
-// the reminder notifications, the settings button, the win panel's labels, the driver, the duel
-// tutorial). Each stays empty until its owner fills it; an empty seam
-// does nothing.
+// Calls from the level flow into behaviours that later parts of the game provide (the driver, the
+// duel tutorial). Each stays empty until its owner fills it; an empty seam does nothing.
 #pragma once
 
 #include "platform/behaviour.h"
@@ -13,12 +11,6 @@
 namespace game {
 
 struct LevelSeams {
-    // The daily reminder chain rebuilt with its after-spin flag.
-    static inline std::function<void(bool afterSpin)> rebuildReminders;
-    // Settings_button.rolling: the restart button's hint animation.
-    static inline std::function<void(bool rolling)> settingsRolling;
-    // WinTextLink on the win panel: the level caption and the coins label.
-    static inline std::function<void(const std::string& level, const std::string& coins)> winLabels;
     // The driver of a restarted level: instantiate the current skin under the pod at the saved
     // positions and let it reapply its saved pose.
     static inline std::function<void()> restoreDriver;
@@ -28,9 +20,6 @@ struct LevelSeams {
     static inline std::function<void()> duelJumpTap;
 
     static void clear() {
-        rebuildReminders = nullptr;
-        settingsRolling = nullptr;
-        winLabels = nullptr;
         restoreDriver = nullptr;
         clearDuelTutorial = nullptr;
         duelJumpTap = nullptr;

@@ -3,6 +3,8 @@
 #include "boot/level_manager.h"
 #include "level/camera_object.h"
 #include "services/ad_placements.h"
+#include "ui/feature_button.h"
+#include "workshop/slot_unlock_listener.h"
 
 namespace game {
 
@@ -86,8 +88,11 @@ void AdShower::GiveReward() {
     if (t == "spin_again") {
         // TODO(g-ads): the spin wheel's StartSpin once it exists.
     } else if (t == "unlock_slot") {
-        // TODO(g-ads): the workshop slot unlock once it exists.
+        // The workshop's listener opens the slot on its next frame.
+        SlotUnlockListener::unlock = true;
     } else if (t == "start_pvp") {
+        // The duel is entered here, so the draw screen's duel offer must not come up again.
+        FeatureButton::callOffer = false;
         if (LevelManager::me) LevelManager::me->LoadPVP();
     } else if (t == "shop_bonus" || t == "workshop_bonus") {
         payMoney(100);
@@ -103,7 +108,8 @@ void AdShower::GiveReward() {
     } else if (t == "try_again") {
         CAMERA_OBJECT::restarted = true;
         if (LevelManager::me) LevelManager::me->ChangeEnemy();
-        engine().scenes().load(engine().scenes().activeIndex());
+        const int scene = engine().scenes().activeIndex();
+        if (scene >= 0) engine().scenes().load(scene);
     } else if (t == "unlock_skin") {
         // TODO(g-ads): the skin offer's SKIN_ID once it exists.
     } else if (t == "unlock_skin_shop") {

@@ -136,6 +136,14 @@ void LocalNotifications::showDue() {
 void LocalNotifications::show(const Notification& notification) {
     const std::string what =
         "notification " + std::to_string(notification.id) + " \"" + notification.title + "\"";
+    if (m_notifier) {
+        std::string error;
+        if (m_notifier->show(notification.title, notification.text, error))
+            record(kSource, what + " shown on the desktop");
+        else
+            record(kSource, what + " due (not shown on the desktop: " + error + ")");
+        return;
+    }
     if (!m_launcher) {
         record(kSource, what + " due (no desktop notifier)");
         return;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "services/desktop_launcher.h"
+#include "services/desktop_notifier.h"
 #include "services/notifications.h"
 #include "services/service_support.h"
 
@@ -34,6 +35,10 @@ public:
     // from the schedule.
     void showDue();
 
+    // Shows due notifications on the desktop through `notifier` (null: through the launcher, if
+    // any, else in the log only). The notifier must outlive this service.
+    void setNotifier(DesktopNotifier* notifier) { m_notifier = notifier; }
+
 private:
     void readSchedule();
     bool writeSchedule();
@@ -44,6 +49,7 @@ private:
     double m_checkSeconds;
     bool m_failToStart;
     DesktopLauncher* m_launcher;
+    DesktopNotifier* m_notifier = nullptr;
     std::function<std::int64_t()> m_unixNow;
     bool m_initialized = false;
     std::map<std::string, NotificationChannel> m_channels;

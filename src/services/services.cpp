@@ -8,6 +8,7 @@
 #include "services/local_notifications.h"
 #include "services/local_reachability.h"
 #include "services/local_store_page.h"
+#include "platform/engine.h"
 
 namespace sm::services {
 
@@ -34,8 +35,16 @@ Services::Services(ServiceConfig config) : m_config(std::move(config)) {
     m_attribution = std::make_unique<LocalAttribution>(c.failsToStart("attribution"));
     m_mobileAnalytics =
         std::make_unique<LocalMobileAnalytics>(c.dependencyCheckSeconds, c.failsToStart("mobile_analytics"));
-    m_notifications = std::make_unique<LocalNotifications>(c.notificationsPath, c.notificationCheckSeconds,
-                                                           c.failsToStart("notifications"), m_launcher.get());
+    // Reminders fire by the game's wall clock, so a clock set on the command line moves them too.
+    auto unixNow = [] { return Engine::exists() ? Engine::get().wallClock().now() : systemUnixNow(); };
+    auto notifications = std::make_unique<LocalNotifications>(c.notificationsPath, c.notificationCheckSeconds,
+                                                              c.failsToStart("notifications"), m_launcher.get(),
+                                                              unixNow);
+    if (!c.headless) {
+        m_notifier = std::make_unique<LibnotifyNotifier>();
+        notifications->setNotifier(m_notifier.get());
+    }
+    m_notifications = std::move(notifications);
     m_haptics = std::make_unique<LocalHaptics>(c.failsToStart("haptics"));
     m_store = std::make_unique<LocalStorePage>(c.storePageAddress, c.failsToStart("store"), m_launcher.get());
 

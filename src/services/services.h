@@ -9,6 +9,7 @@
 #include "services/ad_mediation.h"
 #include "services/attribution.h"
 #include "services/desktop_launcher.h"
+#include "services/desktop_notifier.h"
 #include "services/game_analytics.h"
 #include "services/haptics.h"
 #include "services/mobile_analytics.h"
@@ -58,6 +59,7 @@ public:
 private:
     ServiceConfig m_config;
     std::unique_ptr<DesktopLauncher> m_launcher; // null when headless
+    std::unique_ptr<DesktopNotifier> m_notifier; // null when headless
     // Declared so that the services others hold a reference to are destroyed last.
     std::unique_ptr<Reachability> m_reachability;
     std::unique_ptr<AdMediation> m_ads;

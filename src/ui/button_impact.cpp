@@ -3,6 +3,7 @@
 #include "audio/sound_manager.h"
 #include "audio/vibro_manager.h"
 #include "boot/internet_checker.h"
+#include "platform/render/image.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/render/text.h"
 
@@ -35,11 +36,20 @@ void ButtonImpact::frameTick() {
         real_color_ += 0.05f;
     else
         return;
-    const Color tint{real_color_, real_color_, real_color_, 1};
+    Color* shown = nullptr;
     if (SpriteRenderer* sprite = object().getBehaviour<SpriteRenderer>())
-        sprite->color = tint;
+        shown = &sprite->color;
+    else if (Image* img = object().getBehaviour<Image>())
+        shown = &img->color;
     else if (Text* text = object().getBehaviour<Text>())
-        text->color = tint;
+        shown = &text->color;
+    if (!shown) return;
+    // The colour at the first press is the button's own; the grey level scales it.
+    if (!m_hasBase) {
+        m_base = *shown;
+        m_hasBase = true;
+    }
+    *shown = Color{m_base.r * real_color_, m_base.g * real_color_, m_base.b * real_color_, m_base.a};
 }
 
 } // namespace game

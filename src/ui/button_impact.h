@@ -1,8 +1,9 @@
 // ButtonImpact: the feel and the action signal of every tappable button. A press darkens the button,
 // clicks and gives a light haptic; a press released on the button while the game is connected
 // raises `tap_completed`, which the button's own behaviour polls on its frame tick and clears before
-// it acts. The object needs a collider that receives presses and a sprite renderer (or, without
-// one, a screen text) to tint.
+// it acts. The object needs a collider that receives presses and a sprite renderer, a screen image or
+// a screen text to tint; the tint darkens the button's own colour, so a coloured button stays its
+// colour, only darker.
 #pragma once
 
 #include "boot/game.h"
@@ -24,6 +25,10 @@ public:
     void onPointerLeave() override;
     void onRelease() override;
     void frameTick() override;
+
+private:
+    bool m_hasBase = false; // the button's own colour has been taken
+    Color m_base{1, 1, 1, 1};
 };
 
 } // namespace game

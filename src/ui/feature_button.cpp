@@ -6,6 +6,7 @@
 #include "level/camera_object.h"
 #include "level/follow_script.h"
 #include "level/level_seams.h"
+#include "services/ad_shower.h"
 #include "services/ga_event_spammer.h"
 #include "ui/button_impact.h"
 #include "ui/ui_seams.h"
@@ -47,6 +48,13 @@ void FeatureButton::frameTick() {
     tap->tap_completed = false;
     CAMERA_OBJECT* scr = CAMERA_OBJECT::current();
     if (!scr) return;
+    // A menu whose panel the scene lacks stays shut rather than leave the player on an empty screen.
+    const bool opens = type == Type::shop || type == Type::race || type == Type::workshop || type == Type::spin;
+    const Ref<SceneObject>& panel = type == Type::shop       ? scr->shop_canvas
+                                    : type == Type::race     ? scr->PVP_UI_canvas
+                                    : type == Type::workshop ? scr->workshop_canvas
+                                                             : scr->spinCanvas;
+    if (opens && !panel) return;
     switch (type) {
     case Type::shop:
         scr->HideDrawCanvas();

@@ -4,7 +4,7 @@
 #include "audio/vibro_manager.h"
 #include "level/camera_object.h"
 #include "platform/physics/collider.h"
-#include "world/world_seams.h"
+#include "ui/size.h"
 
 namespace game {
 
@@ -18,7 +18,9 @@ void Coin::onTriggerEnter(Collider& other) {
     SoundManager::Coin();
     collected = true;
     if (vfx) instantiate(*vfx, transform().position(), Quat{1, 0, 0, 0});
-    if (WorldSeams::disappear) WorldSeams::disappear(object());
+    // The picked coin shrinks away and goes.
+    if (SIZE* size = object().getBehaviour<SIZE>()) size->disappear = true;
+    else destroy(&object());
 }
 
 } // namespace game

@@ -1,5 +1,7 @@
 #include "level_fixture.h"
 
+#include "ui/settings_button.h"
+
 namespace game::test {
 namespace {
 
@@ -65,8 +67,6 @@ TEST(LevelController, WatchdogLosesAnUpsideDownCarOnceAndHintsAnUprightOne) {
     for (bool upsideDown : {true, false}) {
         SCOPED_TRACE(upsideDown ? "upside down" : "upright");
         LevelScene s(1); // level 1 goes straight to drawing: no preview to wait for
-        std::vector<bool> rolling;
-        LevelSeams::settingsRolling = [&](bool r) { rolling.push_back(r); };
         Vehicle::STATUS = "play";
         if (upsideDown) s.car->transform().setEulerAngles(sm::Vec3(0, 0, 180));
         s.runSeconds(5);
@@ -79,11 +79,10 @@ TEST(LevelController, WatchdogLosesAnUpsideDownCarOnceAndHintsAnUprightOne) {
         s.runSeconds(3.5);
         EXPECT_EQ(LevelManager::attempts, upsideDown ? 1 : 0) << "tested once per still period";
         if (!upsideDown) {
-            ASSERT_FALSE(rolling.empty());
-            EXPECT_TRUE(rolling.back());
+            EXPECT_TRUE(Settings_button::rolling);
             s.car->transform().translate(sm::Vec3(1, 0, 0), true);
             s.runSeconds(0.2);
-            EXPECT_FALSE(rolling.back()) << "the hint stops as soon as it moves";
+            EXPECT_FALSE(Settings_button::rolling) << "the hint stops as soon as it moves";
         }
     }
 }

@@ -14,8 +14,12 @@
 #include "level/level_seams.h"
 #include "platform/engine.h"
 #include "platform/prefs/prefs_store.h"
+#include "services/ad_placements.h"
+#include "services/ad_shower.h"
 #include "services/haptics.h"
+#include "services/notifications_manager.h"
 #include "ui/feature_button.h"
+#include "ui/settings_button.h"
 #include "ui/ui_seams.h"
 #include "services/services.h"
 #include "vehicle/draw_script.h"
@@ -79,11 +83,21 @@ inline void resetGameStatics() {
     FingerController::ResetCounters();
     HardHint::wheel = HardHint::firework = HardHint::umbrella = HardHint::glove = HardHint::propeller = nullptr;
     SlotUnlockListener::unlock = false;
+    AdShower::limit = 10;
+    AdShower::timer = 0;
+    AdShower::interLoaded = false;
+    AdShower::rewarded_type.clear();
+    Ad_Inter::me = nullptr;
+    Ad_Rewar::me = nullptr;
+    Ad_Ban::me = nullptr;
+    Ad_AppOpen::me = nullptr;
+    NotificationsManager::me = nullptr;
     CoinsGiver::me = nullptr;
     CoinsGiver::SPRAYING = false;
     CoinsGiver::COINS = 0;
     EconomySeams::clear();
     FeatureButton::callOffer = false;
+    Settings_button::rolling = false;
     UiSeams::clear();
     VehicleSeams::clear();
     LevelSeams::clear();

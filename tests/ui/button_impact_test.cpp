@@ -1,5 +1,6 @@
 #include "audio/feedback_fixture.h"
 
+#include "platform/render/image.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/render/text.h"
 #include "ui/button_impact.h"
@@ -117,6 +118,25 @@ TEST_F(ButtonTest, WithoutASpriteRendererTheScreenTextIsTinted) {
     frames(5);
     EXPECT_NEAR(text->color.r, 0.75f, 1e-4);
     EXPECT_NEAR(shown(), 1.0f, 1e-4) << "the other button is untouched";
+}
+
+TEST_F(ButtonTest, AnImageButtonDarkensInItsOwnColourAndComesBack) {
+    // Menu and panel buttons are screen images in a colour of their own.
+    sm::SceneObject* o = engine->createObject("Image Button");
+    auto* img = o->addBehaviour<sm::Image>();
+    const sm::Color green{0.2f, 0.7f, 0.36f, 0.9f};
+    img->color = green;
+    o->addBehaviour<ButtonImpact>();
+    engine->setPointerPicker([o](Vec2) { return o; });
+    pointer(InputEvent::Kind::Down, kOn);
+    frames(5);
+    EXPECT_NEAR(img->color.r, green.r * 0.75f, 1e-4);
+    EXPECT_NEAR(img->color.g, green.g * 0.75f, 1e-4);
+    EXPECT_NEAR(img->color.b, green.b * 0.75f, 1e-4);
+    EXPECT_FLOAT_EQ(img->color.a, green.a) << "the press darkens, it does not fade";
+    pointer(InputEvent::Kind::Up, kOn);
+    frames(6);
+    EXPECT_NEAR(img->color.g, green.g, 1e-4);
 }
 
 TEST_F(ButtonTest, OnePendingTapAtATime) {

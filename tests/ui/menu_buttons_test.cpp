@@ -32,9 +32,11 @@ struct MenuScene : LevelScene {
         scr->shop_canvas = panel("shop");
         scr->PVP_UI_canvas = panel("duel");
         scr->spinCanvas = panel("spin");
-        scr->draw_canvas->setActive(true);
-        scr->draw_UI_canvas->setActive(true);
         engine->runFrame();
+        // Past the level preview: the player is drawing.
+        rig->cancelAllInvokes();
+        Vehicle::STATUS = "draw";
+        scr->ShowDrawCanvas();
     }
     sm::Ref<sm::SceneObject> panel(const char* name) {
         sm::SceneObject* p = engine->createObject(name);
@@ -87,6 +89,14 @@ TEST(FeatureButtons, TheShopStaysOpenDuringItsRandomUnlock) {
     s.tap(exit);
     EXPECT_FALSE(s.scr->shop_canvas->activeSelf());
     EXPECT_TRUE(s.scr->draw_canvas->activeSelf());
+}
+
+TEST(FeatureButtons, AMenuWhosePanelTheSceneLacksStaysShut) {
+    MenuScene s;
+    s.scr->workshop_canvas = nullptr;
+    s.tap(s.button(Type::workshop));
+    EXPECT_TRUE(s.scr->draw_canvas->activeSelf()) << "the draw screen stays";
+    EXPECT_FALSE(s.store.hasKey("workshopEverOpen"));
 }
 
 TEST(FeatureButtons, AButtonNotYetReachedRemovesItself) {

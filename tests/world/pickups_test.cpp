@@ -1,6 +1,8 @@
 // Pickups and hazards: coins, crates, saws and the water.
 #include "world_fixture.h"
 
+#include "ui/size.h"
+
 #include "platform/physics/box_collider.h"
 #include "vehicle/draw_tile.h"
 #include "vehicle/tool_destroy.h"
@@ -35,11 +37,6 @@ struct PickupTest : WorldTest {
 // ---------------------------------------------------------------- coins
 
 TEST_F(PickupTest, CoinCountsOnceForVehiclePartsOnly) {
-    int shrunk = 0;
-    WorldSeams::disappear = [&](SceneObject& coin) {
-        EXPECT_TRUE(coin.getBehaviour<Coin>());
-        ++shrunk;
-    };
     struct Case {
         const char* tag;
         int counted;
@@ -52,13 +49,12 @@ TEST_F(PickupTest, CoinCountsOnceForVehiclePartsOnly) {
           Case{"vehicle", 0, "not a part's tag"}, Case{"box", 0, "a crate does not collect"}}) {
         SCOPED_TRACE(c.why);
         scr->coins_collected = 0;
-        shrunk = 0;
         Coin* coin = spawn<Coin>("world_coin", Vec3(3, 1, 4));
         sm::Collider& p = part(c.tag);
         coin->onTriggerEnter(p);
         coin->onTriggerEnter(p);
         EXPECT_EQ(scr->coins_collected, c.counted);
-        EXPECT_EQ(shrunk, c.counted);
+        EXPECT_EQ(coin->object().getBehaviour<SIZE>()->disappear, c.counted == 1) << "a picked coin shrinks away";
         EXPECT_EQ(coin->collected, c.counted == 1);
     }
 }
@@ -71,6 +67,13 @@ TEST_F(PickupTest, CoinPickupPlaysItsCueEffectAndHaptic) {
     auto vfx = named("vfx_coin");
     ASSERT_EQ(vfx.size(), 1u);
     EXPECT_EQ(vfx[0]->transform().position(), Vec3(3, 1, 4));
+    // Ten shrink steps 0.02 s apart, and the coin is gone from the road.
+    sm::Ref<SceneObject> picked = &coin->object();
+    frames(10);
+    ASSERT_TRUE(picked);
+    EXPECT_LT(picked->transform().localScale().x, 1.0f);
+    frames(10);
+    EXPECT_FALSE(picked);
 }
 
 // ---------------------------------------------------------------- crates

@@ -321,6 +321,56 @@ std::map<std::string, std::function<void(Art&)>> iconPainters() {
         a.fill([finger](Vec2 p) { return finger(p) - 0.05f; }, hex(0x2b2b2b));
         a.fill(finger, kWhite);
     };
+    // The draw screen's menu: the spin wheel, the duel race, the level preview, and vibration off.
+    m["menu_spin"] = [](Art& a) {
+        a.fill(
+            [](Vec2 p) {
+                const Vec2 q = p - Vec2(0, -0.08f);
+                const float rim = std::abs(glm::length(q) - 0.56f) - 0.08f;
+                float spokes = 1e9f;
+                for (int i = 0; i < 4; ++i) {
+                    const float ang = glm::pi<float>() * static_cast<float>(i) / 4.0f;
+                    const Vec2 d(std::cos(ang) * 0.56f, std::sin(ang) * 0.56f);
+                    spokes = std::min(spokes, sdSegment(q, -d, d, 0.05f));
+                }
+                const float hub = sdCircle(q, {0, 0}, 0.14f);
+                const float pointer = sdPolygon(p, {{-0.16f, 0.86f}, {0.16f, 0.86f}, {0, 0.5f}}) - 0.02f;
+                return std::min({rim, spokes, hub, pointer});
+            },
+            kWhite);
+    };
+    m["menu_race"] = [](Art& a) {
+        a.fill(
+            [](Vec2 p) {
+                const float pole = sdBox(p, {-0.52f, -0.05f}, {0.06f, 0.8f}, 0.03f);
+                const float cloth = sdBox(p, {0.06f, 0.38f}, {0.52f, 0.36f}, 0.03f);
+                // Checks cut out of the cloth: every other square of a 4 x 3 grid.
+                const Vec2 c = (p - Vec2(-0.46f, 0.02f)) / Vec2(0.26f, 0.24f);
+                const int cx = static_cast<int>(std::floor(c.x)), cy = static_cast<int>(std::floor(c.y));
+                const bool hole = cx >= 0 && cx < 4 && cy >= 0 && cy < 3 && (cx + cy) % 2 == 0;
+                return std::min(pole, hole ? std::max(cloth, 0.02f) : cloth);
+            },
+            kWhite);
+    };
+    m["menu_eye"] = [](Art& a) {
+        a.fill(
+            [](Vec2 p) {
+                const float lids = std::max(sdCircle(p, {0, -0.55f}, 0.85f), sdCircle(p, {0, 0.55f}, 0.85f));
+                const float outline = std::abs(lids) - 0.07f;
+                const float pupil = sdCircle(p, {0, 0}, 0.2f);
+                return std::min(outline, pupil);
+            },
+            kWhite);
+    };
+    m["icon_vibro_off"] = [](Art& a) {
+        a.fill(
+            [](Vec2 p) {
+                const float phone = std::max(sdBox(p, {0, 0}, {0.25f, 0.5f}, 0.08f),
+                                             -sdBox(p, {0, 0.03f}, {0.16f, 0.36f}, 0.02f));
+                return std::min(phone, sdSegment(p, {-0.6f, -0.6f}, {0.6f, 0.6f}, 0.08f));
+            },
+            kWhite);
+    };
     return m;
 }
 

@@ -1,0 +1,67 @@
+#include "economy/victory_button.h"
+
+#include "economy/coins_giver.h"
+#include "economy/economy_seams.h"
+#include "level/camera_object.h"
+#include "services/ad_shower.h"
+#include "ui/button_impact.h"
+
+#include <algorithm>
+
+namespace game {
+
+int VictoryButton::DuelReward(int collectedCoins, const std::string& sceneName) {
+    // The first duel is the cheap one; a poor run earns nothing rather than costing coins.
+    const int reward = 2 * collectedCoins - (sceneName == "PVP 1" ? 50 : 100);
+    return std::max(0, reward);
+}
+
+const char* VictoryButton::MultiplyAdType(int bonus) {
+    switch (bonus) {
+    case 5: return "multiply_x5";
+    case 3: return "multiply_x3";
+    case 2: return "multiply_x2";
+    default: return "";
+    }
+}
+
+void VictoryButton::onFirstFrame() {
+    scr = CAMERA_OBJECT::current();
+    if (getReward) {
+        const int collected = EconomySeams::duelCollectedCoins ? EconomySeams::duelCollectedCoins() : 0;
+        coins = DuelReward(collected, engine().scenes().activeName());
+        if (pvpCoins) pvpCoins->text = std::to_string(coins);
+    }
+}
+
+void VictoryButton::frameTick() {
+    ButtonImpact* tap = object().getBehaviour<ButtonImpact>();
+    if (!tap || !tap->tap_completed) return;
+    tap->tap_completed = false;
+    if (getReward) {
+        // The reward is paid once: a second tap while the coins fly pays nothing more.
+        if (m_claimed) return;
+        m_claimed = true;
+        AdShower::EnterDraw();
+        prefs().setInt("money", prefs().getInt("money") + coins);
+        prefs().setInt("cups", prefs().getInt("cups") + 1);
+        if (CoinsGiver::me) CoinsGiver::me->Spray(coins, CoinsGiver::PostAction::leaderboard);
+        // The player climbs 1.5 % to 3 % of the places still ahead.
+        const int place = prefs().getInt("ranking_place");
+        const float r = random().range(0.015f, 0.03f);
+        prefs().setInt("ranking_place", place - static_cast<int>(r * static_cast<float>(place)));
+    } else if (noThanks && !CoinsGiver::SPRAYING) {
+        AdShower::EnterDraw();
+        if (scr) scr->ShowOfferOrLoad(scr->coins_collected, false);
+    }
+}
+
+void VictoryButton::onPress() {
+    if (!watchAd || CoinsGiver::SPRAYING || !arrow) return;
+    const std::string type = MultiplyAdType(arrow->current_bonus);
+    if (type.empty()) return;
+    // The arrow stops on the chosen multiplier only when the ad is really on its way.
+    if (AdShower::ShowRewarded(type)) arrow->moving = false;
+}
+
+} // namespace game

@@ -1,0 +1,160 @@
+// The coin economy's flows played as a person would: the real binary, headless, driven by the scripts
+// in this folder (tools/make_economy_scripts.py); its debug lines say what the panels and the restart
+// did.
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <regex>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace game::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string capture(const std::string& cmd, int& status) {
+    std::string out;
+    FILE* p = ::popen((cmd + " 2>&1").c_str(), "r");
+    std::array<char, 4096> buf{};
+    size_t n;
+    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
+    const int st = ::pclose(p);
+    status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return out;
+}
+
+std::string script(const std::string& name) { return std::string(TEST_SCRIPTS_DIR) + "/" + name + ".script"; }
+
+struct Scratch {
+    fs::path dir;
+    explicit Scratch(const std::string& name)
+        : dir(fs::path(::testing::TempDir()) / (name + "_" + std::to_string(::getpid()))) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    ~Scratch() { fs::remove_all(dir); }
+    std::string profile() const { return (dir / "p.db").string(); }
+};
+
+// A copy of a script without its shots: those are for a person looking at the run.
+std::string withoutShots(const Scratch& s, const std::string& name) {
+    std::ifstream in(script(name));
+    std::string line, text;
+    while (std::getline(in, line))
+        if (line.find(" shot ") == std::string::npos) text += line + "\n";
+    const std::string plain = (s.dir / (name + ".script")).string();
+    std::ofstream(plain) << text;
+    return plain;
+}
+
+TEST(LevelFlow, WinningLevelOneWithThePlainPayoutPaysAndGoesOnToLevelTwo) {
+    Scratch s("win_payout");
+    const std::string bin = SKETCHMOBILE_BINARY;
+    int status = 0;
+    const std::string run = capture(bin + " --headless --verbose --seed 1 --frames 1300 --script " +
+                                        withoutShots(s, "win_payout") + " --profile " + s.profile(),
+                                    status);
+    ASSERT_EQ(status, 0) << run;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(run, m, std::regex("level payout: (\\d+) coins"))) << run;
+    const int payout = std::stoi(m[1]);
+    EXPECT_GT(payout, 0) << "the solution car picks up coins on the way";
+    EXPECT_EQ(capture(bin + " profile get money --profile " + s.profile(), status), std::to_string(payout) + "\n");
+    EXPECT_EQ(capture(bin + " profile get level --profile " + s.profile(), status), "2\n");
+    const std::string events = capture(bin + " events --profile " + s.profile(), status);
+    const size_t one = events.find("scene activated 1 Level 1");
+    const size_t won = events.find("progression complete int level 1");
+    const size_t two = events.find("scene activated 2 Level 2");
+    ASSERT_NE(one, std::string::npos) << events;
+    ASSERT_NE(won, std::string::npos) << events;
+    ASSERT_NE(two, std::string::npos) << "the next level follows in the same run\n" << events;
+    EXPECT_LT(one, won);
+    EXPECT_LT(won, two);
+}
+
+TEST(LevelFlow, ARestartRebuildsTheCarAndTheThirdLossOffersTheSkip) {
+    Scratch s("lose_thrice");
+    const std::string bin = SKETCHMOBILE_BINARY;
+    int status = 0;
+    const std::string run = capture(bin + " --headless --verbose --seed 1 --frames 2400 --script " +
+                                        withoutShots(s, "lose_thrice") + " --profile " + s.profile(),
+                                    status);
+    ASSERT_EQ(status, 0) << run;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(run, m, std::regex("snapshot of the vehicle: (\\d+ body pieces, \\d+ wheel parts)")))
+        << run;
+    const std::string built = m[1];
+    // Each restart from the lose panel puts back the car as it was built, on the drawing screen.
+    const std::regex rebuilt("restart rebuilt the vehicle: (\\d+ body pieces, \\d+ wheel parts)");
+    int restarts = 0;
+    for (auto it = std::sregex_iterator(run.begin(), run.end(), rebuilt); it != std::sregex_iterator(); ++it) {
+        EXPECT_EQ((*it)[1], built) << "restart " << restarts + 1;
+        ++restarts;
+    }
+    EXPECT_EQ(restarts, 2);
+    const size_t first = run.find("lose panel after failure 1");
+    const size_t second = run.find("lose panel after failure 2");
+    const size_t third = run.find("skip panel after failure 3");
+    ASSERT_NE(first, std::string::npos) << run;
+    ASSERT_NE(second, std::string::npos) << run;
+    ASSERT_NE(third, std::string::npos) << "the third loss offers the skip\n" << run;
+    EXPECT_LT(first, second);
+    EXPECT_LT(second, third);
+    EXPECT_EQ(capture(bin + " profile get level --profile " + s.profile(), status), "1\n") << "no skip without the ad";
+}
+
+TEST(LevelFlow, AKillInTheMiddleOfASprayLosesNoCoinAndPaysNoneTwice) {
+    Scratch s("killed_spray");
+    const std::string bin = SKETCHMOBILE_BINARY;
+    // The game runs in a child whose debug lines come down a pipe; the payout line comes just
+    // before the coins start to fly, and the child dies the moment it is read.
+    int pipefd[2];
+    ASSERT_EQ(::pipe(pipefd), 0);
+    const std::string plain = withoutShots(s, "win_payout"), profile = s.profile();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::dup2(pipefd[1], 2);
+        ::close(pipefd[0]);
+        ::execl(bin.c_str(), bin.c_str(), "--headless", "--verbose", "--seed", "1", "--frames", "1300", "--script",
+                plain.c_str(), "--profile", profile.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(pipefd[1]);
+    std::string out;
+    std::array<char, 256> buf{};
+    int payout = -1;
+    while (payout < 0) {
+        const ssize_t n = ::read(pipefd[0], buf.data(), buf.size());
+        if (n <= 0) break;
+        out.append(buf.data(), static_cast<size_t>(n));
+        std::smatch m;
+        if (std::regex_search(out, m, std::regex("level payout: (\\d+) coins\n"))) {
+            ::kill(child, SIGKILL);
+            payout = std::stoi(m[1]);
+        }
+    }
+    ::close(pipefd[0]);
+    int st = 0;
+    ::waitpid(child, &st, 0);
+    ASSERT_GT(payout, 0) << out;
+    ASSERT_TRUE(WIFSIGNALED(st)) << "the game was killed, it did not finish";
+    int status = 0;
+    const std::string events = capture(bin + " events --profile " + profile, status);
+    ASSERT_EQ(events.find("Level 2"), std::string::npos) << "killed before the spray's last coin\n" << events;
+    EXPECT_EQ(capture(bin + " profile get money --profile " + profile, status), std::to_string(payout) + "\n");
+    EXPECT_EQ(capture(bin + " profile get level --profile " + profile, status), "2\n");
+    // The next launch goes on at level 2 and pays nothing again.
+    capture(bin + " --headless --seed 1 --frames 400 --profile " + profile, status);
+    ASSERT_EQ(status, 0);
+    EXPECT_NE(capture(bin + " events --profile " + profile, status).find("scene activated 2 Level 2"), std::string::npos);
+    EXPECT_EQ(capture(bin + " profile get money --profile " + profile, status), std::to_string(payout) + "\n");
+}
+
+} // namespace
+} // namespace game::test
