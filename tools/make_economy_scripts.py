@@ -2,7 +2,7 @@
 """Writes the input scripts that play the coin economy's flows on level 1, headless:
 
     tests/economy/win_payout.script   win level 1, take the plain payout, go on to level 2
-    tests/economy/lose_thrice.script  lose level 1, restart from the lose panel, lose again three times
+    tests/economy/lose_thrice.script  lose level 1, restart from the lose panel with the same car, twice
 
 Positions are in canvas units (720 x 1280, origin at the centre, y up), times in game seconds.
 
@@ -33,10 +33,11 @@ def win_payout():
 
 
 def sinking_car(s):
-    """A body with a single wheel at its back: it drags its nose and slides into the first pit."""
-    s.stroke((-150, -60), (150, -60), steps=30)
-    s.stroke(CASE_WHEEL, (-130, -75), steps=15)
-    s.stroke(CASE_DRIVER, (0, 10), steps=15)
+    """A body drawn on a slope with a wheel at each end: it tips over on the road and is lost."""
+    s.stroke((-200, -200), (200, 120), steps=30)
+    s.stroke(CASE_WHEEL, (-190, -190), steps=15)
+    s.stroke(CASE_WHEEL, (190, 110), steps=15)
+    s.stroke(CASE_DRIVER, (0, -40), steps=15)
 
 
 def drive(s):

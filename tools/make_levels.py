@@ -15,7 +15,10 @@ import math
 import sys
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-from levelgen import tutorial, workshop  # noqa: E402
+from levelgen import road_track, tutorial, workshop  # noqa: E402
+
+from levelgen import duel
+from levelgen import shop as shop_panels
 
 from levelgen.economy import add_economy, write_templates as write_economy_templates
 
@@ -67,9 +70,53 @@ def track_3(road):
     return {"coins": [6, 7, 8, 28, 29, 30, 56, 57, 58], "crates": [14], "finish": road.x - 4}
 
 
-TRACKS = {1: track_1, 2: track_2, 3: track_3}
-LEVELS = {n: {"cases": TWO_WHEELS, "track": TRACKS.get(n, track_1)} for n in range(1, 12)}
-DUELS = [1, 2]
+def track_4(road):
+    # Fireworks: a pit too long to drive over; a firework's push carries the car across.
+    road.stretch(5)                       # x 0..20
+    road.pit(11)
+    road.y -= 1.0                         # the far side a little lower, so a flying car lands on it
+    road.stretch(5, border_first=True)   # x 31..51
+    road.edge()
+    return {"coins": [6, 7, 8, 36, 37, 38], "crates": [], "finish": road.x - 4}
+
+
+def track_5(road):
+    # Umbrella: up a ramp and off a ledge over a pit too wide to jump; the open umbrella glides the
+    # car over it, and closing it above the far side drops the car onto the road.
+    road.stretch(3)                       # x 0..12
+    road.angle = 12
+    road.stretch(2)                       # a ramp up to the ledge
+    road.angle = 0
+    road.stretch(1)
+    road.pit(30)
+    road.y -= 2.5
+    road.stretch(6, border_first=True)
+    road.edge()
+    return {"coins": [5, 6, 7], "crates": [], "finish": road.x - 4}
+
+
+def track_6(road):
+    # Propeller: the far side of the pit stands higher; the propeller lifts the car up onto it.
+    road.stretch(5)                       # x 0..20
+    road.pit(5)
+    road.y += 1.5
+    road.stretch(3, border_first=True)
+    road.angle = -10
+    road.stretch(3)                       # down again to the finish
+    road.angle = 0
+    road.stretch(3)
+    road.edge()
+    return {"coins": [6, 7, 8], "crates": [], "finish": road.x - 4}
+
+
+TRACKS = {1: track_1, 2: track_2, 3: track_3, 4: track_4, 5: track_5, 6: track_6}
+# Levels that hand out a gadget beside the wheels (the driver goes into the first free case).
+CASES = {4: [("wheel", "", 2), ("firework", "right", 1), ("", "", 0), ("", "", 0)],
+         5: [("wheel", "", 2), ("umbrella", "", 1), ("", "", 0), ("", "", 0)],
+         6: [("wheel", "", 2), ("propeller", "", 1), ("", "", 0), ("", "", 0)]}
+LEVELS = {n: {"cases": CASES.get(n, TWO_WHEELS), "track": TRACKS.get(n, track_1)} for n in range(1, 12)}
+LEVELS[7] = {"cases": [("wheel", "", 2), ("glove", "right", 1), ("ragdoll", "", 1), ("", "", 0)], "track": duel.glove_track}
+DUELS = {n: {"cases": duel.DUEL_CASES, "track": duel.duel_track(n)} for n in duel.DUELS}
 
 
 class Road:
@@ -176,7 +223,7 @@ def sound_objects():
     return json.loads((ROOT / "tests/audio/sound_objects.json").read_text())["objects"]
 
 
-def level_scene(name, spec, is_duel):
+def level_scene(name, spec, is_duel, number=0):
     cases = [{"name": k, "direction": d, "amount": a, "active_amount": 0} for k, d, a in spec["cases"]]
     camera = {
         "name": "Main Camera", "tag": "MainCamera", "position": [0, 1, -6],
@@ -238,22 +285,36 @@ def level_scene(name, spec, is_duel):
                         "rotation": [270, 0, 0]})
     for i, x in enumerate(things["crates"]):
         objects.append({"template": "world_crate", "name": f"crate_{i + 1}", "position": [x, top + 0.5, 4]})
+    objects.extend(road_track.platform_objects(things))
     # After the road: the finish looks down for the road under it when it is created.
     objects.append({"template": "world_finish", "name": "finish", "position": [things["finish"], top, 4]})
     scene = {"name": name, "objects": objects}
+    duel.extend_scene(scene, spec, things, is_duel, number)
     add_economy(scene)
     return scene
 
 
 def main():
     materials()
+    shop_panels.write_templates(write, CONTENT)
     workshop.write_templates(CONTENT)
-    tutorial.write_templates(CONTENT)
     write_economy_templates(CONTENT)
-    for n, spec in LEVELS.items():
-        write(CONTENT / "scenes" / f"level_{n}.json", level_scene(f"Level {n}", spec, False))
-    for n in DUELS:
-        write(CONTENT / "scenes" / f"pvp_{n}.json", level_scene(f"PVP {n}", LEVELS[1], True))
+    tutorial.write_templates(CONTENT)
+    scenes = {}
+    try:
+        for n, spec in LEVELS.items():
+            scenes[n] = level_scene(f"Level {n}", spec, False)
+    except road_track.TrackError as e:
+        print(f"make_levels.py: {e}", file=sys.stderr)
+        sys.exit(2)
+    for n, scene in scenes.items():
+        shop_panels.add_shop(scene, BODY_COLOURS, CONTENT)
+        write(CONTENT / "scenes" / f"level_{n}.json", scene)
+    duel.write_content(write, CONTENT)
+    for n, spec in DUELS.items():
+        scene = level_scene(f"PVP {n}", spec, True, n)
+        shop_panels.add_shop(scene, BODY_COLOURS, CONTENT)
+        write(CONTENT / "scenes" / f"pvp_{n}.json", scene)
 
 
 if __name__ == "__main__":

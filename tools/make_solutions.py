@@ -56,12 +56,65 @@ def solution(shots=None, start=2.6):
     return s
 
 
+# The gadget levels: where the gadget goes on the body, and when its in-play button (the second one,
+# after the wheels') is pressed, in seconds after the wheels are switched on. Each of these levels is
+# its gadget's first, so the road's hint holds the car at x 12 until that button is pressed.
+CASE_GADGET = (-80, -300)
+GADGET_BUTTON = (-70, -440)
+GADGET_LEVELS = {
+    4: {"what": "a firework on the tail, fired at the hint before the long pit", "at": (-150, -20), "taps": [2.2]},
+    # The umbrella starts open: the hint's press closes it, the next opens it again for the glide, the
+    # last closes it above the far side.
+    5: {"what": "the umbrella on the nose, opened again at the hint and closed above the far side",
+        "at": (150, -40), "taps": [4.3, 4.7, 7.5]},
+    # The propeller near the middle lifts the car level; the driver sits in front of it.
+    6: {"what": "the propeller in the middle, on before the pit and off above the high side",
+        "at": (-20, -40), "driver": (120, 10), "taps": [0.6, 2.7]},
+}
+CASE_DRIVER_AFTER_GADGET = (80, -300)
+
+
+def gadget_solution(n, shots=None, start=8.0):
+    g = GADGET_LEVELS[n]
+    s = Script(start)
+    s.stroke((-220, -60), (220, -60))
+    s.stroke(CASE_WHEEL, (-190, -75), steps=15)
+    s.stroke(CASE_WHEEL, (190, -75), steps=15)
+    s.stroke(CASE_GADGET, g["at"], steps=15)
+    s.stroke(CASE_DRIVER_AFTER_GADGET, g.get("driver", (0, 10)), steps=15)
+    if shots:
+        s.at(0.1, f"shot {shots}_draw.png")
+    s.tap(START)
+    s.t += 0.3
+    s.tap(WHEEL_BUTTON)
+    on = s.t
+    for when in g["taps"]:
+        s.t = max(s.t, on + when)
+        s.tap(GADGET_BUTTON)
+        if shots:
+            s.at(0.4, f"shot {shots}_tap_{len(s.lines)}.png")
+    return s
+
+
 def main():
+    from levelgen import duel_solutions  # it builds on this module's Script
+
     for n in (1, 2, 3):
         s = solution(start=2.6 if n == 1 else 8.0)
         path = ROOT / "tests" / "levels" / f"level_{n}.script"
         path.write_text("# A solution: draw a body, two wheels and the driver, start, wheels on.\n" + "\n".join(s.lines) + "\n")
+    for n, g in GADGET_LEVELS.items():
+        s = gadget_solution(n)
+        path = ROOT / "tests" / "levels" / f"level_{n}.script"
+        path.write_text(f"# A solution: a body, two wheels, {g['what']}, the driver; start, wheels on.\n" +
+                        "\n".join(s.lines) + "\n")
+    duel_solutions.write_all(ROOT)
 
 
 if __name__ == "__main__":
-    main()
+    import sys
+    if len(sys.argv) == 3:
+        # tools/make_solutions.py LEVEL SHOTPREFIX: print a gadget level's solution with screenshots.
+        print("\n".join(gadget_solution(int(sys.argv[1]), shots=sys.argv[2]).lines))
+    else:
+        main()

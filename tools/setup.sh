@@ -2,6 +2,8 @@
 # One-step set-up for a fresh Debian 12 machine.
 #   tools/setup.sh play [game options]   install what is missing, build, launch the game
 #   tools/setup.sh test                  install what is missing, build, run the whole test suite
+#   tools/setup.sh ci                    the same, then the suite again under the address and
+#                                        undefined-behaviour sanitizers, then each fuzz target for 30 s
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -9,8 +11,8 @@ cd "$here"
 
 mode="${1:-}"
 case "$mode" in
-    play|test|build) shift ;;
-    *) echo "usage: tools/setup.sh play|test|build [game options]" >&2; exit 2 ;;
+    play|test|build|ci) shift ;;
+    *) echo "usage: tools/setup.sh play|test|build|ci [game options]" >&2; exit 2 ;;
 esac
 
 packages=(
@@ -22,6 +24,8 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     desktop-file-utils appstream
 )
+# The fuzz targets build with clang and link its libFuzzer runtime.
+if [[ "$mode" == ci ]]; then packages+=(clang libclang-rt-14-dev); fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -46,4 +50,12 @@ case "$mode" in
     play) exec "build/$preset/src/app/sketchmobile" "$@" ;;
     test) ctest --preset "$preset" -j"$(nproc)" "$@" ;;
     build) ;;
+    ci)
+        ctest --preset "$preset" -j"$(nproc)"
+        # The sanitizer run builds the tests and the game, not the benchmarks.
+        cmake --preset sanitize -DSKETCHMOBILE_BENCHMARKS=OFF >/dev/null
+        cmake --build --preset sanitize -j"$(nproc)"
+        ctest --preset sanitize -j"$(nproc)"
+        tools/fuzz.sh 0.5
+        ;;
 esac

@@ -45,26 +45,33 @@ Options:
   --clock UNIX-SECONDS  the wall clock starts at this Unix time and runs on with the game's clock
                         (default: the system clock)
   --offline             the network reads as not reachable
+  --duel                start in the duel that the profile's "levelPVP" picks, not the level
   --remote-config FILE  JSON object of the values the remote configuration delivers
   --script FILE         drive the input from a text file, one event a line:
                           <seconds> down <x> <y> | <seconds> move <x> <y> | <seconds> up <x> <y>
-                          <seconds> key <name> | <seconds> shot <file.png>
-                        times in game seconds since launch; x, y in the 720 x 1280 canvas
-                        (origin at the centre, y up)
-  --record FILE         write every pointer and key event of the session to FILE as it happens, in
-                        the --script format (with the seed, level, content and each windowed
-                        frame's length), so --headless --script FILE plays the session again
+                          <seconds> key <name> | <seconds> keydown <name> | <seconds> keyup <name>
+                          <seconds> shot <file.png>
+                        times in game seconds since launch, 0 to 3600; x, y in the 720 x 1280
+                        canvas (origin at the centre, y up)
   --ads MODE            what the local ad network does: fill (serve every ad, the default),
                         no-fill (every load fails and is retried later) or close-early
                         (rewarded ads close before the reward); ads start only with an SDK key
                         in SKETCHMOBILE_AD_SDK_KEY
+  --record FILE         write every pointer and key event of the session to FILE as it happens, in
+                        the --script format (with the seed, level, content and each windowed
+                        frame's length), so --headless --script FILE plays the session again
   --screenshot FILE     with --frames N: write the last frame as a PNG
+  --edit-road FILE      lay a road by keyboard instead of playing: Space steps (hold to repeat),
+                        Up / Down bend the road, X starts or ends a pit, Return finishes and
+                        writes the road as a track file for tools/make_levels.py
   --size WxH            the window's first size (default 450x800; it stays resizable) and the
                         headless picture size (default 720x1280); the interface fits any shape
   --msaa N              antialiasing samples: 0 (none), 2, 4 or 8 (default: 4 on a graphics card,
                         none on a software rasteriser, where it would cost the frame rate)
   --content DIR         the content folder (default: PREFIX/share/sketchmobile beside an installed
                         binary, else the content of the checkout the build came from)
+  --stats               at exit, print the frame count, the median, 99th percentile and worst
+                        frame time and the time to the first frame
   --verbose             debug lines on stderr
   --help                this text
   --version             the version
@@ -78,7 +85,9 @@ Subcommands:
   notifications         the reminders scheduled beside the profile, earliest first: due time,
                         channel, title, body (tab-separated)
 
-Exit status: 0 done, 1 the profile or the content could not be used, 2 a bad command line or file.
+Exit status: 0 done; 1 the profile could not be opened, read or written (or no window could open);
+2 a bad command line, or an input file (content, script, remote configuration) that cannot be read
+or is malformed; nothing is written to the profile then.
 )";
 }
 
@@ -105,6 +114,10 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
             o.headless = true;
         } else if (a == "--offline") {
             o.offline = true;
+        } else if (a == "--stats") {
+            o.stats = true;
+        } else if (a == "--duel") {
+            o.duel = true;
         } else if (a == "--verbose") {
             o.verbose = true;
         } else if (a == "--frames") {
@@ -149,6 +162,8 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
             o.msaa = static_cast<int>(n);
         } else if (a == "--content") {
             if (!value(o.contentDir)) return false;
+        } else if (a == "--edit-road") {
+            if (!value(o.editRoad)) return false;
         } else if (a.size() > 1 && a[0] == '-') {
             error = "unknown option '" + a + "' (see --help)";
             return false;

@@ -20,17 +20,20 @@ struct Options {
     std::optional<int64_t> clock; // Unix seconds the wall clock starts from
 
     bool offline = false;
+    bool duel = false; // start in the duel that the profile's "levelPVP" picks
     std::string remoteConfig;
     std::string script;
     std::string record;        // --record FILE: write the session's input there
     std::string screenshot;
     std::string contentDir;
     bool verbose = false;
+    std::string ads = "fill"; // the local ad network: fill, no-fill or close-early
     // --size WxH: the window's first size (points) and the headless surface (pixels); 0 = default
     int width = 0, height = 0;
     // --msaa N: multisampling; -1 = automatic (4x on a GPU driver, none on a software rasteriser)
     int msaa = -1;
-    std::string ads = "fill"; // the local ad network: fill, no-fill or close-early
+    bool stats = false; // --stats: frame-time figures at exit
+    std::string editRoad; // --edit-road: the road track file to write
     // profile get / set
     std::string key, kind, value;
 };

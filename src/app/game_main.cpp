@@ -1,13 +1,17 @@
 #include "app/game_main.h"
+#include "app/frame_stats.h"
 #include "app/content_location.h"
 #include "app/recorder.h"
 
+#include "boot/level_manager.h"
 #include "boot/register_types.h"
+#include "duel/register_duel_types.h"
 #include "economy/register_economy_types.h"
 #include "gadgets/register_gadget_types.h"
 #include "level/register_level_types.h"
 #include "services/register_services_types.h"
 #include "world/register_world_types.h"
+#include "world/road_track.h"
 #include "ui/register_feedback_types.h"
 #include "ui/register_tutorial_types.h"
 #include "ui/register_menu_types.h"
@@ -26,6 +30,7 @@
 #include "platform/render/renderer.h"
 #include "platform/render/window.h"
 #include "platform/time.h"
+#include "services/local_game_analytics.h"
 #include "services/services.h"
 
 #include <nlohmann/json.hpp>
@@ -60,6 +65,7 @@ void registerTypes() {
     game::registerLevelTypes();
     game::registerWorldTypes();
     game::registerGadgetTypes();
+    game::registerDuelTypes();
     game::registerWorkshopTypes();
     game::registerTutorialTypes();
     game::registerEconomyTypes();
@@ -100,8 +106,24 @@ bool readable(const std::string& path) {
 } // namespace
 
 namespace {
+// The road-editing scene: a camera, a light, the road tool and the writer of its track file.
+bool startRoadEditor(const std::string& path) {
+    SceneObject* scene = Content::templateNamed("road_editor");
+    if (!scene) {
+        log::error("the content has no road_editor template");
+        return false;
+    }
+    SceneObject* editor = instantiate(*scene);
+    auto* writer = editor->getBehaviourInChildren<game::RoadTrackWriter>(true);
+    if (writer) writer->path = path;
+    log::info("road editor: Space steps (hold to repeat), Up / Down bend the road, X starts or ends a pit, "
+              "Return finishes and writes " + path);
+    return writer != nullptr;
+}
+
 // The windowed loop: real time, frames paced by the display.
-void runWindowed(Engine& engine, Window& window, std::optional<uint64_t> frameLimit, const std::string& screenshot) {
+void runWindowed(Engine& engine, Window& window, std::optional<uint64_t> frameLimit, const std::string& screenshot,
+                 FrameStats& stats) {
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     uint64_t frames = 0;
@@ -111,22 +133,44 @@ void runWindowed(Engine& engine, Window& window, std::optional<uint64_t> frameLi
         engine.setRealDelta(std::chrono::duration<double>(now - last).count());
         last = now;
         if (frameLimit && frames + 1 == *frameLimit && !screenshot.empty()) requestScreenshot(screenshot);
+        stats.begin();
         engine.runFrame();
-        window.swap();
+        window.present();
+        stats.end();
+        window.pace();
         ++frames;
     }
 }
 } // namespace
 
 int runGame(const Options& o) {
+    FrameStats stats;
     log::setVerbose(o.verbose);
     registerTypes();
 
     // Everything that can be wrong with the command line's files is checked before the profile is
     // touched, so bad input never writes to it.
-    if (!o.remoteConfig.empty() && !readable(o.remoteConfig)) {
-        log::error("cannot read the remote configuration " + o.remoteConfig);
-        return 2;
+    if (!o.remoteConfig.empty()) {
+        std::map<std::string, std::string> values;
+        bool found = false;
+        std::string error;
+        if (!services::readRemoteValues(o.remoteConfig, values, found, error)) {
+            log::error("malformed remote configuration " + error);
+            return 2;
+        }
+        if (!found || !readable(o.remoteConfig)) {
+            log::error("cannot read the remote configuration " + o.remoteConfig);
+            return 2;
+        }
+    }
+    // An existing file is replaced only when it is a road track itself.
+    if (!o.editRoad.empty() && readable(o.editRoad)) {
+        game::RoadTrack existing;
+        std::string error;
+        if (!game::RoadTrack::read(o.editRoad, existing, error)) {
+            log::error(error + "; left as it is");
+            return 2;
+        }
     }
     // A recorded script names the seed it was played with; the replay takes it unless told otherwise.
     ScriptHeader recorded;
@@ -185,15 +229,21 @@ int runGame(const Options& o) {
                   ": the replay may not match the session");
 
     PrefsStore store;
-    if (!openProfile(o, store)) return 1;
+    // Laying a road never touches the player's profile.
+    if (!o.editRoad.empty()) {
+        if (!store.open(":memory:").ok) return 1;
+    } else if (!openProfile(o, store)) {
+        return 1;
+    }
     PrefsStore::setCurrent(&store);
-    {
+    if (o.editRoad.empty()) {
         std::string error;
         if (!EventLog::instance().open(EventLog::pathBeside(store.path()), error)) log::warn(error);
     }
 
     services::ServiceConfig sc;
     sc.offline = o.offline;
+    game::LevelManager::startInDuel = o.duel;
     sc.headless = o.headless;
     sc.remoteConfigPath = o.remoteConfig;
     if (const char* key = std::getenv("SKETCHMOBILE_AD_SDK_KEY")) sc.ads.sdkKey = key;
@@ -260,7 +310,9 @@ int runGame(const Options& o) {
     }
 
     int status = 0;
-    {
+    if (!o.editRoad.empty()) {
+        if (!startRoadEditor(o.editRoad)) status = 2;
+    } else {
         std::string error;
         if (!engine->scenes().loadFirst(0, error)) {
             log::error(error);
@@ -273,11 +325,14 @@ int runGame(const Options& o) {
             if (o.frames) frames = *o.frames;
             else if (engine->input().hasScript())
                 frames = static_cast<uint64_t>(std::ceil((engine->input().scriptEnd() + 2.0) * 60));
-            if (frames > 0) engine->runFrames(frames - 1);
-            if (!o.screenshot.empty()) requestScreenshot(o.screenshot);
-            if (frames > 0) engine->runFrame();
+            for (uint64_t i = 0; i < frames; ++i) {
+                if (i + 1 == frames && !o.screenshot.empty()) requestScreenshot(o.screenshot);
+                stats.begin();
+                engine->runFrame();
+                stats.end();
+            }
         } else {
-            runWindowed(*engine, window, o.frames, o.screenshot);
+            runWindowed(*engine, window, o.frames, o.screenshot, stats);
         }
     }
     // Where the run left the car, exactly (hex floats), so two runs of one session can be compared.
@@ -288,6 +343,7 @@ int runGame(const Options& o) {
                       static_cast<double>(p.y), static_cast<double>(p.z), static_cast<unsigned long long>(Time::frameCount()));
         log::debug(buf);
     }
+    if (o.stats) std::cout << stats.summary() << std::endl;
     // The engine goes first: its objects' last hooks may still read the profile and the services.
     engine.reset();
     Audio::close();

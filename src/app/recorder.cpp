@@ -94,6 +94,8 @@ void ScriptRecorder::event(double time, const sm::InputEvent& e, sm::Vec2 canvas
         break;
     }
     case sm::InputEvent::Kind::Key: text += "key " + e.name; break;
+    case sm::InputEvent::Kind::KeyPress: text += "keydown " + e.name; break;
+    case sm::InputEvent::Kind::KeyUp: text += "keyup " + e.name; break;
     case sm::InputEvent::Kind::Shot: text += "shot " + e.name; break;
     }
     line(text);

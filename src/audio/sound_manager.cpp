@@ -1,6 +1,6 @@
 #include "audio/sound_manager.h"
 
-#include "audio/sound_seams.h"
+#include "vehicle/vehicle.h"
 
 #include <algorithm>
 #include <type_traits>
@@ -20,8 +20,14 @@ bool claim(bool& played) {
     return true;
 }
 
-std::optional<int> ask(const std::function<std::optional<int>()>& hook) {
-    return hook ? hook() : std::nullopt;
+// Vehicle.me's active wheels or propellers; nothing while there is no vehicle.
+std::optional<int> activeWheels() {
+    if (const Vehicle* v = Vehicle::current()) return v->active_wheels;
+    return std::nullopt;
+}
+std::optional<int> activePropellers() {
+    if (const Vehicle* v = Vehicle::current()) return v->active_propellers;
+    return std::nullopt;
 }
 
 } // namespace
@@ -153,11 +159,11 @@ void SoundManager::frameTick() {
     if (count_draw > 4) StopDraw();
     // 4. and 5. Without a vehicle there is nothing to tell: the loops stay as they are.
     if (engine_on) {
-        const std::optional<int> wheels = ask(SoundSeams::vehicleActiveWheels);
+        const std::optional<int> wheels = activeWheels();
         if (wheels && *wheels <= 0) StopEngine();
     }
     if (propeller_on) {
-        const std::optional<int> propellers = ask(SoundSeams::vehicleActivePropellers);
+        const std::optional<int> propellers = activePropellers();
         if (propellers && *propellers <= 0) StopPropeller();
     }
 }
@@ -179,7 +185,7 @@ void SoundManager::StopDraw() {
 // 5. Engine and propeller loops.
 void SoundManager::StartEngine() {
     if (!soundOn() || !me) return;
-    const std::optional<int> wheels = ask(SoundSeams::vehicleActiveWheels);
+    const std::optional<int> wheels = activeWheels();
     if (!wheels || *wheels <= 0) return;
     me->engine_on = true;
     for (int k = 0; k < 10; ++k)
@@ -195,7 +201,7 @@ void SoundManager::StopEngine() {
 
 void SoundManager::StartPropeller() {
     if (!soundOn() || !me) return;
-    const std::optional<int> propellers = ask(SoundSeams::vehicleActivePropellers);
+    const std::optional<int> propellers = activePropellers();
     if (!propellers || *propellers <= 0) return;
     me->propeller_on = true;
     for (int k = 0; k < 10; ++k)

@@ -1,7 +1,8 @@
 #include "boot/level_manager.h"
 
 #include "boot/music_player.h"
-#include "boot/seams.h"
+#include "level/camera_object.h"
+#include "services/ga_event_spammer.h"
 
 namespace game {
 
@@ -79,6 +80,13 @@ void LevelManager::LoadPVP() {
     engine().scenes().load(level_number + k);
 }
 
+void LevelManager::LoadPVPAsync() {
+    PVP = true;
+    const int k = pvpSceneOffset(prefs().getInt("levelPVP"), pvp_level_number);
+    ChangeEnemy();
+    startRoutine(LoadGameSceneAsync(level_number + k));
+}
+
 void LevelManager::ChangeEnemy() {
     prefs().setInt("levelPVPattempt", prefs().getInt("levelPVPattempt") + 1);
     prefs().setInt("flag_id", random().range(0, static_cast<int>(flags.size())));
@@ -87,8 +95,9 @@ void LevelManager::ChangeEnemy() {
 }
 
 void LevelManager::Restart() {
-    if (Seams::markRestarted) Seams::markRestarted();
-    if (Seams::sendAnalytics) Seams::sendAnalytics("fail");
+    // The next level scene rebuilds the vehicle from the snapshot, and the attempt counts as failed.
+    CAMERA_OBJECT::restarted = true;
+    if (GA_EventSpammer::me) GA_EventSpammer::me->Send(GA_EventSpammer::Type::fail);
     engine().scenes().load(engine().scenes().activeIndex());
 }
 

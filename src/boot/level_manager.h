@@ -21,6 +21,7 @@ public:
     std::vector<std::string> names;
     static inline Ref<LevelManager> me;
     static inline bool PVP = false;           // a duel scene is being played
+    static inline bool startInDuel = false;   // the launch opens a duel instead of the level (test runs)
     Vec3 shift{0, 0, 10};                     // the enemy's copy of the track, in duel scenes
 
     static constexpr auto fields = std::tuple{
@@ -33,6 +34,8 @@ public:
     void LoadLevel(bool async);
     Routine LoadGameSceneAsync(int level);
     void LoadPVP();
+    // The launch's first scene: the duel LoadPVP would choose, loaded behind the splash.
+    void LoadPVPAsync();
     void Restart();
     void ChangeEnemy();
 

@@ -2,7 +2,6 @@
 
 #include "boot/level_manager.h"
 #include "boot/profile_defaults.h"
-#include "boot/seams.h"
 #include "services/ad_placements.h"
 
 namespace game {
@@ -37,8 +36,9 @@ void LoadingScript::MyOnRemoteConfigsUpdateFunction() {
 
 void LoadingScript::onFirstFrame() {
     if (Ad_Inter::me) Ad_Inter::me->InitializeInterstitialAds();
-    if (LevelManager::me) LevelManager::me->LoadLevel(true);
-    else log::error("the loading scene has no LevelManager");
+    if (!LevelManager::me) log::error("the loading scene has no LevelManager");
+    else if (LevelManager::startInDuel) LevelManager::me->LoadPVPAsync();
+    else LevelManager::me->LoadLevel(true);
     for (int i = 0; i < 200; ++i) startRoutine(Fly(static_cast<float>(i)));
 }
 

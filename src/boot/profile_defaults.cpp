@@ -26,7 +26,8 @@ void ProfileDefaults::ReplaceUnusable() {
         int defaultValue, lowest, highest;
     };
     std::vector<Known> known = {{"level", 1, 1, INT_MAX - 1}, {"skin_item_current", 6, 0, 8}};
-    for (int i = 1; i <= 5; ++i) known.push_back({"tool_" + std::to_string(i), i == 1 ? 1 : 0, 0, 5});
+    for (int i = 1; i <= 5; ++i)
+        known.push_back({"tool_" + std::to_string(i), i == 1 ? 1 : 0, 0, 5});
     for (const Known& k : known) {
         const std::optional<sm::PrefsStore::Entry> found = prefs().entry(k.key);
         if (!found) continue;
@@ -35,7 +36,8 @@ void ProfileDefaults::ReplaceUnusable() {
             if (value >= k.lowest && value <= k.highest) continue;
         }
         log::warn("the profile's '" + k.key + "' holds " + sm::PrefsStore::kindName(found->kind) + " " +
-                  found->value + ", which the game cannot use; using its default " + std::to_string(k.defaultValue));
+                  found->value + ", which the game cannot use; using its default " +
+                  std::to_string(k.defaultValue));
         prefs().setInt(k.key, k.defaultValue);
     }
 }

@@ -3,7 +3,7 @@
 #include "audio/sound_manager.h"
 #include "audio/vibro_manager.h"
 #include "boot/level_manager.h"
-#include "economy/economy_seams.h"
+#include "economy/spin_button.h"
 #include "level/camera_object.h"
 
 #include <cmath>
@@ -18,10 +18,22 @@ void show(const Ref<SceneObject>& panel, bool on) {
 
 void CoinsGiver::onFirstFrame() { me = this; }
 
+void CoinsGiver::onDisable() {
+    // The coins of a spray die with their giver's panel (a closed wheel, a scene change). The
+    // spray must not stay "running" for ever, or every later win panel would ignore its buttons;
+    // a wheel is released as its last coin would have done. The coins themselves are paid already.
+    if (!SPRAYING || s_spraying.get() != this) return;
+    SPRAYING = false;
+    COINS = 0;
+    s_spraying.reset();
+    if (postAction == PostAction::wheel) SpinButton::spinning = false;
+}
+
 void CoinsGiver::Spray(int coins, PostAction _postAction) {
     COINS = coins;
     SPRAYING = true;
     postAction = _postAction;
+    s_spraying = this;
     Transform* parent = transform().parent();
     for (int c = 0; c < coins && coinPrefab; ++c) {
         SceneObject* coin = instantiate(*coinPrefab, parent, false);
@@ -82,9 +94,10 @@ void CoinsGiver::FinalizeIt() {
     COINS -= 1;
     if (before != 1) return;
     SPRAYING = false;
+    s_spraying.reset();
     switch (postAction) {
     case PostAction::wheel:
-        if (EconomySeams::releaseWheel) EconomySeams::releaseWheel();
+        SpinButton::spinning = false;
         break;
     case PostAction::leaderboard:
         PostWin();

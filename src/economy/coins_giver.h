@@ -31,6 +31,7 @@ public:
     void Spray(int coins, PostAction _postAction);
 
     void onFirstFrame() override;
+    void onDisable() override;
 
     // Where the post-win flow goes after level L (the number of the level just won).
     enum class AfterWin { rate, skinOffer, duelOffer, nextLevel };
@@ -42,6 +43,9 @@ private:
     void FinalizeIt();
     bool IsSkinAvailable() const;
     void PostWin();
+
+    // The giver whose spray is running: its coins' landings end the count.
+    static inline Ref<CoinsGiver> s_spraying;
 };
 
 } // namespace game

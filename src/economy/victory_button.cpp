@@ -1,10 +1,11 @@
 #include "economy/victory_button.h"
 
 #include "economy/coins_giver.h"
-#include "economy/economy_seams.h"
+#include "duel/pvp_car.h"
 #include "level/camera_object.h"
 #include "services/ad_shower.h"
 #include "ui/button_impact.h"
+#include "vehicle/vehicle.h"
 
 #include <algorithm>
 
@@ -28,7 +29,8 @@ const char* VictoryButton::MultiplyAdType(int bonus) {
 void VictoryButton::onFirstFrame() {
     scr = CAMERA_OBJECT::current();
     if (getReward) {
-        const int collected = EconomySeams::duelCollectedCoins ? EconomySeams::duelCollectedCoins() : 0;
+        const PvpCar* car = Vehicle::me ? Vehicle::me->getBehaviour<PvpCar>() : nullptr;
+        const int collected = car ? car->collectedCoins : 0;
         coins = DuelReward(collected, engine().scenes().activeName());
         if (pvpCoins) pvpCoins->text = std::to_string(coins);
     }

@@ -5,19 +5,23 @@
 #include "audio/sound_manager.h"
 #include "audio/vibro_manager.h"
 #include "boot/level_manager.h"
-#include "boot/seams.h"
+#include "gadgets/ragdoll_controller.h"
+#include "duel/pvp_tutor_trigger.h"
 #include "economy/coins_giver.h"
 #include "level/follow_script.h"
 #include "level/level_seams.h"
+#include "platform/render/canvas.h"
 #include "platform/render/image.h"
 #include "platform/render/text.h"
 #include "services/ad_placements.h"
 #include "services/ad_shower.h"
 #include "services/ga_event_spammer.h"
+#include "vehicle/drag_controller.h"
 #include "services/notifications_manager.h"
 #include "ui/settings_button.h"
 #include "ui/win_text_link.h"
 #include "vehicle/tool_script.h"
+#include "vehicle/ui_controller.h"
 #include "vehicle/vehicle.h"
 
 namespace game {
@@ -29,6 +33,45 @@ void send(GA_EventSpammer::Type kind) {
 void show(const Ref<SceneObject>& panel, bool on) {
     if (panel) panel->setActive(on);
 }
+
+// After a restart: a fresh driver of the current skin under the vehicle's pod, where the old one stood
+// at the start press, reapplying its saved pose and pinning its fixers.
+void restoreDriver() {
+    Vehicle* vehicle = Vehicle::current();
+    UI_Controller* bar = UI_Controller::current();
+    if (!vehicle || !vehicle->pod || !bar) return;
+    const int skin = prefs().getInt("skin_item_current");
+    if (skin < 0 || skin >= static_cast<int>(bar->ragdolls.size()) || !bar->ragdolls[static_cast<size_t>(skin)])
+        return;
+    // The saved places are world points of the panel as it stood at the start press; the panel of the
+    // new scene is laid out only after this frame's late ticks, so lay it out now.
+    if (Transform* panel = vehicle->transform().parent())
+        if (Canvas* canvas = panel->object().getBehaviourInParent<Canvas>()) canvas->updateLayout();
+
+    SceneObject* driver = instantiate(*bar->ragdolls[static_cast<size_t>(skin)], &vehicle->pod->transform());
+    RagdollController* rc = driver->getBehaviour<RagdollController>();
+    driver->transform().setPosition(CAMERA_OBJECT::saveRagdollPosition);
+    if (rc) {
+        if (rc->handFixer) rc->handFixer->transform().setPosition(CAMERA_OBJECT::saveHandFixerPosition);
+        if (rc->legFixer) rc->legFixer->transform().setPosition(CAMERA_OBJECT::saveLegFixerPosition);
+        rc->loadPosition = true;
+    }
+    vehicle->ragdollToDeleteOnSave = driver;
+    vehicle->handFixerToDeleteOnSave = rc ? rc->handFixer : nullptr;
+    vehicle->legFixerToDeleteOnSave = rc ? rc->legFixer : nullptr;
+    ToolScript* tool = driver->getBehaviour<ToolScript>();
+    if (tool) tool->my_case_id = CAMERA_OBJECT::saveRagdollID;
+    if (!rc) return;
+    for (const Ref<SceneObject>& fixer : {rc->handFixer, rc->legFixer}) {
+        if (!fixer) continue;
+        if (DragController* drag = fixer->getBehaviour<DragController>()) {
+            drag->my_case_id = CAMERA_OBJECT::saveRagdollID;
+            drag->myTool = tool;
+        }
+    }
+    rc->SetFixers();
+}
+
 size_t countTagged(const SceneObject& o, const std::string& tag) {
     size_t n = o.tag() == tag ? 1 : 0;
     for (const Transform* c : o.transform().children()) n += countTagged(c->object(), tag);
@@ -51,11 +94,6 @@ void banner(bool on) {
 CAMERA_OBJECT* CAMERA_OBJECT::current() {
     SceneObject* cam = engine().findWithTag("MainCamera");
     return cam ? cam->getBehaviour<CAMERA_OBJECT>() : nullptr;
-}
-
-void CAMERA_OBJECT::onCreate() {
-    // The loader's restart reaches the flag through the seam; start-up cannot see this class.
-    Seams::markRestarted = [] { CAMERA_OBJECT::restarted = true; };
 }
 
 void CAMERA_OBJECT::onFirstFrame() {
@@ -86,7 +124,7 @@ void CAMERA_OBJECT::onFirstFrame() {
         saved_prefab.reset();
         v.setActive(true);
         logVehicle("restart rebuilt the vehicle", v);
-        if (LevelSeams::restoreDriver) LevelSeams::restoreDriver();
+        restoreDriver();
     } else {
         // 4. A fresh start.
         restarted = false;
@@ -108,7 +146,7 @@ void CAMERA_OBJECT::onFirstFrame() {
 }
 
 void CAMERA_OBJECT::StartPVP() {
-    if (LevelSeams::clearDuelTutorial) LevelSeams::clearDuelTutorial();
+    PvpTutorTrigger::TUTOR_ACTIVE = false;
     if (!enemy_text) return;
     SceneObject* sign = instantiate(*enemy_text);
     Transform& t = sign->transform();

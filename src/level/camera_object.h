@@ -83,7 +83,6 @@ public:
     // The level controller of the active scene (on the main camera), or nullptr.
     static CAMERA_OBJECT* current();
 
-    void onCreate() override;
     void onFirstFrame() override; // Start
     void EverySec();
     void SaveVehicle();

@@ -3,6 +3,10 @@
 #include "audio/sound_manager.h"
 #include "audio/vibro_manager.h"
 #include "boot/level_manager.h"
+#include "duel/enemy.h"
+#include "duel/pvp_car.h"
+#include "duel/pvp_car_fixer.h"
+#include "duel/pvp_tutor_trigger.h"
 #include "level/camera_object.h"
 #include "level/level_seams.h"
 #include "platform/render/image.h"
@@ -200,8 +204,25 @@ void InputManager::frameTick() {
     if (!in.pointerDown()) return;
     // 1. Without clamping.
     if (Dispatch(in.pixelToCanvas(in.pointerPosition()))) return;
-    // 5. The duel jump.
-    if (LevelManager::PVP && Vehicle::STATUS == "play" && LevelSeams::duelJumpTap) LevelSeams::duelJumpTap();
+    if (LevelManager::PVP && Vehicle::STATUS == "play") DuelTap();
+}
+
+void InputManager::DuelTap() {
+    // A press on nothing in a duel punches down with the duel car's gloves.
+    PvpCar* car = Vehicle::me ? Vehicle::me->getBehaviour<PvpCar>() : nullptr;
+    if (!car || !car->jumpAvailable) return;
+    // The duel tutorial takes its tap only once it holds the cars. A hold is released by a tap even
+    // when the enemy's jump has already ended the tutorial, or the cars would stand still for good.
+    if (!PvpTutorTrigger::TUTOR_ACTIVE && !PvpTutorTrigger::TIME_STOPPED) {
+        Vehicle::gloves_enabled_down = true;
+        return;
+    }
+    if (!PvpTutorTrigger::TIME_STOPPED) return;
+    if (PvpHint::me) destroy(PvpHint::me.get());
+    if (PvpCar* enemy = Enemy::me ? Enemy::me->getBehaviour<PvpCar>() : nullptr; enemy && enemy->myFixer)
+        enemy->myFixer->speed = enemy->myFixer->maxSpeed;
+    Vehicle::gloves_enabled_down = true;
+    PvpTutorTrigger::TAP_COMPLETED = true;
 }
 
 bool InputManager::Dispatch(Vec2 c) {

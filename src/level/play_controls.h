@@ -81,6 +81,8 @@ public:
 
     // Sends a press at a canvas point to the first registered button it hits; false when none.
     bool Dispatch(Vec2 canvas);
+    // A press on nothing in a duel in play.
+    void DuelTap();
     // Whether a canvas point hits a target's rectangle (strictly inside).
     static bool hits(const TapTarget& t, Vec2 canvas);
 };

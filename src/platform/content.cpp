@@ -116,6 +116,9 @@ Json parseText(const std::string& text, const std::string& source) {
         std::string what = e.what();
         if (auto p = what.find("syntax error"); p != std::string::npos) what = what.substr(p);
         throw ContentError{source + ":" + std::to_string(line) + ":" + std::to_string(col) + ": " + what};
+    } catch (const Json::exception& e) {
+        // A number too large for a double, say.
+        throw ContentError{source + ": " + e.what()};
     }
 }
 
@@ -133,8 +136,8 @@ class Builder final : public LoadContext {
 public:
     Builder(std::string source, bool asTemplate) : m_source(std::move(source)), m_asTemplate(asTemplate) {}
 
-    SceneObject* build(const Json& spec, Transform* parent, const std::string& pointer, const std::string& pathPrefix,
-                       int depth = 0) {
+    SceneObject* build(const Json& spec, Transform* parent, const std::string& pointer,
+                       const std::string& pathPrefix, int depth = 0) {
         if (!spec.is_object()) fail(pointer, "expected an object description");
         if (depth >= kMaxNesting)
             fail(pointer, "objects are nested more than " + std::to_string(kMaxNesting) + " deep");
@@ -261,7 +264,8 @@ private:
         if (auto it = spec.find("layer"); it != spec.end()) {
             int layer = -1;
             if (it->is_string()) layer = Layers::index(it->get<std::string>());
-            else if (it->is_number_integer() && !loadInteger(*it, layer, err)) layer = -1;
+            else if (it->is_number_integer() && !loadInteger(*it, layer, err))
+                layer = -1;
             if (layer < 0 || layer > 31) fail(pointer + "/layer", "unknown layer " + it->dump());
             o.setLayer(layer);
         }
@@ -353,7 +357,8 @@ SceneObject* loadTemplate(const std::string& name) {
     if (!fileExists(path)) return nullptr;
     if (s.building.count(name)) throw ContentError{path + ": the template contains itself"};
     if (static_cast<int>(s.building.size()) >= kMaxNesting)
-        throw ContentError{path + ": templates are nested more than " + std::to_string(kMaxNesting) + " deep"};
+        throw ContentError{path + ": templates are nested more than " + std::to_string(kMaxNesting) +
+                           " deep"};
     s.building.insert(name);
     try {
         const Json spec = parseFile(path);

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -29,7 +30,51 @@ Vec2 Input::canvasToPixel(Vec2 c) const {
     return {w / 2 + c.x * s, h / 2 + c.y * s};
 }
 
+namespace {
+
+// Far beyond any script a person writes; a larger file (or a device such as /dev/zero) is refused
+// rather than read into memory.
+constexpr std::uintmax_t kMaxScriptBytes = 16u << 20;
+// Coordinates reach this far from the canvas centre at most: well past its edges, well within a float.
+constexpr double kMaxScriptCoordinate = 100000;
+
+// A whole token as a decimal number ("1.5", "-3", "2e3", a leading "+" allowed); false for anything
+// else, hexadecimal and "inf" included.
+bool parseDecimal(const std::string& token, double& value) {
+    const char* begin = token.data();
+    const char* end = begin + token.size();
+    if (begin != end && *begin == '+') {
+        ++begin;
+        if (begin != end && (*begin == '+' || *begin == '-')) return false;
+    }
+    const auto [stop, ec] = std::from_chars(begin, end, value, std::chars_format::general);
+    return ec == std::errc() && stop == end && std::isfinite(value);
+}
+
+std::string formatSeconds(double seconds) {
+    std::ostringstream out;
+    out << seconds;
+    return out.str();
+}
+
+} // namespace
+
 bool Input::loadScript(const std::string& path, std::string& error) {
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::exists(status)) {
+        error = "cannot read the input script " + path + (ec ? ": " + ec.message() : std::string());
+        return false;
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        error = "cannot read the input script " + path + ": not a regular file";
+        return false;
+    }
+    if (std::filesystem::file_size(path, ec) > kMaxScriptBytes || ec) {
+        error =
+            "the input script " + path + " is larger than " + std::to_string(kMaxScriptBytes >> 20) + " MB";
+        return false;
+    }
     std::ifstream in(path);
     if (!in) {
         error = "cannot read the input script " + path;
@@ -82,10 +127,20 @@ bool Input::parseScript(const std::string& text, const std::string& sourceName, 
         }
         std::istringstream ls(line);
         const std::string where = sourceName + ":" + std::to_string(lineNo) + ": ";
-        double t;
-        std::string verb;
-        if (!(ls >> t >> verb) || !std::isfinite(t) || t < 0) {
+        std::string timeText, verb;
+        if (!(ls >> timeText >> verb)) {
             error = where + "expected '<seconds> down|move|up <x> <y>', '<seconds> key <name>' or '<seconds> shot <file>'";
+            return false;
+        }
+        double t;
+        if (!parseDecimal(timeText, t) || t < 0) {
+            error = where + "'" + timeText +
+                    "' is not a time: expected seconds as a decimal number from 0, such as 1.5";
+            return false;
+        }
+        if (t > kMaxScriptSeconds) {
+            error = where + "the time " + timeText + " is past the last moment a script may reach, " +
+                    formatSeconds(kMaxScriptSeconds) + " seconds";
             return false;
         }
         if (t < last) {
@@ -97,16 +152,29 @@ bool Input::parseScript(const std::string& text, const std::string& sourceName, 
         se.time = t;
         se.line = lineNo;
         if (verb == "down" || verb == "move" || verb == "up") {
-            float x, y;
-            std::string extra;
-            if (!(ls >> x >> y) || !std::isfinite(x) || !std::isfinite(y) || (ls >> extra)) {
-                error = where + "expected '" + verb + " <x> <y>' with numbers";
+            std::string xText, yText, extra;
+            if (!(ls >> xText >> yText) || (ls >> extra)) {
+                error = where + "expected '" + verb + " <x> <y>'";
                 return false;
+            }
+            double c[2];
+            const std::string* texts[2] = {&xText, &yText};
+            for (int i = 0; i < 2; ++i) {
+                if (!parseDecimal(*texts[i], c[i])) {
+                    error = where + "'" + *texts[i] +
+                            "' is not a coordinate: expected a decimal number such as -120.5";
+                    return false;
+                }
+                if (std::fabs(c[i]) > kMaxScriptCoordinate) {
+                    error = where + "the coordinate " + *texts[i] + " lies more than " +
+                            formatSeconds(kMaxScriptCoordinate) + " from the canvas centre";
+                    return false;
+                }
             }
             se.event.kind = verb == "down" ? InputEvent::Kind::Down
                             : verb == "up" ? InputEvent::Kind::Up
                                            : InputEvent::Kind::Move;
-            se.canvas = {x, y};
+            se.canvas = {static_cast<float>(c[0]), static_cast<float>(c[1])};
         } else if (verb == "dt") {
             double d;
             std::string extra;
@@ -116,16 +184,19 @@ bool Input::parseScript(const std::string& text, const std::string& sourceName, 
             }
             deltas.emplace_back(t, d);
             continue;
-        } else if (verb == "key" || verb == "shot") {
+        } else if (verb == "key" || verb == "keydown" || verb == "keyup" || verb == "shot") {
             std::string name, extra;
             if (!(ls >> name) || (ls >> extra)) {
-                error = where + "expected '" + verb + " <" + (verb == "key" ? "name" : "file.png") + ">'";
+                error = where + "expected '" + verb + " <" + (verb == "shot" ? "file.png" : "name") + ">'";
                 return false;
             }
-            se.event.kind = verb == "key" ? InputEvent::Kind::Key : InputEvent::Kind::Shot;
+            se.event.kind = verb == "key"       ? InputEvent::Kind::Key
+                            : verb == "keydown" ? InputEvent::Kind::KeyPress
+                            : verb == "keyup"   ? InputEvent::Kind::KeyUp
+                                                : InputEvent::Kind::Shot;
             se.event.name = name;
         } else {
-            error = where + "unknown event '" + verb + "' (down, move, up, key, shot, dt)";
+            error = where + "unknown event '" + verb + "' (down, move, up, key, keydown, keyup, shot, dt)";
             return false;
         }
         events.push_back(std::move(se));
@@ -160,7 +231,19 @@ void Input::apply(const InputEvent& e) {
         if (m_held) m_up = true;
         m_held = false;
         break;
-    case InputEvent::Kind::Key: m_keysDown.insert(e.name); break;
+    case InputEvent::Kind::Key:
+        m_keysDown.insert(e.name);
+        if (m_keysHeld.insert(e.name).second) m_keysTapped.insert(e.name);
+        break;
+    case InputEvent::Kind::KeyPress:
+        m_keysDown.insert(e.name);
+        m_keysHeld.insert(e.name);
+        m_keysTapped.erase(e.name);
+        break;
+    case InputEvent::Kind::KeyUp:
+        m_keysHeld.erase(e.name);
+        m_keysTapped.erase(e.name);
+        break;
     case InputEvent::Kind::Shot:
         if (m_shotHandler) m_shotHandler(e.name);
         else log::info("screenshot " + e.name + " skipped: nothing is rendered in this run");
@@ -171,6 +254,9 @@ void Input::apply(const InputEvent& e) {
 void Input::beginFrame(double now) {
     m_down = m_up = false;
     m_keysDown.clear();
+    // A tapped key was let go at the end of the frame it went down in.
+    for (const std::string& k : m_keysTapped) m_keysHeld.erase(k);
+    m_keysTapped.clear();
     while (m_scriptNext < m_script.size() && m_script[m_scriptNext].time <= now + 1e-7) {
         ScriptedEvent& se = m_script[m_scriptNext++];
         if (se.event.kind == InputEvent::Kind::Down || se.event.kind == InputEvent::Kind::Move ||

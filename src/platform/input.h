@@ -16,7 +16,9 @@
 namespace sm {
 
 struct InputEvent {
-    enum class Kind { Down, Move, Up, Key, Shot };
+    // Key: a key pressed and let go within one frame (scripts); KeyPress / KeyUp: a key going down and
+    // staying down until its KeyUp (windows, and scripts' keydown / keyup).
+    enum class Kind { Down, Move, Up, Key, Shot, KeyPress, KeyUp };
     Kind kind = Kind::Move;
     Vec2 pixel{0};    // Down / Move / Up
     std::string name; // Key: key name; Shot: file path
@@ -58,6 +60,8 @@ public:
     bool pointerUp() const { return m_up; }
     // Key pressed during this frame, by name ("space", "escape", "a", "left", ...).
     bool keyDown(const std::string& name) const { return m_keysDown.count(name) != 0; }
+    // Key down now (pressed this frame or earlier and not let go yet).
+    bool keyHeld(const std::string& name) const { return m_keysHeld.count(name) != 0; }
 
     // Screen size in pixels.
     int screenWidth() const { return m_width; }
@@ -73,9 +77,12 @@ public:
     void feed(InputEvent event) { m_queue.push_back(std::move(event)); }
 
     // Reads an input script: one event a line, `<seconds> down|move|up <x> <y>`, `<seconds> key
-    // <name>`, `<seconds> shot <file.png>`, times in game seconds since launch, x and y in canvas
+    // <name>` (a tap), `<seconds> keydown|keyup <name>` (a hold), `<seconds> shot <file.png>`, times
+    // in game seconds since launch, x and y in canvas
     // units. Blank lines and lines starting with # are skipped. False with `error` naming the line.
+    // The script must be a regular file of at most 16 MB; times run from 0 to kMaxScriptSeconds.
     bool loadScript(const std::string& path, std::string& error);
+    static constexpr double kMaxScriptSeconds = 3600;
     bool parseScript(const std::string& text, const std::string& sourceName, std::string& error);
     bool hasScript() const { return !m_script.empty(); }
     // Whether the script asks for any screenshot.
@@ -111,7 +118,7 @@ private:
 
     Vec2 m_position{0};
     bool m_down = false, m_held = false, m_up = false;
-    std::set<std::string> m_keysDown;
+    std::set<std::string> m_keysDown, m_keysHeld, m_keysTapped;
     int m_width = 720, m_height = 1280;
     std::vector<InputEvent> m_queue;
     std::vector<ScriptedEvent> m_script;

@@ -9,7 +9,10 @@
 
 namespace sm {
 
-void Transform::touched() { ++m_version; }
+void Transform::touched() {
+    ++m_version;
+    ++s_edits;
+}
 
 void Transform::setLocalPosition(Vec3 p) {
     m_localPosition = p;

@@ -81,6 +81,8 @@ public:
 
     // Bumped on every change of this transform's local pose or parent.
     uint32_t version() const { return m_version; }
+    // Changes to any transform so far (main thread): equal counts mean nothing moved in between.
+    static uint64_t editCount() { return s_edits; }
 
 private:
     friend class SceneObject;
@@ -94,6 +96,7 @@ private:
     Transform* m_parent = nullptr;
     std::vector<Transform*> m_children;
     uint32_t m_version = 0;
+    static inline uint64_t s_edits = 0;
 };
 
 } // namespace sm

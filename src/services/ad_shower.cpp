@@ -1,6 +1,10 @@
 #include "services/ad_shower.h"
 
 #include "boot/level_manager.h"
+#include "economy/get_skin_button.h"
+#include "economy/shop_controller.h"
+#include "economy/shop_slot.h"
+#include "economy/spin_button.h"
 #include "level/camera_object.h"
 #include "services/ad_placements.h"
 #include "ui/feature_button.h"
@@ -19,6 +23,12 @@ constexpr const char* kNetwork = "max";
 
 void payMoney(int coins) {
     prefs().setInt("money", prefs().getInt("money") + coins);
+}
+
+// The skin becomes the player's and is worn at once.
+void unlockSkin(int id) {
+    prefs().setInt("skin_item_current", id);
+    prefs().setInt("skin_item_" + std::to_string(id), 1);
 }
 
 void multiply(int factor) {
@@ -86,7 +96,7 @@ bool AdShower::ShowRewarded(const std::string& type) {
 void AdShower::GiveReward() {
     const std::string& t = rewarded_type;
     if (t == "spin_again") {
-        // TODO(g-ads): the spin wheel's StartSpin once it exists.
+        if (SpinButton::me) SpinButton::me->StartSpin();
     } else if (t == "unlock_slot") {
         // The workshop's listener opens the slot on its next frame.
         SlotUnlockListener::unlock = true;
@@ -111,9 +121,11 @@ void AdShower::GiveReward() {
         const int scene = engine().scenes().activeIndex();
         if (scene >= 0) engine().scenes().load(scene);
     } else if (t == "unlock_skin") {
-        // TODO(g-ads): the skin offer's SKIN_ID once it exists.
+        unlockSkin(GetSkinButton::SKIN_ID);
+        if (LevelManager::me) LevelManager::me->LoadLevel(false);
     } else if (t == "unlock_skin_shop") {
-        // TODO(g-ads): the shop slot's UNLOCK_ID once it exists.
+        unlockSkin(ShopSlot::UNLOCK_ID);
+        if (ShopController::me) ShopController::me->RefreshShop();
     }
 }
 

@@ -1,8 +1,8 @@
 #include "services/ga_event_spammer.h"
 
 #include "boot/level_manager.h"
-#include "boot/seams.h"
-#include "services/analytics_seams.h"
+#include "level/camera_object.h"
+#include "vehicle/vehicle.h"
 
 namespace game {
 
@@ -10,11 +10,6 @@ using services::ProgressionEvent;
 using services::ProgressionStatus;
 
 namespace {
-
-constexpr GA_EventSpammer::Type kKinds[] = {
-    GA_EventSpammer::Type::enter,       GA_EventSpammer::Type::draw, GA_EventSpammer::Type::start,
-    GA_EventSpammer::Type::complete,    GA_EventSpammer::Type::fail, GA_EventSpammer::Type::continuePlaying,
-    GA_EventSpammer::Type::rewardedSeen};
 
 void progression(ProgressionStatus status, const std::string& name, std::optional<int> score = std::nullopt) {
     ProgressionEvent event;
@@ -24,8 +19,10 @@ void progression(ProgressionStatus status, const std::string& name, std::optiona
     services().analytics().addProgressionEvent(event);
 }
 
+// The level controller's axis of travel; without one, along x as the controller's default.
 bool isHorizontal() {
-    return AnalyticsSeams::horizontal ? AnalyticsSeams::horizontal() : true;
+    const CAMERA_OBJECT* level = CAMERA_OBJECT::current();
+    return level ? level->horizontal : true;
 }
 
 } // namespace
@@ -53,20 +50,13 @@ const char* GA_EventSpammer::nameOf(Type kind) {
 void GA_EventSpammer::onCreate() {
     me = this;
     level = game::engine().scenes().activeName();
-    // Start-up code names the kind it reports (the level loader's "fail" on a restart).
-    Seams::sendAnalytics = [](const std::string& kind) {
-        if (!me) return;
-        for (Type t : kKinds)
-            if (kind == nameOf(t)) return me->Send(t);
-        log::warn("GA_EventSpammer: no level event kind '" + kind + "'");
-    };
 }
 
 // 1. Checkpoints.
 void GA_EventSpammer::onFirstFrame() {
-    const std::optional<Vec3> finish =
-        AnalyticsSeams::finishPosition ? AnalyticsSeams::finishPosition() : std::nullopt;
-    if (!finish) return;
+    const CAMERA_OBJECT* controller = CAMERA_OBJECT::current();
+    if (!controller || !controller->finish) return;
+    const std::optional<Vec3> finish = controller->finish->transform().position();
     const float F = isHorizontal() ? finish->x : finish->y;
     const float pulled = F > 0 ? F - 5 : F + 5;
     for (int k = 0; k < 10; ++k)
@@ -127,9 +117,8 @@ void GA_EventSpammer::Send(const std::string& name) {
 // 3. Progress steps, at most one a frame, so a jump ahead reports the ones it skipped in order.
 void GA_EventSpammer::frameTick() {
     if (!m_hasCheckPoints) return;
-    const std::optional<Vec3> vehicle =
-        AnalyticsSeams::vehiclePosition ? AnalyticsSeams::vehiclePosition() : std::nullopt;
-    if (!vehicle) return;
+    if (!Vehicle::me) return;
+    const std::optional<Vec3> vehicle = Vehicle::me->transform().position();
     const float p = isHorizontal() ? vehicle->x : vehicle->y;
     if (currentStep <= 0 && isPast(p, checkPoints[0])) {
         currentStep = 1;

@@ -4,7 +4,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/log.h"
+
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -68,16 +71,33 @@ bool readRemoteValues(const std::string& path, std::map<std::string, std::string
                       std::string& error) {
     values.clear();
     found = false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return true;
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    if (!std::filesystem::exists(status)) return true;
     found = true;
+    // A device or a folder is no configuration, and nothing the service delivers is this large.
+    constexpr std::uintmax_t kMaxBytes = 1u << 20;
+    if (!std::filesystem::is_regular_file(status)) {
+        error = path + ": not a regular file";
+        return false;
+    }
+    if (std::filesystem::file_size(path, ec) > kMaxBytes || ec) {
+        error = path + ": larger than 1 MB";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path + ": cannot be read";
+        return false;
+    }
     std::stringstream text;
     text << in.rdbuf();
 
     nlohmann::json document;
     try {
         document = nlohmann::json::parse(text.str());
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {
+        // Syntax errors, and numbers too large for a double.
         error = path + ": " + errorText(e);
         return false;
     }
@@ -131,8 +151,9 @@ void LocalGameAnalytics::deliverRemoteConfigs() {
     bool found = false;
     std::string error;
     if (!readRemoteValues(m_remoteConfigPath, values, found, error)) {
+        // The game checks the file before it starts; this is a file changed while it ran.
         const std::string line = "remote config file malformed, no values: " + error;
-        std::fprintf(stderr, "error: %s\n", line.c_str());
+        log::warn(line);
         record(kSource, line);
         return;
     }

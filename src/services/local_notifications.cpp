@@ -2,13 +2,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/log.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <unistd.h>
 
@@ -19,8 +24,40 @@ namespace {
 constexpr const char* kSource = "notifications";
 
 void reportError(const std::string& line) {
-    std::fprintf(stderr, "error: %s\n", line.c_str());
+    log::warn(line);
     record(kSource, line);
+}
+
+// An id from the file: a whole number from 1 to the largest int, or nothing.
+std::optional<int> readId(const nlohmann::json& value) {
+    if (!value.is_number_integer()) return std::nullopt;
+    if (value.is_number_unsigned()) {
+        const auto id = value.get<std::uint64_t>();
+        return id <= static_cast<std::uint64_t>(INT_MAX) && id > 0 ? std::optional<int>(static_cast<int>(id))
+                                                                   : std::nullopt;
+    }
+    const auto id = value.get<std::int64_t>();
+    return id > 0 && id <= INT_MAX ? std::optional<int>(static_cast<int>(id)) : std::nullopt;
+}
+
+// The id after `id`, held at the largest int; takeId() looks for a free one from there.
+int after(int id) {
+    return id < INT_MAX ? id + 1 : INT_MAX;
+}
+
+// A free name "<file>.damaged-YYYYMMDD-HHMMSS[-n]" for a schedule being kept aside.
+std::string asideNameFor(const std::string& file) {
+    const std::time_t now = std::time(nullptr);
+    std::tm parts{};
+    localtime_r(&now, &parts);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &parts);
+    const std::string stem = file + ".damaged-" + stamp;
+    std::string name = stem;
+    std::error_code ec;
+    for (int n = 2; std::filesystem::exists(name, ec); ++n)
+        name = stem + "-" + std::to_string(n);
+    return name;
 }
 
 } // namespace
@@ -77,12 +114,21 @@ int LocalNotifications::schedule(const Notification& notification) {
         return 0;
     }
     Notification entry = notification;
-    if (entry.id <= 0) entry.id = m_nextId;
-    m_nextId = std::max(m_nextId, entry.id + 1);
+    if (entry.id <= 0) entry.id = takeId();
+    m_nextId = std::max(m_nextId, after(entry.id));
     m_scheduled[entry.id] = entry;
     record(kSource, what + " as " + std::to_string(entry.id));
     writeSchedule();
     return entry.id;
+}
+
+int LocalNotifications::takeId() {
+    if (m_scheduled.find(m_nextId) == m_scheduled.end()) return m_nextId;
+    // Only once the ids have run up to the largest int: the lowest one no notification holds.
+    int id = 1;
+    while (m_scheduled.find(id) != m_scheduled.end() && id < INT_MAX)
+        ++id;
+    return id;
 }
 
 void LocalNotifications::cancelAllDisplayed() {
@@ -176,14 +222,18 @@ void LocalNotifications::readSchedule() {
     try {
         const nlohmann::json document = nlohmann::json::parse(text.str());
         if (!document.is_object()) throw std::runtime_error("expected an object");
-        nextId = document.at("next_id").get<int>();
+        const std::optional<int> next = readId(document.at("next_id"));
+        if (!next)
+            throw std::runtime_error("\"next_id\" is not a whole number from 1 to " +
+                                     std::to_string(INT_MAX));
+        nextId = *next;
         const nlohmann::json& list = document.at("scheduled");
         if (!list.is_array()) throw std::runtime_error("\"scheduled\" is not a list");
         for (std::size_t i = 0; i < list.size(); ++i) {
             const nlohmann::json& item = list[i];
             Notification notification;
             try {
-                notification.id = item.at("id").get<int>();
+                notification.id = readId(item.at("id")).value_or(0);
                 notification.channelId = item.at("channel").get<std::string>();
                 notification.title = item.at("title").get<std::string>();
                 notification.text = item.at("text").get<std::string>();
@@ -193,10 +243,15 @@ void LocalNotifications::readSchedule() {
             }
             if (notification.id <= 0) throw std::runtime_error("entry " + std::to_string(i) + ": bad id");
             read[notification.id] = notification;
-            nextId = std::max(nextId, notification.id + 1);
+            nextId = std::max(nextId, after(notification.id));
         }
     } catch (const std::exception& e) {
-        reportError("notification schedule " + m_path + " is corrupt, starting empty: " + errorText(e));
+        // Kept aside as it was found, so the next save does not overwrite what it held.
+        const std::string aside = asideNameFor(m_path);
+        std::error_code ec;
+        std::filesystem::rename(m_path, aside, ec);
+        reportError("notification schedule " + m_path + " is corrupt, starting empty: " + errorText(e) +
+                    (ec ? "; it could not be kept aside: " + ec.message() : "; kept aside as " + aside));
         return;
     }
     m_scheduled = std::move(read);

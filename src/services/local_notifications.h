@@ -56,6 +56,8 @@ private:
     std::map<int, Notification> m_scheduled;
     std::vector<int> m_displayed;
     int m_nextId = 1;
+    // m_nextId while no notification holds it, else the lowest free id.
+    int takeId();
     OwnedCalls m_calls;
 };
 

@@ -3,13 +3,13 @@
 #include "services/ad_shower.h"
 
 #include "boot/level_manager.h"
+#include "economy/shop_controller.h"
 #include "level/camera_object.h"
 #include "level/follow_script.h"
 #include "level/level_seams.h"
 #include "services/ad_shower.h"
 #include "services/ga_event_spammer.h"
 #include "ui/button_impact.h"
-#include "ui/ui_seams.h"
 #include "vehicle/draw_tile.h"
 
 namespace game {
@@ -73,7 +73,7 @@ void FeatureButton::frameTick() {
         break;
     case Type::exit:
         // The shop stays open while its random unlock runs.
-        if (UiSeams::shopUnlocking && UiSeams::shopUnlocking()) break;
+        if (ShopController::me && ShopController::me->unlocking) break;
         scr->ShowDrawCanvas();
         enterDraw();
         show(scr->shop_canvas, false);

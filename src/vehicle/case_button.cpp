@@ -2,6 +2,9 @@
 
 #include "audio/vibro_manager.h"
 #include "boot/internet_checker.h"
+#include "gadgets/firework.h"
+#include "gadgets/ragdoll_controller.h"
+#include "gadgets/glove.h"
 #include "level/camera_object.h"
 #include "vehicle/drag_controller.h"
 #include "vehicle/draw_script.h"
@@ -12,6 +15,8 @@
 #include "ui/finger_controller.h"
 #include "vehicle/vehicle_seams.h"
 
+#include <algorithm>
+
 namespace game {
 
 namespace {
@@ -21,6 +26,12 @@ namespace {
 Ref<SceneObject> pick(const std::vector<Ref<SceneObject>>& list, int index) {
     if (index < 0 || index >= static_cast<int>(list.size())) return nullptr;
     return list[static_cast<size_t>(index)];
+}
+
+// The equipped level of a gadget kind. A kind the workshop has not unlocked yet (level 0) still hands
+// out its first level where a level's own case offers it; otherwise that case could never be used.
+int equipped(const char* key) {
+    return std::max(prefs().getInt(key), 1);
 }
 
 // The template of the level equipped in the workshop (`level` from 1). For a level the content has
@@ -53,15 +64,15 @@ void CaseButton::Init() {
     direction = slot->direction;
     Ref<SceneObject> chosen;
     if (my_name == "wheel")
-        chosen = pickLevel(bar->wheels, prefs().getInt("tool_1"), "wheel", static_cast<bool>(prefab));
+        chosen = pickLevel(bar->wheels, equipped("tool_1"), "wheel", static_cast<bool>(prefab));
     else if (my_name == "firework")
-        chosen = pickLevel(bar->fireworks, prefs().getInt("tool_2"), "firework", static_cast<bool>(prefab));
+        chosen = pickLevel(bar->fireworks, equipped("tool_2"), "firework", static_cast<bool>(prefab));
     else if (my_name == "glove")
-        chosen = pickLevel(bar->gloves, prefs().getInt("tool_3"), "glove", static_cast<bool>(prefab));
+        chosen = pickLevel(bar->gloves, equipped("tool_3"), "glove", static_cast<bool>(prefab));
     else if (my_name == "umbrella")
-        chosen = pickLevel(bar->umbrellas, prefs().getInt("tool_4"), "umbrella", static_cast<bool>(prefab));
+        chosen = pickLevel(bar->umbrellas, equipped("tool_4"), "umbrella", static_cast<bool>(prefab));
     else if (my_name == "propeller")
-        chosen = pickLevel(bar->propellers, prefs().getInt("tool_5"), "propeller", static_cast<bool>(prefab));
+        chosen = pickLevel(bar->propellers, equipped("tool_5"), "propeller", static_cast<bool>(prefab));
     else if (my_name == "ragdoll")
         chosen = pick(bar->ragdolls, prefs().getInt("skin_item_current"));
     if (chosen) prefab = chosen;
@@ -94,10 +105,10 @@ void CaseButton::onPress() {
     if (tool) tool->my_case_id = my_id;
     if (my_name == "ragdoll") {
         vehicle->ragdollToDeleteOnSave = current_prefab;
-        if (auto parts = VehicleSeams::partsOf(current_prefab.get())) {
-            vehicle->handFixerToDeleteOnSave = parts->handFixer;
-            vehicle->legFixerToDeleteOnSave = parts->legFixer;
-            for (const Ref<SceneObject>& fixer : {parts->handFixer, parts->legFixer}) {
+        if (auto* rc = current_prefab->getBehaviour<RagdollController>()) {
+            vehicle->handFixerToDeleteOnSave = rc->handFixer;
+            vehicle->legFixerToDeleteOnSave = rc->legFixer;
+            for (const Ref<SceneObject>& fixer : {rc->handFixer, rc->legFixer}) {
                 if (!fixer) continue;
                 if (auto* drag = fixer->getBehaviour<DragController>()) {
                     drag->my_case_id = my_id;
@@ -108,8 +119,8 @@ void CaseButton::onPress() {
     } else {
         current_prefab->transform().setLocalEulerAngles(Vec3{0, 270, angle});
         current_prefab->transform().setLocalScale(Vec3{500});
-        if (my_name == "glove" || my_name == "firework")
-            if (VehicleSeams::setDirection) VehicleSeams::setDirection(*current_prefab, slot->direction);
+        if (auto* firework = current_prefab->getBehaviour<Firework>()) firework->direction = slot->direction;
+        if (auto* glove = current_prefab->getBehaviour<Glove>()) glove->direction = slot->direction;
     }
     if (ds) ds->SpawnFinger();
     Move();

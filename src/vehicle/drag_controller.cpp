@@ -1,15 +1,15 @@
 #include "vehicle/drag_controller.h"
 
+#include "gadgets/ragdoll_controller.h"
 #include "level/camera_object.h"
 #include "vehicle/drawing_area.h"
 #include "vehicle/tool_script.h"
 #include "vehicle/ui_controller.h"
-#include "vehicle/vehicle_seams.h"
 
 namespace game {
 
 void DragController::onFirstFrame() {
-    if (myTool && VehicleSeams::partsOf(&myTool->object())) rg = &myTool->object();
+    if (myTool) rg = myTool->object().getBehaviour<RagdollController>();
 }
 
 void DragController::onPress() {
@@ -34,10 +34,8 @@ void DragController::frameTick() {
         return;
     }
     if (!rg) return;
-    auto parts = VehicleSeams::partsOf(rg.get());
-    if (!parts) return;
-    const Ref<SceneObject>& a = myType == Type::hand ? parts->leftArm : parts->leftFoot;
-    const Ref<SceneObject>& b = myType == Type::hand ? parts->rightArm : parts->rightFoot;
+    const Ref<SceneObject>& a = myType == Type::hand ? rg->leftArm : rg->leftFoot;
+    const Ref<SceneObject>& b = myType == Type::hand ? rg->rightArm : rg->rightFoot;
     if (!a || !b) return;
     const Vec3 target = (a->transform().position() + b->transform().position()) * 0.5f;
     const Vec3 here = transform().position();

@@ -7,6 +7,7 @@
 
 namespace game {
 
+class RagdollController;
 class ToolScript;
 
 class DragController final : public Behaviour {
@@ -28,7 +29,7 @@ public:
     void frameTick() override;
 
 private:
-    Ref<SceneObject> rg; // the driver root carrying its RagdollController
+    Ref<RagdollController> rg; // the driver
 };
 
 } // namespace game

@@ -50,8 +50,8 @@ void DrawScript::Draw(Vec2 mouse_pos, bool first) {
         if (auto* tile = s->getBehaviour<DrawTile>()) tile->id = colorID;
         previous_sphere = s;
     } else if (previous_sphere) {
-        // 4. (A body cleared in the middle of a stroke leaves no previous sphere; the stroke then
-        // waits for the next press.)
+        // A body cleared in the middle of a stroke leaves no previous sphere; the stroke then
+        // waits for the next press.
         const Vec3 P = previous_sphere->transform().localPosition();
         const float c = glm::length(N - P) / 2;
         if (c > tile_size) {

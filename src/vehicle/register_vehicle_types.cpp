@@ -1,6 +1,5 @@
 #include "vehicle/register_vehicle_types.h"
 
-#include "audio/sound_seams.h"
 #include "vehicle/case_button.h"
 #include "vehicle/check_car_collision.h"
 #include "vehicle/delete_button.h"
@@ -31,15 +30,6 @@ void registerVehicleTypes() {
     BehaviourTypes::add<DeleteButton>("DeleteButton");
     BehaviourTypes::add<ToolDestroy>("ToolDestroy");
     BehaviourTypes::add<CheckCarCollision>("CheckCarCollision");
-
-    SoundSeams::vehicleActiveWheels = []() -> std::optional<int> {
-        if (Vehicle* v = Vehicle::current()) return v->active_wheels;
-        return std::nullopt;
-    };
-    SoundSeams::vehicleActivePropellers = []() -> std::optional<int> {
-        if (Vehicle* v = Vehicle::current()) return v->active_propellers;
-        return std::nullopt;
-    };
 }
 
 } // namespace game

@@ -3,26 +3,29 @@
 #include "audio/sound_manager.h"
 #include "audio/vibro_manager.h"
 #include "boot/internet_checker.h"
+#include "gadgets/ragdoll_controller.h"
 #include "platform/physics/collider.h"
 #include "vehicle/drawing_area.h"
 #include "vehicle/ui_controller.h"
-#include "vehicle/vehicle_seams.h"
 
 #include <algorithm>
 
 namespace game {
 
+RagdollController* ToolScript::driver() const {
+    return isDriver() ? object().getBehaviour<RagdollController>() : nullptr;
+}
+
 void ToolScript::onPress() {
     if (!InternetChecker::INTERNET_CONNECTED) return;
     const Vec2 zy = drawing::pointer();
     Vec3 p = transform().localPosition();
-    if (isDriver())
-        if (auto parts = VehicleSeams::partsOf(&object()); parts && parts->myCollider)
-            p += parts->myCollider->transform().localPosition() / 100.0f;
+    if (RagdollController* rc = driver(); rc && rc->myCollider)
+        p += rc->myCollider->transform().localPosition() / 100.0f;
     offset = Vec3{p.x, p.y - zy.y, p.z - zy.x};
     VibroManager::Slight();
     mouse_down = true;
-    if (isDriver()) VehicleSeams::call(VehicleSeams::RemoveFixers, &object());
+    if (RagdollController* rc = driver()) rc->RemoveFixers();
     Move();
 }
 
@@ -59,7 +62,7 @@ void ToolScript::onTriggerExit(Collider& other) {
 
 void ToolScript::Attached() {
     if (isDriver()) {
-        VehicleSeams::call(VehicleSeams::SetFixers, &object());
+        if (RagdollController* rc = driver()) rc->SetFixers();
         return;
     }
     VibroManager::Slight();
@@ -73,7 +76,7 @@ void ToolScript::Detached() {
     VibroManager::Fail();
     SoundManager::NotAttached();
     if (UI_Controller::Slot* slot = UI_Controller::caseAt(my_case_id)) slot->amount += 1;
-    if (isDriver()) VehicleSeams::call(VehicleSeams::DestroyFixers, &object());
+    if (RagdollController* rc = driver()) rc->DestroyFixers();
     destroy(&object());
 }
 

@@ -10,6 +10,8 @@
 
 namespace game {
 
+class RagdollController;
+
 class ToolScript final : public Behaviour {
 public:
     int my_case_id = 0;
@@ -43,6 +45,8 @@ private:
     void CheckAttachabillity();
     Routine PinObject(int i, int steps);
     bool isDriver() const { return object().compareTag("ragdoll"); }
+    // The driver's RagdollController when this piece is the driver, else nullptr.
+    RagdollController* driver() const;
 };
 
 } // namespace game

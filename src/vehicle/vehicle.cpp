@@ -1,6 +1,8 @@
 #include "vehicle/vehicle.h"
 
 #include "boot/level_manager.h"
+#include "gadgets/ragdoll_controller.h"
+#include "duel/pvp_car.h"
 #include "level/camera_object.h"
 #include "platform/layers.h"
 #include "platform/physics/collider.h"
@@ -130,10 +132,11 @@ void Vehicle::frameTick() {
             }
             if (angleFixed) SetCenterOfMass();
             if (SceneObject* driver = isRagdoll.get()) {
-                VehicleSeams::call(VehicleSeams::ragdollActivate, driver);
-                VehicleSeams::call(VehicleSeams::DestroyFixers, driver);
-                if (auto parts = VehicleSeams::partsOf(driver); parts && parts->myCollider)
-                    destroy(parts->myCollider.get());
+                if (RagdollController* rc = driver->getBehaviour<RagdollController>()) {
+                    rc->Activate();
+                    rc->DestroyFixers();
+                    if (rc->myCollider) destroy(rc->myCollider.get());
+                }
                 if (auto* drb = driver->getBehaviour<RigidBody>()) destroy(drb);
                 driver->transform().setParent(nullptr, true);
             }
@@ -263,7 +266,12 @@ void Vehicle::SetCenterOfMass() {
     if (n > 0) m /= static_cast<float>(n);
     rb->setCenterOfMass(0.5f * rb->centerOfMass() + 0.5f * (m * transform().localScale()));
     centerOfMassModified = true;
-    if (LevelManager::PVP) VehicleSeams::call(VehicleSeams::PvpCarInit, &object());
+    if (LevelManager::PVP) {
+        if (auto* car = object().getBehaviour<PvpCar>())
+            car->Init();
+        else
+            log::warn("the duel scene's vehicle has no PvpCar: the duel cannot start");
+    }
 }
 
 } // namespace game

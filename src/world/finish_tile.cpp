@@ -4,7 +4,7 @@
 #include "audio/vibro_manager.h"
 #include "level/camera_object.h"
 #include "vehicle/vehicle.h"
-#include "world/world_seams.h"
+#include "duel/enemy.h"
 
 #include <cmath>
 
@@ -32,7 +32,7 @@ void FinishTile::frameTick() {
     } else {
         // 2.2 Enemy side, horizontal levels only.
         if (!scr->horizontal) return;
-        SceneObject* enemy = WorldSeams::EnemyMe ? WorldSeams::EnemyMe() : nullptr;
+        SceneObject* enemy = Enemy::me.get();
         if (!enemy) return;
         reached = std::abs(tile.x - enemy->transform().position().x) < 1;
         if (!reached) return;

@@ -2,7 +2,7 @@
 
 #include "level/camera_object.h"
 #include "world/world_generation.h"
-#include "world/world_seams.h"
+#include "duel/pvp_tutor_trigger.h"
 
 namespace game {
 
@@ -14,9 +14,8 @@ void JumpPlatPlacer::onFirstFrame() {
     const Vec3 at = transform().position() + (classic ? Vec3(0, 0, 0) : Vec3(0, 0.35f, 0));
     SceneObject* plat = instantiate(*scr->jumpPlat, at, transform().rotation());
     plat->transform().setLocalScale(classic ? Vec3(1, 1, 1) : Vec3(1, 0.7f, 1));
-    if (childID >= 0 && static_cast<size_t>(childID) < plat->transform().childCount() &&
-        WorldSeams::addPvpTutorTrigger)
-        WorldSeams::addPvpTutorTrigger(plat->transform().child(static_cast<size_t>(childID)).object());
+    if (childID >= 0 && static_cast<size_t>(childID) < plat->transform().childCount())
+        plat->transform().child(static_cast<size_t>(childID)).object().addBehaviour<PvpTutorTrigger>();
 }
 
 } // namespace game

@@ -78,7 +78,8 @@ void WorldGeneration::onFirstFrame() {
     // Every creation hook of the scene has run: the bounds and allPoints are complete.
     if (!BoundsUsable()) {
         char text[160];
-        std::snprintf(text, sizeof text, "the world's bounds (x %g to %g, y %g to %g) reach past %g; the scenery is left out",
+        std::snprintf(text, sizeof text,
+                      "the world's bounds (x %g to %g, y %g to %g) reach past %g; the scenery is left out",
                       min_x, max_x, min_y, max_y, kMaxWorldExtent);
         log::error(text);
         return;

@@ -1,6 +1,5 @@
-// Calls from the level world into behaviours that other parts of the game provide: the duel's
-// enemy car and the duel tutorial's trigger. Each hook stays empty until its owner fills it (at
-// registration or creation); an empty hook does nothing and an empty query answers "none".
+// Calls from the level world into behaviours that other parts of the game provide: the road's
+// bounds record. Each hook stays empty until its owner fills it; an empty hook does nothing.
 #pragma once
 
 #include "platform/object.h"
@@ -14,14 +13,12 @@ class SceneObject;
 namespace game {
 
 struct WorldSeams {
-    // Enemy.me: the duel enemy car's object, or nullptr when there is none.
-    static inline std::function<sm::SceneObject*()> EnemyMe;
-    // Adds a PvpTutorTrigger behaviour to a child of the duel jump platform.
-    static inline std::function<void(sm::SceneObject& child)> addPvpTutorTrigger;
+    // The road tool's bounds into the WorldLimits on the road's object.
+    static inline std::function<void(sm::SceneObject& road, float min_x, float min_y, float max_x, float max_y)>
+        setWorldLimits;
 
     static void clear() {
-        EnemyMe = nullptr;
-        addPvpTutorTrigger = nullptr;
+        setWorldLimits = nullptr;
     }
 };
 

@@ -108,6 +108,35 @@ TEST_F(CliTest, BadCommandLinesGetOneLineAndStatusTwo) {
     EXPECT_FALSE(fs::exists(profile)) << "bad input writes no profile";
 }
 
+// Bad input files stop the launch before anything starts: exit 2, one line, no profile written.
+TEST_F(CliTest, BadInputFilesStopTheLaunchBeforeAnythingIsWritten) {
+    std::ofstream(dir / "not_json.json") << "{\"first_ad\": ";
+    std::ofstream(dir / "list.json") << "{\"first_ad\": [1]}";
+    std::ofstream(dir / "far.script") << "1e308 down 0 0\n";
+    std::ofstream(dir / "huge.json")
+        << "{\"first_ad\": 3, \"x\": 4e717}"; // found by fuzzing: aborted the game
+    struct Case {
+        std::string args;
+        const char* expect;
+    };
+    for (const Case& c :
+         {Case{"--remote-config " + (dir / "not_json.json").string(), "malformed remote configuration"},
+          Case{"--remote-config " + (dir / "list.json").string(), "expected a string, number or boolean"},
+          Case{"--remote-config " + (dir / "huge.json").string(), "number overflow"},
+          Case{"--remote-config /dev/zero", "not a regular file"},
+          Case{"--remote-config " + dir.string(), "not a regular file"},
+          Case{"--script /dev/zero", "not a regular file"},
+          Case{"--script " + dir.string(), "not a regular file"},
+          Case{"--script " + (dir / "far.script").string(), "past the last moment"}}) {
+        SCOPED_TRACE(c.args);
+        Outcome r = run("--headless --frames 30 --profile " + profile + " " + c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find(c.expect), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_FALSE(fs::exists(profile)) << "nothing is written";
+    }
+}
+
 TEST_F(CliTest, MalformedContentStopsTheLaunchBeforeTheProfileIsWritten) {
     fs::copy(TEST_CONTENT_DIR, dir / "content", fs::copy_options::recursive);
     std::ofstream(dir / "content/scenes/level_2.json") << "{\"name\": \"Level 2\", \"objects\": [\n  {\"name\": ]}";
@@ -161,7 +190,12 @@ TEST_F(CliTest, ProfileSetRefusedByALockIsAnError) {
 // Values of known keys that the game cannot use read as the key's default, with one warning; the
 // first level then loads instead of the loading scene waiting for ever.
 TEST_F(CliTest, UnusableValuesOfKnownKeysReadAsTheirDefault) {
-    struct Case { const char* key; const char* kind; const char* value; const char* expected; };
+    struct Case {
+        const char* key;
+        const char* kind;
+        const char* value;
+        const char* expected;
+    };
     const Case cases[] = {
         {"level", "int", "0", "1"},
         {"level", "float", "3.5", "1"},
@@ -175,25 +209,34 @@ TEST_F(CliTest, UnusableValuesOfKnownKeysReadAsTheirDefault) {
         SCOPED_TRACE(std::string(c.key) + " " + c.value);
         fs::remove_all(dir);
         fs::create_directories(dir);
-        ASSERT_EQ(run(std::string("profile set ") + c.key + " " + c.kind + " 1 --profile " + profile).status, 0);
+        ASSERT_EQ(run(std::string("profile set ") + c.key + " " + c.kind + " 1 --profile " + profile).status,
+                  0);
         if (std::string(c.kind) == "int") {
             // Written straight into the file, as another program (or an older game) might have.
             sqlite3* db = nullptr;
             ASSERT_EQ(sqlite3_open(profile.c_str(), &db), SQLITE_OK);
-            const std::string sql = std::string("UPDATE prefs SET value = ") + c.value + " WHERE key = '" + c.key + "'";
+            const std::string sql =
+                std::string("UPDATE prefs SET value = ") + c.value + " WHERE key = '" + c.key + "'";
             ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
             sqlite3_close(db);
         } else {
-            ASSERT_EQ(run(std::string("profile set ") + c.key + " " + c.kind + " " + c.value + " --profile " + profile).status, 0);
+            ASSERT_EQ(run(std::string("profile set ") + c.key + " " + c.kind + " " + c.value + " --profile " +
+                          profile)
+                          .status,
+                      0);
         }
         Outcome r = run("--headless --frames 240 --seed 1 --profile " + profile);
         ASSERT_EQ(r.status, 0) << r.err;
         const std::size_t warning = r.err.find("warning:");
         EXPECT_NE(warning, std::string::npos) << r.err;
         EXPECT_EQ(r.err.find("warning:", warning + 1), std::string::npos) << "one warning: " << r.err;
-        EXPECT_NE(r.err.find(std::string("'") + c.key + "' holds " + c.kind + " " + c.value), std::string::npos) << r.err;
-        EXPECT_EQ(run(std::string("profile get ") + c.key + " --profile " + profile).out, std::string(c.expected) + "\n");
-        EXPECT_NE(run("events --profile " + profile).out.find("scene activated 1 Level 1"), std::string::npos);
+        EXPECT_NE(r.err.find(std::string("'") + c.key + "' holds " + c.kind + " " + c.value),
+                  std::string::npos)
+            << r.err;
+        EXPECT_EQ(run(std::string("profile get ") + c.key + " --profile " + profile).out,
+                  std::string(c.expected) + "\n");
+        EXPECT_NE(run("events --profile " + profile).out.find("scene activated 1 Level 1"),
+                  std::string::npos);
     }
 }
 
@@ -226,7 +269,7 @@ TEST_F(CliTest, UnwritableProfileLocationIsAClearError) {
 TEST(CliHelp, HelpNamesEveryOption) {
     const std::string help = app::helpText();
     for (const char* opt : {"--headless", "--frames", "--profile", "--seed", "--offline", "--remote-config", "--script",
-                            "--help", "--version", "profile dump", "profile get", "profile set", "events"})
+                            "--help", "--version", "--edit-road", "profile dump", "profile get", "profile set", "events"})
         EXPECT_NE(help.find(opt), std::string::npos) << opt;
     Outcome r = run("--help");
     EXPECT_EQ(r.status, 0);

@@ -1,8 +1,11 @@
 // The first levels played as a person would: the real binary, headless, driven by each level's
-// solution script (draw a body, two wheels and the driver, start, wheels on).
+// solution script (draw a body, two wheels and the driver, start, wheels on; levels 4 to 6 also put
+// their gadget on and work its button).
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,7 +26,7 @@ std::string capture(const std::string& cmd, int& status) {
 }
 
 TEST(LevelSolutions, EachSolutionWinsItsLevel) {
-    for (int level : {1, 2, 3}) {
+    for (int level : {1, 2, 3, 4, 5, 6}) {
         SCOPED_TRACE("level " + std::to_string(level));
         const fs::path dir = fs::path(::testing::TempDir()) / ("solution_" + std::to_string(::getpid()) + "_" + std::to_string(level));
         fs::remove_all(dir);
@@ -39,6 +42,50 @@ TEST(LevelSolutions, EachSolutionWinsItsLevel) {
         const std::string events = capture(bin + " events --profile " + profile, status);
         EXPECT_NE(events.find("progression complete int level " + std::to_string(level)), std::string::npos) << events;
         EXPECT_EQ(events.find("progression fail"), std::string::npos) << "won without a failure";
+        // The nine progress steps of the way to the finish, in order, before the win.
+        std::size_t at = 0;
+        const std::string name = "Level " + std::to_string(level);
+        for (int step = 1; step <= 9; ++step) {
+            const std::string sent = "design event " + name + " step" + std::to_string(step) + "\n";
+            const std::size_t found = events.find(sent, at);
+            ASSERT_NE(found, std::string::npos) << sent << " missing or out of order:\n" << events;
+            at = found + sent.size();
+        }
+        EXPECT_LT(at, events.find("progression complete int level " + std::to_string(level)));
+        EXPECT_EQ(events.find(" step10"), std::string::npos);
+        fs::remove_all(dir);
+    }
+}
+
+// The gadget is what wins levels 4 and 6: the same play without a press of its button ends in the water.
+TEST(LevelSolutions, GadgetLevelsAreLostWithoutTheGadget) {
+    for (int level : {4, 6}) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        const fs::path dir = fs::path(::testing::TempDir()) / ("nogadget_" + std::to_string(::getpid()) + "_" + std::to_string(level));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        // The solution without the presses on the gadget's in-play button (the second one, at x -70).
+        std::ifstream in(std::string(TEST_LEVELS_DIR) + "/level_" + std::to_string(level) + ".script");
+        std::ofstream out(dir / "script");
+        int dropped = 0;
+        for (std::string line; std::getline(in, line);) {
+            if (line.find(" -70 -440") != std::string::npos) {
+                ++dropped;
+                continue;
+            }
+            out << line << "\n";
+        }
+        out.close();
+        ASSERT_GT(dropped, 0);
+        const std::string profile = (dir / "p.db").string();
+        const std::string bin = SKETCHMOBILE_BINARY;
+        int status = 0;
+        capture(bin + " profile set level int " + std::to_string(level) + " --profile " + profile, status);
+        ASSERT_EQ(status, 0);
+        capture(bin + " --headless --seed 1 --frames 1800 --script " + (dir / "script").string() + " --profile " + profile, status);
+        ASSERT_EQ(status, 0);
+        const std::string events = capture(bin + " events --profile " + profile, status);
+        EXPECT_EQ(events.find("progression complete"), std::string::npos) << events;
         fs::remove_all(dir);
     }
 }

@@ -60,7 +60,8 @@ protected:
     // Plays `script` headless on a fresh profile `name`; returns the run's output.
     std::string play(const std::string& script, const std::string& name, const std::string& extra = "") {
         int status = 0;
-        const std::string out = capture(bin + " --headless --verbose --frames 1500 --script " + script + " --profile " +
+        // The reminders the run schedules are timed by the wall clock: both runs start it at one time.
+        const std::string out = capture(bin + " --headless --verbose --frames 1500 --clock 1700000000 --script " + script + " --profile " +
                                             (dir / (name + ".db")).string() + " " + extra,
                                         status);
         EXPECT_EQ(status, 0) << out;
@@ -75,8 +76,9 @@ protected:
 TEST_F(Recording, AReplayPlaysTheSameSessionToTheLastBit) {
     const std::string solution = std::string(TEST_LEVELS_DIR) + "/level_1.script";
     const std::string rec = (dir / "rec.script").string();
-    const std::string live = play(solution, "live", "--seed 1 --record " + rec);
-    const std::string replay = play(rec, "replay"); // the seed comes from the recording
+    // The wall clock is outside the session (the reminders are scheduled by it): both runs read the same.
+    const std::string live = play(solution, "live", "--seed 1 --clock 1798000000 --record " + rec);
+    const std::string replay = play(rec, "replay", "--clock 1798000000"); // the seed comes from the recording
 
     const std::string liveEvents = events("live");
     ASSERT_NE(liveEvents.find("progression complete int level 1"), std::string::npos) << liveEvents;

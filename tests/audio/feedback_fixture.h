@@ -4,7 +4,6 @@
 #pragma once
 
 #include "audio/sound_manager.h"
-#include "audio/sound_seams.h"
 #include "audio/vibro_manager.h"
 #include "boot/internet_checker.h"
 #include "platform/audio/audio.h"
@@ -14,6 +13,7 @@
 #include "platform/prefs/prefs_store.h"
 #include "services/services.h"
 #include "ui/register_feedback_types.h"
+#include "vehicle/vehicle.h"
 
 #include "support/game_statics.h"
 
@@ -90,6 +90,21 @@ struct FeedbackTest : ::testing::Test {
     }
 
     void frames(int n) { engine->runFrames(static_cast<uint64_t>(n)); }
+
+    // Vehicle.me with this many active wheels and propellers (its own hooks switched off), or none.
+    void placeVehicle(std::optional<int> parts, std::optional<int> propellers = std::nullopt) {
+        if (!parts) {
+            Vehicle::me = nullptr;
+            return;
+        }
+        if (!Vehicle::me) {
+            sm::SceneObject* v = engine->createObject("vehicle");
+            v->addBehaviour<Vehicle>()->setEnabled(false);
+            Vehicle::me = v;
+        }
+        Vehicle::current()->active_wheels = *parts;
+        Vehicle::current()->active_propellers = propellers.value_or(*parts);
+    }
 
     // Live (not yet removed) copies of a sound template.
     std::vector<sm::SceneObject*> sounds(const std::string& templateName) const {

@@ -42,8 +42,7 @@ using SoundCueTest = FeedbackTest;
 
 TEST_F(SoundCueTest, NothingPlaysUnlessSoundIsExactlyOne) {
     loadLevel();
-    SoundSeams::vehicleActiveWheels = [] { return std::optional<int>(2); };
-    SoundSeams::vehicleActivePropellers = [] { return std::optional<int>(1); };
+    placeVehicle(2, 1);
     SoundManager& m = *SoundManager::me;
     struct Case {
         std::function<void()> setSwitch;
@@ -236,23 +235,28 @@ struct Loop {
     const char* name;
     void (*start)();
     void (*stop)();
-    std::function<std::optional<int>()>* parts;
     sm::Ref<AudioSource> SoundManager::*source;
     bool SoundManager::*on;
 };
 const Loop kLoops[] = {
-    {"engine", SoundManager::StartEngine, SoundManager::StopEngine, &SoundSeams::vehicleActiveWheels,
-     &SoundManager::engine, &SoundManager::engine_on},
-    {"propeller", SoundManager::StartPropeller, SoundManager::StopPropeller,
-     &SoundSeams::vehicleActivePropellers, &SoundManager::propeller, &SoundManager::propeller_on},
+    {"engine", SoundManager::StartEngine, SoundManager::StopEngine, &SoundManager::engine,
+     &SoundManager::engine_on},
+    {"propeller", SoundManager::StartPropeller, SoundManager::StopPropeller, &SoundManager::propeller,
+     &SoundManager::propeller_on},
 };
 
 struct LoopTest : FeedbackTest {
-    std::optional<int> parts = 2; // the vehicle's active wheels or propellers
+    // The vehicle's active wheels and propellers; assigning places the vehicle (none for nullopt).
+    struct Parts {
+        LoopTest* test;
+        Parts& operator=(std::optional<int> n) {
+            test->placeVehicle(n);
+            return *this;
+        }
+    } parts{this};
     void SetUp() override {
         loadLevel();
-        for (const Loop& l : kLoops)
-            *l.parts = [this] { return parts; };
+        parts = 2;
     }
     AudioSource& sourceOf(const Loop& l) { return *((*SoundManager::me).*l.source); }
     // Volumes seen after each of `n` frames.
@@ -387,7 +391,7 @@ TEST_F(SoundCueTest, OneShotsAreRemovedAQuarterSecondAfterTheirClip) {
 
 TEST_F(FeedbackTest, WithoutAManagerEveryCueIsSilentAndSafe) {
     // A scene without sound objects, as during the loading scene.
-    SoundSeams::vehicleActiveWheels = [] { return std::optional<int>(4); };
+    placeVehicle(4);
     playEveryCue();
     SoundManager::StartDraw();
     SoundManager::StopDraw();

@@ -3,7 +3,6 @@
 
 #include "app/game_main.h"
 #include "boot/level_manager.h"
-#include "boot/seams.h"
 #include "platform/content.h"
 #include "platform/engine.h"
 #include "platform/event_log.h"
@@ -18,7 +17,6 @@ struct Launch {
     std::unique_ptr<sm::Engine> engine;
     explicit Launch(sm::PrefsStore& store, sm::services::ServiceConfig config = {}, int64_t now = 1'800'000'000) {
         app::registerTypes();
-        Seams::clear();
         sm::EventLog::instance().clear();
         sm::PrefsStore::setCurrent(&store);
         sm::services::Services::install(std::make_unique<sm::services::Services>(config));

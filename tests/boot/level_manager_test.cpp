@@ -1,5 +1,8 @@
 #include "boot_fixture.h"
 
+#include "level/camera_object.h"
+#include "services/ga_event_spammer.h"
+
 #include "boot/loading_script.h"
 
 namespace game::test {
@@ -100,18 +103,19 @@ TEST_F(LevelManagerTest, NewEnemyDrawsInRangeAndCounts) {
 }
 
 TEST_F(LevelManagerTest, RestartKeepsDuelFlagAndAttemptsLoadLevelClearsThem) {
-    int restarts = 0;
-    std::vector<std::string> sent;
-    Seams::markRestarted = [&] { ++restarts; };
-    Seams::sendAnalytics = [&](const std::string& k) { sent.push_back(k); };
+    launch->engine->createObject("analytics")->addBehaviour<GA_EventSpammer>();
     store.setInt("levelPVP", 1);
     lm->LoadPVP();
     LevelManager::attempts = 2;
     lm->Restart();
     EXPECT_TRUE(LevelManager::PVP);
     EXPECT_EQ(LevelManager::attempts, 2);
-    EXPECT_EQ(restarts, 1);
-    EXPECT_EQ(sent, std::vector<std::string>{"fail"});
+    EXPECT_TRUE(CAMERA_OBJECT::restarted) << "the next level scene rebuilds the saved vehicle";
+    int fails = 0;
+    for (const auto& e : sm::EventLog::instance().events())
+        fails += e.text.find("progression fail int PVP 1") != std::string::npos;
+    EXPECT_EQ(fails, 1) << "the restart counts as a failed attempt";
+    CAMERA_OBJECT::restarted = false;
     store.setInt("level", 1);
     lm->LoadLevel(false);
     EXPECT_FALSE(LevelManager::PVP);

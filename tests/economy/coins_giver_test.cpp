@@ -1,6 +1,6 @@
 #include "economy_fixture.h"
 
-#include "economy/economy_seams.h"
+#include "economy/spin_button.h"
 
 namespace game::test {
 namespace {
@@ -42,20 +42,20 @@ TEST(CoinSpray, CountsCoinsAndRunsTheFollowUpOnceTheLastLands) {
                           Case{3, PostAction::showOffer, 3, 0, "showOffer has no follow-up"}}) {
         SCOPED_TRACE(c.why);
         SprayScene s;
-        int releases = 0;
-        EconomySeams::releaseWheel = [&] { ++releases; };
+        SpinButton::spinning = true;
         s.giver->Spray(c.coins, c.action);
+        auto releases = [] { return SpinButton::spinning ? 0 : 1; };
         s.engine->runFrame();
         EXPECT_EQ(s.flying(), c.shown);
         if (c.coins > 0) {
             EXPECT_TRUE(CoinsGiver::SPRAYING);
-            EXPECT_EQ(releases, 0) << "nothing follows before the coins land";
+            EXPECT_EQ(releases(), 0) << "nothing follows before the coins land";
         }
         s.runSeconds(3);
         EXPECT_EQ(s.flying(), 0u) << "every coin landed and went";
         EXPECT_FALSE(CoinsGiver::SPRAYING);
         EXPECT_EQ(CoinsGiver::COINS, 0);
-        EXPECT_EQ(releases, c.releases);
+        EXPECT_EQ(releases(), c.releases);
     }
 }
 
@@ -118,15 +118,31 @@ TEST(CoinSpray, AWonDuelOpensTheRankingBoard) {
 
 TEST(CoinSpray, ANewSprayWhileOneRunsCountsFromItsOwnAmount) {
     SprayScene s;
-    int releases = 0;
-    EconomySeams::releaseWheel = [&] { ++releases; };
+    SpinButton::spinning = true;
     s.giver->Spray(6, PostAction::restart);
     s.giver->Spray(2, PostAction::wheel);
     s.runSeconds(3);
     // The first two landings end the count; the later ones drive it below zero and do nothing.
-    EXPECT_EQ(releases, 1);
+    EXPECT_FALSE(SpinButton::spinning);
     EXPECT_FALSE(CoinsGiver::SPRAYING);
     EXPECT_EQ(s.flying(), 0u);
+}
+
+TEST(CoinSpray, AGiverHiddenMidSprayEndsItsSprayAndReleasesTheWheel) {
+    SprayScene s;
+    SpinButton::spinning = true;
+    s.giver->Spray(8, PostAction::wheel);
+    s.runSeconds(0.3);
+    ASSERT_TRUE(CoinsGiver::SPRAYING);
+    // The panel closes while the coins fly: its routines stop with it.
+    s.scr->win_UI_canvas->setActive(false);
+    EXPECT_FALSE(CoinsGiver::SPRAYING) << "later panels must not wait for coins that will never land";
+    EXPECT_EQ(CoinsGiver::COINS, 0);
+    EXPECT_FALSE(SpinButton::spinning) << "the wheel is released";
+    SpinButton::spinning = true; // a new spin has started meanwhile
+    s.scr->win_UI_canvas->setActive(true);
+    s.runSeconds(3);
+    EXPECT_TRUE(SpinButton::spinning) << "nothing follows twice";
 }
 
 TEST(CoinSpray, TheGiverShownLastIsTheOneCallersUse) {

@@ -1,6 +1,8 @@
 #include "economy_fixture.h"
 
-#include "economy/economy_seams.h"
+#include "duel/pvp_car.h"
+#include "duel/pvp_car_fixer.h"
+#include "vehicle/vehicle.h"
 #include "economy/restart_button.h"
 #include "economy/victory_button.h"
 #include "ui/button_impact.h"
@@ -48,7 +50,10 @@ TEST(ClaimButton, TheDuelRewardIsPaidOnceAndClimbsTheRanking) {
     PanelScene s(4, true);
     s.store.setInt("money", 100);
     s.store.setInt("ranking_place", 5162);
-    EconomySeams::duelCollectedCoins = [] { return 60; };
+    // The duel car on the vehicle earned 60 coins with its jumps.
+    sm::SceneObject* car = s.engine->createObject("vehicle");
+    car->addBehaviour<PvpCar>()->collectedCoins = 60;
+    Vehicle::me = car;
     auto* claim = s.button<VictoryButton>(s.scr->win_UI_canvas.get(), [](VictoryButton& b) { b.getReward = true; });
     // Not "PVP 1": the fee is 100.
     EXPECT_EQ(claim->coins, 20);

@@ -8,7 +8,6 @@
 #include "app/game_main.h"
 #include "boot/internet_checker.h"
 #include "boot/level_manager.h"
-#include "gadgets/driver_seams.h"
 #include "gadgets/full_body_ik.h"
 #include "gadgets/joint_sprite.h"
 #include "gadgets/ragdoll_controller.h"
@@ -90,7 +89,6 @@ struct DriverTest : ::testing::Test {
         store.setInt("skin_item_current", 0);
         sm::services::Services::install(std::make_unique<sm::services::Services>());
         resetGameStatics();
-        installDriverSeams();
         engine = std::make_unique<sm::Engine>();
         openContent();
         sm::installPhysics(*engine);
@@ -116,8 +114,9 @@ struct DriverTest : ::testing::Test {
             fs::copy_file(content / "templates" / (std::string(name) + ".json"),
                           dir / "templates" / (std::string(name) + ".json"));
         for (const auto& e : fs::directory_iterator(content / "templates"))
-            if (e.path().filename().string().rfind("ragdoll_", 0) == 0)
-                fs::copy_file(e.path(), dir / "templates" / e.path().filename());
+            for (const char* kind : {"ragdoll_", "firework_", "umbrella_", "propeller_"})
+                if (e.path().filename().string().rfind(kind, 0) == 0)
+                    fs::copy_file(e.path(), dir / "templates" / e.path().filename());
         for (const auto& e : fs::directory_iterator(content / "materials"))
             if (e.path().filename().string().rfind("ragdoll_", 0) == 0)
                 fs::copy_file(e.path(), dir / "materials" / e.path().filename());

@@ -258,7 +258,6 @@ TEST_F(DriverPlay, DrivesFollowTheConnections) {
                           Case{false, false, false, false, 1, 1, "touching nothing"}}) {
         SCOPED_TRACE(c.why);
         resetGameStatics();
-        installDriverSeams();
         LevelManager::PVP = c.pvp;
         loadLevel();
         stroke(-200, 200, -100);
@@ -359,7 +358,6 @@ TEST_F(DriverPlay, LimbComesLooseWhenItsPieceGoes) {
     for (const Case& c : {Case{true, "the piece under the feet"}, Case{false, "the piece under the hips"}}) {
         SCOPED_TRACE(c.why);
         resetGameStatics();
-        installDriverSeams();
         loadLevel();
         RagdollController* rc = seatedDriver();
         ASSERT_TRUE(rc);

@@ -75,6 +75,10 @@ TEST_F(NotificationsTest, CorruptScheduleStartsEmptyAndIsRepaired) {
             Case{
                 "entry with a wrong type",
                 R"({"next_id": 2, "scheduled": [{"id": 1, "channel": "channel_id", "title": 5, "text": "", "fire_time": 1}]})"},
+            Case{"next id beyond an int", R"({"next_id": 4294967297, "scheduled": []})"},
+            Case{"id beyond an int",
+                 R"({"next_id": 2, "scheduled": [{"id": 4294967297, "channel": "c", "title": "",)"
+                 R"( "text": "", "fire_time": 1}]})"},
             Case{
                 "entry without an id",
                 R"({"next_id": 2, "scheduled": [{"channel": "c", "title": "", "text": "", "fire_time": 1}]})"},
@@ -88,6 +92,13 @@ TEST_F(NotificationsTest, CorruptScheduleStartsEmptyAndIsRepaired) {
         EXPECT_TRUE(service->scheduled().empty());
         EXPECT_EQ(countLogged("notifications", "is corrupt"), 1);
         EXPECT_EQ(countLogged("notifications", path.string()), 1) << "the error names the file";
+        std::vector<std::filesystem::path> aside;
+        for (const auto& entry : std::filesystem::directory_iterator(dir()))
+            if (entry.path().filename().string().rfind("notifications.json.damaged-", 0) == 0)
+                aside.push_back(entry.path());
+        ASSERT_EQ(aside.size(), 1u) << "the corrupt schedule is kept aside";
+        EXPECT_EQ(readFile(aside[0]), c.content);
+        std::filesystem::remove(aside[0]);
 
         registerReminderChannel(*service);
         EXPECT_GT(service->schedule(reminder("after repair", m_clock + 100)), 0);
@@ -96,6 +107,26 @@ TEST_F(NotificationsTest, CorruptScheduleStartsEmptyAndIsRepaired) {
         ASSERT_EQ(reread->scheduled().size(), 1u);
         EXPECT_EQ(reread->scheduled()[0].title, "after repair");
     }
+}
+
+// Ids run up to the largest int without overflowing, and then go on with free ones.
+TEST_F(NotificationsTest, IdsAtTheLargestIntStayDistinct) {
+    const auto path = dir() / "notifications.json";
+    writeFile(path,
+              R"({"next_id": 5, "scheduled": [{"id": 2147483647, "channel": "channel_id", "title": "top",)"
+              R"( "text": "", "fire_time": 1800000000}]})");
+    auto service = make(path);
+    ASSERT_TRUE(service->initialize());
+    ASSERT_EQ(service->scheduled().size(), 1u);
+    registerReminderChannel(*service);
+    const int a = service->schedule(reminder("a", m_clock + 100));
+    const int b = service->schedule(reminder("b", m_clock + 200));
+    EXPECT_GT(a, 0);
+    EXPECT_GT(b, 0);
+    EXPECT_NE(a, b);
+    EXPECT_NE(a, 2147483647);
+    EXPECT_NE(b, 2147483647);
+    EXPECT_EQ(service->scheduled().size(), 3u) << "nothing was overwritten";
 }
 
 TEST_F(NotificationsTest, DueNotificationsGoToTheDesktopNotifierOnceAsArguments) {

@@ -83,12 +83,14 @@ struct AdScene : LevelScene {
     sm::services::LocalAdMediation* ads = nullptr;
     sm::SceneObject* adObject = nullptr;
 
-    // `settings`: how the local network behaves; the countdown is headless (half a second).
-    explicit AdScene(sm::services::AdSettings settings = {}, int level = 2, bool initInterstitial = true)
+    // `settings`: how the local network behaves.
+    // `headless` false: full-screen ads wait for the close button, as in the window.
+    explicit AdScene(sm::services::AdSettings settings = {}, int level = 2, bool initInterstitial = true,
+                     bool headless = true)
         : LevelScene(level, false) {
         sm::EventLog::instance().clear();
         sm::services::Services& s = sm::services::Services::current();
-        auto local = std::make_unique<sm::services::LocalAdMediation>(settings, true, false);
+        auto local = std::make_unique<sm::services::LocalAdMediation>(settings, headless, false);
         ads = local.get();
         s.replace(std::move(local));
         s.replace(std::make_unique<RecordingAdAnalytics>(reports));

@@ -1,5 +1,8 @@
 #include "services_game/ad_fixture.h"
 
+#include "economy/get_skin_button.h"
+#include "economy/shop_slot.h"
+#include "economy/spin_button.h"
 #include "ui/feature_button.h"
 #include "workshop/slot_unlock_listener.h"
 
@@ -227,27 +230,37 @@ TEST(Rewarded, EachTypeGivesItsReward) {
     struct Case {
         const char* type;
         int money, level;      // the profile after the reward
-        bool slotUnlock, duelOfferKept, restarted;
+        bool slotUnlock, duelOfferKept, restarted, spinning;
+        int skin;              // the skin worn after it (0: unchanged)
         const char* why;
     };
-    // Start: money 50, level 4, 30 coins collected in the level, the duel offer pending.
-    for (const Case& c : {Case{"shop_bonus", 150, 4, false, true, false, "a hundred coins"},
-                          Case{"workshop_bonus", 150, 4, false, true, false, "a hundred coins"},
-                          Case{"multiply_x2", 110, 4, false, true, false, "twice the level's coins"},
-                          Case{"multiply_x3", 140, 4, false, true, false, "three times"},
-                          Case{"multiply_x5", 200, 4, false, true, false, "five times"},
-                          Case{"skip_level", 50, 5, false, true, false, "the next level"},
-                          Case{"unlock_slot", 50, 4, true, true, false, "the workshop slot opens"},
-                          Case{"start_pvp", 50, 4, false, false, false, "the duel starts; no second offer"},
-                          Case{"try_again", 50, 4, false, true, true, "the level again with the saved car"},
-                          Case{"", 50, 4, false, true, false, "nothing asked, nothing paid"},
-                          Case{"multiply_x4", 50, 4, false, true, false, "not a type"}}) {
+    // Start: money 50, level 4, 30 coins collected, the duel offer pending, skin offer 7, shop skin 4.
+    for (const Case& c : {Case{"shop_bonus", 150, 4, false, true, false, false, 0, "a hundred coins"},
+                          Case{"workshop_bonus", 150, 4, false, true, false, false, 0, "a hundred coins"},
+                          Case{"multiply_x2", 110, 4, false, true, false, false, 0, "twice the level's coins"},
+                          Case{"multiply_x3", 140, 4, false, true, false, false, 0, "three times"},
+                          Case{"multiply_x5", 200, 4, false, true, false, false, 0, "five times"},
+                          Case{"skip_level", 50, 5, false, true, false, false, 0, "the next level"},
+                          Case{"unlock_slot", 50, 4, true, true, false, false, 0, "the workshop slot opens"},
+                          Case{"start_pvp", 50, 4, false, false, false, false, 0, "the duel starts; no second offer"},
+                          Case{"try_again", 50, 4, false, true, true, false, 0, "the level again with the saved car"},
+                          Case{"spin_again", 50, 4, false, true, false, true, 0, "one more spin of the wheel"},
+                          Case{"unlock_skin", 50, 4, false, true, false, false, 7, "the offered skin, worn"},
+                          Case{"unlock_skin_shop", 50, 4, false, true, false, false, 4, "the shop's skin, worn"},
+                          Case{"", 50, 4, false, true, false, false, 0, "nothing asked, nothing paid"},
+                          Case{"multiply_x4", 50, 4, false, true, false, false, 0, "not a type"}}) {
         SCOPED_TRACE(c.why);
         AdScene scene({}, 4);
         scene.store.setInt("money", 50);
+        scene.store.setInt("skin_item_current", 0);
         scene.scr->coins_collected = 30;
         FeatureButton::callOffer = true;
         SlotUnlockListener::unlock = false;
+        SpinButton::spinning = false;
+        GetSkinButton::SKIN_ID = 7;
+        ShopSlot::UNLOCK_ID = 4;
+        SpinButton* wheel = scene.engine->createObject("Spin")->addBehaviour<SpinButton>();
+        SpinButton::me = wheel;
         AdShower::rewarded_type = c.type;
         AdShower::GiveReward();
         EXPECT_EQ(scene.store.getInt("money"), c.money);
@@ -255,8 +268,15 @@ TEST(Rewarded, EachTypeGivesItsReward) {
         EXPECT_EQ(SlotUnlockListener::unlock, c.slotUnlock);
         EXPECT_EQ(FeatureButton::callOffer, c.duelOfferKept);
         EXPECT_EQ(CAMERA_OBJECT::restarted, c.restarted);
+        EXPECT_EQ(SpinButton::spinning, c.spinning);
+        EXPECT_EQ(scene.store.getInt("skin_item_current"), c.skin);
+        if (c.skin != 0) {
+            EXPECT_EQ(scene.store.getInt("skin_item_" + std::to_string(c.skin)), 1);
+        }
         SlotUnlockListener::unlock = false;
         FeatureButton::callOffer = false;
+        SpinButton::spinning = false;
+        SpinButton::me = nullptr;
     }
 }
 

@@ -1,13 +1,13 @@
 #include "boot/level_manager.h"
-#include "boot/seams.h"
+#include "level/camera_object.h"
 #include "platform/content.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/prefs/prefs_store.h"
-#include "services/analytics_seams.h"
 #include "services/ga_event_spammer.h"
 #include "services/services.h"
 #include "ui/register_feedback_types.h"
+#include "vehicle/vehicle.h"
 
 #include <gtest/gtest.h>
 
@@ -74,8 +74,9 @@ private:
 };
 
 // A level scene named "Level 1" holding the analytics behaviour, on a fresh engine with an
-// in-memory profile and recording services. The finish and the vehicle are test values behind the
-// seams.
+// in-memory profile and recording services. The level controller (switched off, so only its
+// authored values count), its finish and the vehicle are real objects kept across scene loads, placed
+// from `finish`, `vehicle` and `horizontal` before each frame.
 struct AnalyticsTest : ::testing::Test {
     sm::PrefsStore store;
     std::unique_ptr<sm::Engine> engine;
@@ -88,7 +89,6 @@ struct AnalyticsTest : ::testing::Test {
     AnalyticsTest() {
         sm::log::setQuiet(true);
         registerFeedbackTypes();
-        Seams::clear();
         EXPECT_TRUE(store.open(":memory:").ok);
         sm::PrefsStore::setCurrent(&store);
         store.setInt("level", 1);
@@ -98,20 +98,49 @@ struct AnalyticsTest : ::testing::Test {
         sm::services::Services::current().replace(std::make_unique<RecordingAttribution>(events));
         LevelManager::PVP = false;
         GA_EventSpammer::me = nullptr;
-        AnalyticsSeams::finishPosition = [this] { return finish; };
-        AnalyticsSeams::vehiclePosition = [this] { return vehicle; };
-        AnalyticsSeams::horizontal = [this] { return horizontal; };
+        Vehicle::me = nullptr;
         engine = std::make_unique<sm::Engine>();
     }
     ~AnalyticsTest() override {
+        Vehicle::me = nullptr;
         engine.reset();
-        AnalyticsSeams::clear();
-        Seams::clear();
         LevelManager::PVP = false;
         sm::services::Services::install(nullptr);
         sm::PrefsStore::setCurrent(nullptr);
         if (!dir.empty()) fs::remove_all(dir);
     }
+
+    sm::SceneObject* keep(const std::string& name) {
+        sm::SceneObject* o = engine->createObject(name);
+        engine->dontDestroyOnLoad(*o);
+        return o;
+    }
+    // Puts the controller, the finish and the vehicle where the test values say.
+    void place() {
+        if (!controller) {
+            sm::SceneObject* camera = keep("Main Camera");
+            camera->setTag("MainCamera");
+            controller = camera->addBehaviour<CAMERA_OBJECT>();
+            controller->setEnabled(false);
+            finishObject = keep("finish");
+            vehicleObject = keep("vehicle");
+        }
+        controller->horizontal = horizontal;
+        controller->finish = finish ? finishObject : nullptr;
+        if (finish) finishObject->transform().setPosition(*finish);
+        Vehicle::me = vehicle ? vehicleObject : nullptr;
+        if (vehicle) vehicleObject->transform().setPosition(*vehicle);
+    }
+    void frame() {
+        place();
+        engine->runFrame();
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i)
+            frame();
+    }
+    CAMERA_OBJECT* controller = nullptr;
+    sm::Ref<sm::SceneObject> finishObject, vehicleObject;
 
     // Loads the level scene (again, for a reload) and runs its first frame.
     void loadLevel() {
@@ -127,9 +156,9 @@ struct AnalyticsTest : ::testing::Test {
             ASSERT_TRUE(engine->scenes().loadFirst(0, error)) << error;
         } else {
             engine->scenes().load(0);
-            engine->runFrame(); // the scene is replaced at the end of this frame
+            frame(); // the scene is replaced at the end of this frame
         }
-        engine->runFrame();
+        frame();
         ASSERT_TRUE(GA_EventSpammer::me);
     }
     GA_EventSpammer& spammer() { return *GA_EventSpammer::me; }
@@ -241,9 +270,8 @@ TEST_F(AnalyticsTest, DesignEventsByNameAndTheLevelLoadersFail) {
     store.setInt("level", 4);
     spammer().Send("workshopBuy 3");
     spammer().Send(std::string("openShop"));
-    ASSERT_TRUE(Seams::sendAnalytics) << "the analytics behaviour fills the start-up seam";
-    Seams::sendAnalytics("fail");
-    Seams::sendAnalytics("no such kind");
+    engine->createObject("levels")->addBehaviour<LevelManager>()->Restart();
+    CAMERA_OBJECT::restarted = false;
     EXPECT_EQ(take(),
               (Events{"design workshopBuy 3", "design openShop", "design Level 1 fail", "fail int level 4"}));
 }
@@ -273,7 +301,7 @@ TEST_F(AnalyticsTest, ProgressStepsAtTenthsOfTheWayToTheFinish) {
         for (float d = 0; d <= 100; d += 1) {
             vehicle = c.direction * d;
             const size_t before = events.size();
-            engine->runFrame();
+            frame();
             if (events.size() > before) fired.emplace_back(spammer().currentStep, d);
         }
         ASSERT_EQ(fired.size(), 9u);
@@ -294,8 +322,8 @@ TEST_F(AnalyticsTest, AJumpAheadReportsTheMissedStepsOneAFrameAndNeverAgain) {
     take();
     vehicle = Vec3{200, 0, 0};
     Events perFrame;
-    for (int frame = 0; frame < 12; ++frame) {
-        engine->runFrame();
+    for (int n = 0; n < 12; ++n) {
+        frame();
         const Events sent = take();
         ASSERT_LE(sent.size(), 1u) << "at most one step a frame";
         perFrame.push_back(sent.empty() ? "" : sent.front());
@@ -305,16 +333,16 @@ TEST_F(AnalyticsTest, AJumpAheadReportsTheMissedStepsOneAFrameAndNeverAgain) {
                       "design Level 1 step4", "design Level 1 step5", "design Level 1 step6",
                       "design Level 1 step7", "design Level 1 step8", "design Level 1 step9", "", "", ""}));
     vehicle = Vec3{0, 0, 0};
-    engine->runFrames(3);
+    frames(3);
     vehicle = Vec3{200, 0, 0};
-    engine->runFrames(3);
+    frames(3);
     EXPECT_TRUE(take().empty()) << "steps never repeat in one scene";
 
     vehicle = std::nullopt;
     loadLevel();
     take();
     vehicle = Vec3{200, 0, 0};
-    engine->runFrame();
+    frame();
     EXPECT_EQ(take(), Events{"design Level 1 step1"}) << "a reload starts again from 0";
 }
 
@@ -325,7 +353,7 @@ TEST_F(AnalyticsTest, AFinishAtTheOriginCountsAsNotPositive) {
     loadLevel();
     EXPECT_NEAR(spammer().checkPoints[0], 0.5f, 1e-5);
     EXPECT_NEAR(spammer().checkPoints[8], 4.5f, 1e-5);
-    engine->runFrames(9);
+    frames(9);
     EXPECT_EQ(spammer().currentStep, 9);
 }
 
@@ -341,7 +369,7 @@ TEST_F(AnalyticsTest, NoStepsWithoutAVehicleOrAFinish) {
         vehicle = c.vehicle;
         loadLevel();
         take();
-        engine->runFrames(5);
+        frames(5);
         EXPECT_TRUE(take().empty());
         EXPECT_EQ(spammer().currentStep, 0);
     }

@@ -3,12 +3,19 @@
 #pragma once
 
 #include "audio/sound_manager.h"
-#include "audio/sound_seams.h"
 #include "audio/vibro_manager.h"
 #include "boot/internet_checker.h"
+#include "duel/count_down.h"
+#include "duel/enemy.h"
+#include "duel/pvp_tutor_trigger.h"
+#include "duel/world_limits.h"
 #include "boot/level_manager.h"
 #include "economy/coins_giver.h"
 #include "economy/economy_seams.h"
+#include "economy/get_skin_button.h"
+#include "economy/shop_controller.h"
+#include "economy/shop_slot.h"
+#include "economy/spin_button.h"
 #include "level/camera_object.h"
 #include "level/follow_script.h"
 #include "level/level_seams.h"
@@ -20,7 +27,6 @@
 #include "services/notifications_manager.h"
 #include "ui/feature_button.h"
 #include "ui/settings_button.h"
-#include "ui/ui_seams.h"
 #include "services/services.h"
 #include "vehicle/draw_script.h"
 #include "vehicle/vehicle.h"
@@ -68,6 +74,12 @@ inline void resetGameStatics() {
     LevelManager::PVP = false;
     LevelManager::attempts = 0;
     LevelManager::me = nullptr;
+    LevelManager::startInDuel = false;
+    Enemy::me = nullptr;
+    CountDown::me = nullptr;
+    WorldLimits::me = nullptr;
+    PvpHint::me = nullptr;
+    PvpTutorTrigger::TUTOR_ACTIVE = PvpTutorTrigger::TIME_STOPPED = PvpTutorTrigger::TAP_COMPLETED = false;
     InternetChecker::INTERNET_CONNECTED = true;
     ZoomObject::zoom = ZoomObject::wheelBreak = ZoomObject::posDrag = ZoomObject::angDrag = false;
     WorldGeneration::classic = true;
@@ -80,9 +92,6 @@ inline void resetGameStatics() {
     SoundManager::is_drawing = false;
     SoundManager::count_draw = 0;
     SoundManager::engine_volume = SoundManager::propeller_volume = 0;
-    FingerController::ResetCounters();
-    HardHint::wheel = HardHint::firework = HardHint::umbrella = HardHint::glove = HardHint::propeller = nullptr;
-    SlotUnlockListener::unlock = false;
     AdShower::limit = 10;
     AdShower::timer = 0;
     AdShower::interLoaded = false;
@@ -92,17 +101,23 @@ inline void resetGameStatics() {
     Ad_Ban::me = nullptr;
     Ad_AppOpen::me = nullptr;
     NotificationsManager::me = nullptr;
+    FingerController::ResetCounters();
+    HardHint::wheel = HardHint::firework = HardHint::umbrella = HardHint::glove = HardHint::propeller = nullptr;
+    SlotUnlockListener::unlock = false;
     CoinsGiver::me = nullptr;
     CoinsGiver::SPRAYING = false;
     CoinsGiver::COINS = 0;
     EconomySeams::clear();
+    ShopController::me = nullptr;
+    ShopSlot::UNLOCK_ID = 0;
+    GetSkinButton::SKIN_ID = 0;
+    SpinButton::me = nullptr;
+    SpinButton::spinning = false;
     FeatureButton::callOffer = false;
     Settings_button::rolling = false;
-    UiSeams::clear();
     VehicleSeams::clear();
     LevelSeams::clear();
     WorldSeams::clear();
-    SoundSeams::clear();
 }
 
 // The end of a game test: the engine first (its objects' last hooks may still read the profile and

@@ -2,7 +2,7 @@
 
 #include "ui/button_impact.h"
 #include "ui/feature_button.h"
-#include "ui/ui_seams.h"
+#include "economy/shop_controller.h"
 
 namespace game::test {
 namespace {
@@ -77,15 +77,16 @@ TEST(FeatureButtons, MenuButtonsSwapTheDrawScreenForTheirPanel) {
 
 TEST(FeatureButtons, TheShopStaysOpenDuringItsRandomUnlock) {
     MenuScene s;
-    bool unlocking = true;
-    UiSeams::shopUnlocking = [&] { return unlocking; };
+    ShopController* shop = s.engine->createObject("Slots")->addBehaviour<ShopController>();
+    ASSERT_EQ(ShopController::me.get(), shop);
+    shop->unlocking = true;
     s.tap(s.button(Type::shop));
     ASSERT_TRUE(s.scr->shop_canvas->activeSelf());
     FeatureButton* exit = s.button(Type::exit);
     s.tap(exit);
     EXPECT_TRUE(s.scr->shop_canvas->activeSelf());
     EXPECT_FALSE(s.scr->draw_canvas->activeSelf());
-    unlocking = false;
+    shop->unlocking = false;
     s.tap(exit);
     EXPECT_FALSE(s.scr->shop_canvas->activeSelf());
     EXPECT_TRUE(s.scr->draw_canvas->activeSelf());

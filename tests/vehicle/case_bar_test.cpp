@@ -124,6 +124,9 @@ TEST_F(CaseBarTest, DroppedPiecesStayInsideAndGoBackOutside) {
         EXPECT_EQ(played(HapticPreset::failure), fails + (c.stays ? 0 : 1));
     }
     EXPECT_EQ(bar->cases[0].active_amount, 2);
+    std::vector<std::string> directions;
+    for (SceneObject* g : gadgets())
+        if (auto* fw = g->getBehaviour<Firework>()) directions.push_back(fw->direction);
     EXPECT_EQ(directions, std::vector<std::string>{"up"}) << "the firework learns its direction";
     SceneObject* wheel = gadgets().front();
     EXPECT_EQ(wheel->transform().localScale(), Vec3{500});
@@ -241,6 +244,33 @@ TEST_F(CaseBarTest, CasesHandOutTheEquippedLevel) {
     }
 }
 
+// A level may offer a gadget kind the workshop has not unlocked yet ("tool_N" 0): its case still
+// hands out the first level rather than nothing.
+TEST_F(CaseBarTest, LockedKindOfferedByTheLevelHandsOutItsFirstLevel) {
+    struct Case {
+        const char* kind;
+        const char* tool;
+        int level;
+        const char* name;
+        const char* why;
+    };
+    for (const Case& c : {Case{"umbrella", "tool_4", 0, "umbrella_1", "not unlocked yet"},
+                          Case{"propeller", "tool_5", 0, "propeller_1", "not unlocked yet"},
+                          Case{"propeller", "tool_5", 4, "propeller_4", "equipped level 4"}}) {
+        SCOPED_TRACE(c.why);
+        store.setInt(c.tool, c.level);
+        if (!bar) buildLevel({{c.kind, "", 1, 0}, {}, {}, {}});
+        bar->cases[0] = {c.kind, "", 1, 0};
+        vehicle->Clear();
+        caseButton(0)->getBehaviour<CaseButton>()->Init();
+        frames(1);
+        drop(0, 0, 0);
+        auto placed = gadgets();
+        ASSERT_EQ(placed.size(), 1u);
+        EXPECT_EQ(placed[0]->name(), c.name);
+    }
+}
+
 TEST_F(CaseBarTest, EquippedLevelWithoutATemplateFallsBackBelow) {
     // The content has only a level-1 firework; level 3 is equipped before the case has any template.
     store.setInt("tool_2", 3);
@@ -255,10 +285,11 @@ TEST_F(CaseBarTest, DriverHandleDroppedOutsideSendsTheDriverBack) {
     buildLevel();
     drop(2, 0, 0);
     ASSERT_TRUE(vehicle->ragdollToDeleteOnSave);
-    EXPECT_EQ(setFixers, 1);
     EXPECT_EQ(bar->cases[2].active_amount, 1);
     SceneObject* hand = vehicle->handFixerToDeleteOnSave.get();
     ASSERT_TRUE(hand);
+    EXPECT_EQ(hand->transform().parent(), &vehicle->pod->transform()) << "dropping the driver pins its handles";
+    sm::Ref<SceneObject> handRef(hand);
     EXPECT_EQ(hand->getBehaviour<DragController>()->my_case_id, 2);
     // Inside the area the handle stays with the driver.
     press(hand, 30, 20);
@@ -273,7 +304,7 @@ TEST_F(CaseBarTest, DriverHandleDroppedOutsideSendsTheDriverBack) {
     EXPECT_FALSE(vehicle->ragdollToDeleteOnSave);
     EXPECT_EQ(bar->cases[2].amount, 1);
     EXPECT_EQ(bar->cases[2].active_amount, 0);
-    EXPECT_EQ(destroyFixers, 1);
+    EXPECT_FALSE(handRef) << "the handles go with the driver";
 }
 
 TEST_F(CaseBarTest, IdleHandleDriftsToTheHands) {

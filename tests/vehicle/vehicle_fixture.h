@@ -9,6 +9,9 @@
 #include "audio/vibro_manager.h"
 #include "boot/internet_checker.h"
 #include "boot/level_manager.h"
+#include "gadgets/firework.h"
+#include "gadgets/ragdoll_controller.h"
+#include "gadgets/register_gadget_types.h"
 #include "level/camera_object.h"
 #include "level/follow_script.h"
 #include "level/register_level_types.h"
@@ -66,9 +69,6 @@ struct VehicleTest : ::testing::Test {
     UI_Controller* bar = nullptr;
     SceneObject* picked = nullptr; // what the pointer hits
 
-    // Calls the driver's RagdollController would receive.
-    int setFixers = 0, removeFixers = 0, destroyFixers = 0, ragdollActivated = 0;
-    std::vector<std::string> directions;
 
     VehicleTest() {
         sm::log::setQuiet(true);
@@ -78,6 +78,7 @@ struct VehicleTest : ::testing::Test {
         registerFeedbackTypes();
         registerLevelTypes();
         registerVehicleTypes();
+        registerGadgetTypes();
         EXPECT_TRUE(store.open(":memory:").ok);
         sm::PrefsStore::setCurrent(&store);
         store.setInt("vibro", 1);
@@ -95,7 +96,6 @@ struct VehicleTest : ::testing::Test {
         openContent();
         sm::installPhysics(*engine);
         engine->setPointerPicker([this](Vec2) { return picked; });
-        fakeDriverSeams();
     }
 
     ~VehicleTest() override {
@@ -113,6 +113,11 @@ struct VehicleTest : ::testing::Test {
               "wheel_5", "wheel_shell", "vfx_attach", "draw_surface", "case_bar"})
             fs::copy_file(fs::path(VEHICLE_TEMPLATES_DIR) / (std::string(name) + ".json"),
                           dir / "templates" / (std::string(name) + ".json"));
+        // The case bar names the gadget templates of every level.
+        for (const auto& e : fs::directory_iterator(VEHICLE_TEMPLATES_DIR))
+            for (const char* kind : {"firework_", "umbrella_", "propeller_"})
+                if (e.path().filename().string().rfind(kind, 0) == 0)
+                    fs::copy_file(e.path(), dir / "templates" / e.path().filename());
         fs::copy_file(fs::path(CONTENT_DIR) / "layers.json", dir / "layers.json");
         std::ofstream(dir / "build.json") << R"({"scenes": ["level"]})";
         std::ofstream(dir / "scenes/level.json") << R"({"name": "Level 1", "objects": []})";
@@ -172,19 +177,25 @@ struct VehicleTest : ::testing::Test {
         engine->runFrame();
     }
 
-    // A stand-in for a driver skin: placement record, grab collider, two handles, hands and feet.
+    // A stand-in for a driver skin: placement record, grab collider, two handles, hands and feet, and
+    // a RagdollController that knows them (no bones).
     SceneObject* driverTemplate() {
         static const char* text = R"({
           "name": "driver", "tag": "ragdoll",
           "behaviours": [{"type": "RigidBody", "isKinematic": true, "useGravity": false},
-                         {"type": "ToolScript"}],
+                         {"type": "ToolScript"},
+                         {"type": "RagdollController", "myCollider": "grab", "handFixer": "hand_fixer",
+                          "legFixer": "leg_fixer", "leftArm": "leftArm", "rightArm": "rightArm",
+                          "leftFoot": "leftFoot", "rightFoot": "rightFoot"}],
           "children": [
-            {"name": "grab", "position": [0, 5, 0],
+            {"name": "grab", "id": "grab", "position": [0, 5, 0],
              "behaviours": [{"type": "SphereCollider", "isTrigger": true, "radius": 20}]},
-            {"name": "hand_fixer", "behaviours": [{"type": "DragController", "myType": 1}]},
-            {"name": "leg_fixer", "behaviours": [{"type": "DragController", "myType": 0}]},
-            {"name": "leftArm", "position": [0, 40, -10]}, {"name": "rightArm", "position": [0, 40, 10]},
-            {"name": "leftFoot", "position": [0, -40, -10]}, {"name": "rightFoot", "position": [0, -40, 10]}
+            {"name": "hand_fixer", "id": "hand_fixer", "behaviours": [{"type": "DragController", "myType": 1}]},
+            {"name": "leg_fixer", "id": "leg_fixer", "behaviours": [{"type": "DragController", "myType": 0}]},
+            {"name": "leftArm", "id": "leftArm", "position": [0, 40, -10]},
+            {"name": "rightArm", "id": "rightArm", "position": [0, 40, 10]},
+            {"name": "leftFoot", "id": "leftFoot", "position": [0, -40, -10]},
+            {"name": "rightFoot", "id": "rightFoot", "position": [0, -40, 10]}
           ]})";
         std::string error;
         SceneObject* t = sm::Content::buildFromText(text, "driver", error, true);
@@ -197,37 +208,12 @@ struct VehicleTest : ::testing::Test {
         const std::string text = R"({"name": ")" + kind + R"(", "tag": ")" + kind + R"(",
           "behaviours": [{"type": "RigidBody", "isKinematic": true, "useGravity": false},
                          {"type": "SphereCollider", "isTrigger": true, "radius": 0.08},
-                         {"type": "ToolScript"}]})";
+                         {"type": "ToolScript"})" +
+                                 std::string(kind == "firework" ? R"(, {"type": "Firework"})" : "") + "]}";
         std::string error;
         SceneObject* t = sm::Content::buildFromText(text, kind, error, true);
         EXPECT_TRUE(t) << error;
         return t;
-    }
-
-    void fakeDriverSeams() {
-        VehicleSeams::ragdollParts = [](SceneObject& d) -> std::optional<RagdollParts> {
-            if (!d.compareTag("ragdoll")) return std::nullopt;
-            RagdollParts p;
-            p.myCollider = d.findChild("grab");
-            p.handFixer = d.findChild("hand_fixer");
-            p.legFixer = d.findChild("leg_fixer");
-            p.leftArm = d.findChild("leftArm");
-            p.rightArm = d.findChild("rightArm");
-            p.leftFoot = d.findChild("leftFoot");
-            p.rightFoot = d.findChild("rightFoot");
-            return p;
-        };
-        // Pinned handles sit under the pod; lifted ones go back under the driver.
-        VehicleSeams::SetFixers = [this](SceneObject& d) {
-            ++setFixers;
-            for (const char* n : {"hand_fixer", "leg_fixer"})
-                if (SceneObject* f = d.findChild(n); f && vehicle && vehicle->pod)
-                    f->transform().setParent(&vehicle->pod->transform(), true);
-        };
-        VehicleSeams::RemoveFixers = [this](SceneObject&) { ++removeFixers; };
-        VehicleSeams::DestroyFixers = [this](SceneObject&) { ++destroyFixers; };
-        VehicleSeams::ragdollActivate = [this](SceneObject&) { ++ragdollActivated; };
-        VehicleSeams::setDirection = [this](SceneObject&, const std::string& d) { directions.push_back(d); };
     }
 
     // --- pointer, in drawing units ---

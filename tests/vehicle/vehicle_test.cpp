@@ -184,12 +184,15 @@ TEST_F(VehicleBuildTest, DriverGoesLimpAtRelease) {
     ASSERT_TRUE(driver);
     sm::Ref<SceneObject> grab(driver->findChild("grab"));
     ASSERT_TRUE(grab);
+    sm::Ref<SceneObject> hand(vehicle->handFixerToDeleteOnSave);
+    ASSERT_TRUE(hand);
     start();
     frames(2);
-    EXPECT_EQ(ragdollActivated, 0);
+    // The driver's Activate saves its built pose for a restart.
+    EXPECT_TRUE(CAMERA_OBJECT::posBuff.empty());
     frames(1);
-    EXPECT_EQ(ragdollActivated, 1);
-    EXPECT_EQ(destroyFixers, 1);
+    EXPECT_FALSE(CAMERA_OBJECT::posBuff.empty()) << "the driver went limp";
+    EXPECT_FALSE(hand) << "its handles are gone";
     EXPECT_EQ(driver->transform().parent(), nullptr);
     EXPECT_FALSE(grab) << "the placement collider object is destroyed with the release";
     frames(1);

@@ -1,6 +1,7 @@
 // The finish: where its tiles are laid, and who reaches them first.
 #include "world_fixture.h"
 
+#include "duel/enemy.h"
 #include "platform/physics/box_collider.h"
 #include "world/finish_tile.h"
 
@@ -89,7 +90,7 @@ struct FinishTileTest : FinishTest {
         car = engine->createObject("car");
         Vehicle::me = car;
         enemy = engine->createObject("enemy");
-        WorldSeams::EnemyMe = [this] { return enemy; };
+        enemy->addBehaviour<Enemy>();
         layTiles();
         Vehicle::STATUS = "play";
         frames(1);

@@ -1,6 +1,7 @@
 // Moving platforms, the duel's jump platform and the win panel's multiplier arrow.
 #include "world_fixture.h"
 
+#include "duel/pvp_tutor_trigger.h"
 #include "platform/render/text.h"
 #include "world/jump_plat_placer.h"
 #include "world/jump_plat_tile.h"
@@ -112,8 +113,6 @@ TEST_F(PlatformTest, JumpPlatformTemplateNumbersItsTiles) {
 }
 
 TEST_F(PlatformTest, JumpPlatformIsPlacedForTheRoadLook) {
-    std::vector<std::string> triggered;
-    WorldSeams::addPvpTutorTrigger = [&](SceneObject& child) { triggered.push_back(child.name()); };
     struct Case {
         bool classic;
         int childID;
@@ -131,7 +130,6 @@ TEST_F(PlatformTest, JumpPlatformIsPlacedForTheRoadLook) {
                                "colour: higher and flatter; child 2 triggers"}}) {
         SCOPED_TRACE(c.why);
         WorldGeneration::classic = c.classic;
-        triggered.clear();
         SceneObject* placer = engine->createObject("placer");
         placer->transform().setPosition(Vec3(30, 1, 4));
         placer->transform().setEulerAngles(Vec3(0, 0, 5));
@@ -143,6 +141,9 @@ TEST_F(PlatformTest, JumpPlatformIsPlacedForTheRoadLook) {
         EXPECT_EQ(plats[0]->transform().localScale(), c.scale);
         EXPECT_NEAR(std::abs(glm::dot(plats[0]->transform().rotation(), placer->transform().rotation())), 1,
                     1e-5);
+        std::vector<std::string> triggered;
+        for (Transform* child : plats[0]->transform().children())
+            if (child->object().getBehaviour<PvpTutorTrigger>()) triggered.push_back(child->object().name());
         EXPECT_EQ(triggered, c.trigger);
         sm::destroy(plats[0]);
         sm::destroy(placer);

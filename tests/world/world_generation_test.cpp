@@ -356,8 +356,12 @@ TEST_F(WorldGenerationTest, ClassicLookPlacesWaterAndCity) {
 // 1e308) lay no scenery and say so, instead of looping for ever.
 TEST_F(WorldGenerationTest, BoundsFarOutOfRangeLayNoSceneryAndFinish) {
     const float inf = std::numeric_limits<float>::infinity();
-    struct Case { float min_x, max_x; bool classic; };
-    for (const Case& c : {Case{0, 1e8f, true}, Case{0, 1e8f, false}, Case{-inf, inf, true}, Case{-1e9f, 10, false}}) {
+    struct Case {
+        float min_x, max_x;
+        bool classic;
+    };
+    for (const Case& c :
+         {Case{0, 1e8f, true}, Case{0, 1e8f, false}, Case{-inf, inf, true}, Case{-1e9f, 10, false}}) {
         SCOPED_TRACE(std::to_string(c.min_x) + " .. " + std::to_string(c.max_x));
         engine->unloadSceneObjects();
         WorldGeneration::classic = c.classic;

@@ -1,0 +1,1 @@
+"""Pieces of the level generator that tools/make_levels.py imports."""

@@ -135,10 +135,13 @@ def corner_canvas():
     ], active=True)
 
 
-def menu_buttons():
-    """The draw screen's row of menu buttons; the ones not yet reached remove themselves."""
+def menu_buttons(existing=()):
+    """The draw screen's row of menu buttons; the ones not yet reached remove themselves, and a kind
+    the scene already has a button for (`existing`) keeps that one."""
     row = []
     for i, (kind, icon, colour, label, ident) in enumerate(MENU):
+        if kind in existing:
+            continue
         x = -264 + 132 * i
         b = button(ident, (x, 330), (112, 112), colour, [{"$type": "FeatureButton", "type": kind}], icon=icon,
                    ident=ident, children=[text("Caption", label, (0, -84), 20, box=(130, 40))])
@@ -246,7 +249,7 @@ def rate_panel():
         filled[-1]["active"] = False
     for i in range(5):
         x = -220 + 110 * i
-        stars.append(button(f"Star{i + 1}", (x, 90), (104, 104), "#3a4466", [
+        stars.append(button(f"Star{i + 1}", (x, 90), (104, 104), "#5a6594", [
             {"type": "StartScript", "myID": i + 1, "allStars": [f"rate_star_{k + 1}" for k in range(5)],
              "rateButton": "rate_send"}], sprite="star", children=[filled[i]]))
     send = button("Send", (0, -110), (400, 124), GREEN,
@@ -319,7 +322,9 @@ def add_economy(scene):
     objects.append({"name": "Controls", "behaviours": [{"type": "InputManager"}]})
     draw_ui = _find(objects, "draw_UI_canvas")
     if draw_ui:
-        draw_ui["children"] = draw_ui.get("children", []) + menu_buttons()
+        existing = {b.get("type") for c in draw_ui.get("children", []) for b in c.get("behaviours", [])
+                    if b.get("$type") == "FeatureButton"}
+        draw_ui["children"] = draw_ui.get("children", []) + menu_buttons(existing)
     objects += [splash_canvas(), win_panel(), lose_panel(), skip_panel(), duel_win_panel(), duel_lose_panel(),
                 rate_panel(), skin_offer_panel(), counter_canvas(), corner_canvas()]
     camera = _find(objects, "Main Camera")

@@ -207,11 +207,13 @@ void PhysicsWorld::removeBody(RigidBody& rb) {
         c->inCompound = false;
         c->childIndex = -1;
         c->refresh = true;
+        m_anyRefresh = true;
     }
     for (ColliderRecord* c : b->ghosts) {
         removeStandalone(*c);
         c->owner = nullptr;
         c->refresh = true;
+        m_anyRefresh = true;
     }
     for (WheelRecord* w : b->wheels) {
         w->owner = nullptr;
@@ -242,6 +244,8 @@ void PhysicsWorld::addCollider(Collider& c) {
     c.m_record = rec.get();
     const uint64_t serial = rec->serial;
     m_colliders.insert(serial, std::move(rec));
+    m_scanDirty = true;
+    m_anyRefresh = true;
 }
 
 void PhysicsWorld::removeCollider(Collider& c) {
@@ -252,12 +256,14 @@ void PhysicsWorld::removeCollider(Collider& c) {
     forgetPairsOf(r->serial);
     c.m_record = nullptr;
     m_colliders.erase(r->serial);
+    m_scanDirty = true;
 }
 
 void PhysicsWorld::colliderChanged(Collider& c) {
     if (c.m_record) {
         c.m_record->paramsDirty = true;
         c.m_record->refresh = true;
+        m_anyRefresh = true;
     }
 }
 
@@ -315,7 +321,7 @@ BodyRecord* PhysicsWorld::findOwner(const Transform& t) const {
 
 void PhysicsWorld::resolveOwners() {
     for (auto& [s, c] : m_colliders)
-        if (findOwner(c->collider->transform()) != c->owner) c->refresh = true;
+        if (findOwner(c->collider->transform()) != c->owner) c->refresh = m_anyRefresh = true;
     for (auto& [s, w] : m_wheels)
         if (findOwner(w->wheel->transform()) != w->owner) w->stamp = 0;
     m_ownersDirty = false;
@@ -366,6 +372,7 @@ void PhysicsWorld::updateStandaloneFilter(ColliderRecord& c) {
 void PhysicsWorld::detachCollider(ColliderRecord& c) {
     if (c.inCompound && c.owner) {
         eraseFrom(c.owner->children, &c);
+        eraseFrom(c.owner->joining, &c);
         c.owner->shapeDirty = true;
     } else {
         removeStandalone(c);
@@ -378,8 +385,16 @@ void PhysicsWorld::detachCollider(ColliderRecord& c) {
 
 void PhysicsWorld::attachCollider(ColliderRecord& c) {
     if (c.inCompound) {
-        insertBySerial(c.owner->children, &c);
-        c.owner->shapeDirty = true;
+        BodyRecord& b = *c.owner;
+        // Appending keeps the compound in serial order, as a full rebuild would lay it out.
+        const bool appends = b.children.empty() || b.children.back()->serial < c.serial;
+        insertBySerial(b.children, &c);
+        const bool grows = appends && b.placed && b.compound && !b.shapeDirty && b.rb->m_kinematic &&
+                           b.body->isKinematicObject();
+        if (grows)
+            b.joining.push_back(&c);
+        else
+            b.shapeDirty = true;
         return;
     }
     if (c.owner) insertBySerial(c.owner->ghosts, &c);
@@ -561,6 +576,14 @@ void PhysicsWorld::rebuildBody(BodyRecord& b) {
     for (int i = 0; i < 3; ++i)
         inertia[i] = std::max(inertia[i], largest * 1e-3f);
     b.autoCenterOfMass = toVec(principal.getOrigin());
+    b.volumeSum = 0;
+    b.volumeMoment = btVector3(0, 0, 0);
+    for (const ColliderRecord* c : b.indexed) {
+        b.volumeSum += c->volume;
+        b.volumeMoment += c->pose.getOrigin() * c->volume;
+    }
+    b.joining.clear();
+    b.massDeferred = false;
     if (rb.m_customCenterOfMass) principal.setOrigin(toBt(*rb.m_customCenterOfMass));
     b.comOffset = principal;
     b.inertia = inertia;
@@ -626,6 +649,30 @@ void PhysicsWorld::rebuildBody(BodyRecord& b) {
     markJointsOf(b);
 }
 
+void PhysicsWorld::growBody(BodyRecord& b) {
+    // The body frame stays where the last rebuild put it; new pieces are placed in it. Cost per
+    // piece: one insertion into the compound's tree, whatever the body's size.
+    const btTransform toBody = b.comOffset.inverse();
+    const int group = b.group, mask = b.mask;
+    for (ColliderRecord* c : b.joining) {
+        if (!c->shape) continue;
+        b.compound->addChildShape(toBody * c->pose, c->shape.get());
+        c->childIndex = static_cast<int>(b.indexed.size());
+        b.indexed.push_back(c);
+        b.volumeSum += c->volume;
+        b.volumeMoment += c->pose.getOrigin() * c->volume;
+        b.group |= static_cast<int>(layerBit(c->layer));
+        b.mask |= static_cast<int>(row(c->layer));
+    }
+    b.joining.clear();
+    if (b.volumeSum > 0) b.autoCenterOfMass = toVec(b.volumeMoment / static_cast<btScalar>(b.volumeSum));
+    b.massDeferred = true;
+    if (b.group != group || b.mask != mask)
+        updateBodyFilter(b);
+    else if (b.inWorld)
+        m_world->updateSingleAabb(b.body.get());
+}
+
 void PhysicsWorld::updateBodyFilter(BodyRecord& b) {
     b.group = 0;
     b.mask = 0;
@@ -686,6 +733,7 @@ void PhysicsWorld::sync(bool forStep) {
         m_rows = matrixRows();
         for (auto& [s, c] : m_colliders)
             c->refresh = true;
+        m_anyRefresh = true;
         for (auto& [s, b] : m_bodies)
             b->filterDirty = true;
         for (auto& [s, c] : m_colliders)
@@ -701,6 +749,7 @@ void PhysicsWorld::sync(bool forStep) {
                 c->paramsDirty = c->refresh = true;
             for (ColliderRecord* c : b->ghosts)
                 c->paramsDirty = c->refresh = true;
+            m_anyRefresh = true;
             for (WheelRecord* w : b->wheels)
                 w->stamp = 0;
             b->shapeDirty = true;
@@ -709,29 +758,44 @@ void PhysicsWorld::sync(bool forStep) {
     if (m_ownersDirty) resolveOwners();
 
     // Pieces made one after another mostly share their parent: its part of the stamp is kept.
+    if (m_scanDirty) {
+        m_scan.clear();
+        m_scan.reserve(m_colliders.size());
+        for (auto& [s, c] : m_colliders)
+            m_scan.push_back({c->transform, c->owner ? c->owner->transform : nullptr, c->stamp, c.get()});
+        m_scanDirty = false;
+    }
+    const bool anyRefresh = m_anyRefresh;
+    m_anyRefresh = false;
+    // With no transform touched since the last check (the step's own write-back aside), no
+    // collider can have moved: the walk is skipped.
+    const bool anyEdits = Transform::editCount() != m_editsSeen;
     const Transform* lastParent = nullptr;
     const Transform* lastStop = nullptr;
     uint64_t lastParentStamp = 0;
     bool haveLast = false;
-    for (auto& [s, c] : m_colliders) {
-        if (!c->refresh) {
-            const Transform* stop = c->owner ? c->owner->transform : nullptr;
+    for (ColliderScan& e : m_scan) {
+        if (!anyRefresh && !anyEdits) break;
+        if (!anyRefresh || !e.record->refresh) {
             uint64_t stamp;
-            if (c->transform == stop) {
-                stamp = stampSeed(stop);
+            if (e.transform == e.stop) {
+                stamp = stampSeed(e.stop);
             } else {
-                const Transform* parent = c->transform->parent();
-                if (!haveLast || parent != lastParent || stop != lastStop) {
+                const Transform* parent = e.transform->parent();
+                if (!haveLast || parent != lastParent || e.stop != lastStop) {
                     lastParent = parent;
-                    lastStop = stop;
-                    lastParentStamp = chainStamp(parent, stop);
+                    lastStop = e.stop;
+                    lastParentStamp = chainStamp(parent, e.stop);
                     haveLast = true;
                 }
-                stamp = stampLevel(lastParentStamp, c->transform);
+                stamp = stampLevel(lastParentStamp, e.transform);
             }
-            if (stamp == c->stamp) continue;
+            if (stamp == e.stamp) continue;
         }
-        refreshCollider(*c);
+        ColliderRecord& c = *e.record;
+        refreshCollider(c);
+        e.stop = c.owner ? c.owner->transform : nullptr;
+        e.stamp = c.stamp;
     }
     for (auto& [s, w] : m_wheels) {
         const Transform* stop = w->owner ? w->owner->transform : nullptr;
@@ -739,16 +803,19 @@ void PhysicsWorld::sync(bool forStep) {
         refreshWheel(*w);
     }
     for (auto& [s, b] : m_bodies) {
-        if (b->shapeDirty)
+        if (b->shapeDirty) {
             rebuildBody(*b);
-        else if (b->filterDirty)
-            updateBodyFilter(*b);
+        } else {
+            if (!b->joining.empty()) growBody(*b);
+            if (b->filterDirty) updateBodyFilter(*b);
+        }
         refreshBodyPlacement(*b, forStep);
     }
     m_retiredShapes.clear();
     m_retiredMeshes.clear();
     placeGhosts(true);
     syncJoints();
+    m_editsSeen = Transform::editCount();
 }
 
 void PhysicsWorld::step(float dt) {
@@ -787,6 +854,7 @@ void PhysicsWorld::enforceLimits() {
 }
 
 void PhysicsWorld::writeBack() {
+    const uint64_t editsBefore = Transform::editCount();
     std::vector<BodyRecord*>& moved = m_movedScratch;
     moved.clear();
     for (auto& [s, b] : m_bodies) {
@@ -807,6 +875,8 @@ void PhysicsWorld::writeBack() {
     }
     for (BodyRecord* b : moved)
         b->stamp = chainStamp(&b->rb->transform(), nullptr);
+    // The bodies' own moves leave every collider's pose relative to its owner as it was.
+    if (editsBefore == m_editsSeen) m_editsSeen = Transform::editCount();
 }
 
 } // namespace sm::physics_detail

@@ -124,6 +124,14 @@ struct BodyRecord {
     int depth = 0;
     int group = 0, mask = 0;
     bool shapeDirty = true; // rebuild compound, mass properties, world membership
+    // A kinematic body grows piece by piece (a body being drawn): solid pieces that join after all
+    // the others go into the compound as they come, and the mass properties wait until the body
+    // turns dynamic or someone asks for its inertia. The centre of mass follows at once from
+    // running sums of the pieces' volumes.
+    std::vector<ColliderRecord*> joining;
+    bool massDeferred = false;
+    double volumeSum = 0;
+    btVector3 volumeMoment{0, 0, 0}; // sum of volume x piece origin, in the object frame
     bool filterDirty = false;
     bool inWorld = false;
     bool placed = false;
@@ -258,6 +266,7 @@ private:
     void removeStandalone(ColliderRecord& c);
     void updateStandaloneFilter(ColliderRecord& c);
     void rebuildBody(BodyRecord& b);
+    void growBody(BodyRecord& b);
     void updateBodyFilter(BodyRecord& b);
     void refreshBodyPlacement(BodyRecord& b, bool forStep);
     void refreshWheel(WheelRecord& w);
@@ -292,6 +301,18 @@ private:
 
     RecordTable<BodyRecord> m_bodies;
     RecordTable<ColliderRecord> m_colliders;
+    // What the per-step change check reads for each collider, packed in the records' order so the
+    // walk touches one array and the transforms rather than every record.
+    struct ColliderScan {
+        const Transform* transform;
+        const Transform* stop; // the owner's transform, or null
+        uint64_t stamp;
+        ColliderRecord* record;
+    };
+    std::vector<ColliderScan> m_scan;
+    bool m_scanDirty = true;   // records came or went
+    bool m_anyRefresh = true;  // some record has `refresh` set
+    uint64_t m_editsSeen = ~0ull; // Transform::editCount() when the colliders were last checked
     RecordTable<WheelRecord> m_wheels;
     RecordTable<JointRecord> m_joints;
     // Shapes still referenced by a compound that has not been rebuilt yet.

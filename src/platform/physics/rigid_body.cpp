@@ -177,6 +177,8 @@ Vec3 RigidBody::worldCenterOfMass() const {
 Vec3 RigidBody::inertiaTensor() const {
     PhysicsWorld* w = worldOf(m_record);
     if (!w) return Vec3(0);
+    // A body grown while kinematic has its mass properties worked out when they are needed.
+    if (m_record && m_record->massDeferred) m_record->shapeDirty = true;
     if (!w->inStep()) w->sync(false);
     return m_record ? toVec(m_record->inertia) : Vec3(0);
 }

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -199,13 +199,15 @@ Identity identify(sqlite3* db) {
     std::string appId;
     if (execute(db, "PRAGMA application_id", &appId) != SQLITE_OK) return id;
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT type, name FROM sqlite_schema", -1, &stmt, nullptr) != SQLITE_OK) return id;
+    if (sqlite3_prepare_v2(db, "SELECT type, name FROM sqlite_schema", -1, &stmt, nullptr) != SQLITE_OK)
+        return id;
     bool others = false;
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
         const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
-        if (type != nullptr && name != nullptr && std::strcmp(type, "table") == 0 && std::strcmp(name, "prefs") == 0)
+        if (type != nullptr && name != nullptr && std::strcmp(type, "table") == 0 &&
+            std::strcmp(name, "prefs") == 0)
             id.hasTable = true;
         else
             others = true;
@@ -306,7 +308,8 @@ bool moveAside(const std::string& file, std::string& aside, std::error_code& ec)
 
 // Writes `to` as a complete copy of `from` (or as an empty file when `from` is empty): the bytes go
 // to a scratch name first and take the final name only once they are on disk.
-bool publishCopy(const std::string& from, const std::string& scratch, const std::string& to, std::error_code& ec) {
+bool publishCopy(const std::string& from, const std::string& scratch, const std::string& to,
+                 std::error_code& ec) {
     fs::remove(scratch, ec);
     if (from.empty()) {
         const int fd = ::open(scratch.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -456,8 +459,12 @@ PrefsStore::OpenResult PrefsStore::open(const std::string& path) {
     if (fs::exists(restoreTempPathOf(absolute), ec)) {
         std::error_code sizeError;
         const bool fresh = fs::file_size(restoreTempPathOf(absolute), sizeError) == 0;
-        if (!finishRepair("profile " + absolute + " was damaged (found by an earlier launch that was stopped before the repair was done)",
-                          fresh ? "; starting a fresh profile" : "; restored the copy of the profile that launch had prepared", result)) {
+        if (!finishRepair(
+                "profile " + absolute +
+                    " was damaged (found by an earlier launch that was stopped before the repair was done)",
+                fresh ? "; starting a fresh profile"
+                      : "; restored the copy of the profile that launch had prepared",
+                result)) {
             return failed(result.error);
         }
     }
@@ -597,7 +604,8 @@ bool PrefsStore::recoverDamaged(const std::string& detail, OpenResult& result) {
     // The replacement (the copy, or an empty file for a fresh start) is made ready before anything
     // moves: if that fails, the damaged file stays where it is and the next launch tries again. Once
     // it stands complete under its own name, a launch stopped at any later point finishes the repair.
-    if (!publishCopy(restore ? backup : std::string(), restorePartialPathOf(path), restoreTempPathOf(path), ec)) {
+    if (!publishCopy(restore ? backup : std::string(), restorePartialPathOf(path), restoreTempPathOf(path),
+                     ec)) {
         result.error = "the profile " + path + " is damaged (" + detail + ") and " +
                        (restore ? "the copy taken at launch " + launch + " could not be copied back"
                                 : std::string("no fresh profile could be made in its place")) +
@@ -698,7 +706,8 @@ std::optional<PrefsStore::Entry> PrefsStore::entry(const std::string& key) const
     bindText(m_selectEntry, 1, key);
     const int rc = sqlite3_step(m_selectEntry);
     if (rc != SQLITE_ROW) {
-        if (rc != SQLITE_DONE) log::warn("could not read '" + key + "' from the profile: " + sqlite3_errmsg(m_db));
+        if (rc != SQLITE_DONE)
+            log::warn("could not read '" + key + "' from the profile: " + sqlite3_errmsg(m_db));
         return std::nullopt;
     }
     Entry found;
@@ -738,6 +747,7 @@ template <typename BindValue> bool PrefsStore::write(const std::string& key, Kin
         m_lockReported = false;
         return true;
     }
+    if (m_transactionDepth > 0) m_transactionFailed = true;
     // Another program holding the file longer than the busy wait blocks every write alike; one line
     // says so until a write gets through again.
     if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) {
@@ -782,7 +792,8 @@ bool PrefsStore::transaction(const std::function<void()>& writes) {
 }
 
 bool PrefsStore::setInt(const std::string& key, int value) {
-    return write(key, Kind::Int, [value](sqlite3_stmt* stmt, int index) { sqlite3_bind_int(stmt, index, value); });
+    return write(key, Kind::Int,
+                 [value](sqlite3_stmt* stmt, int index) { sqlite3_bind_int(stmt, index, value); });
 }
 
 bool PrefsStore::setFloat(const std::string& key, float value) {
@@ -796,7 +807,8 @@ bool PrefsStore::setFloat(const std::string& key, float value) {
 }
 
 bool PrefsStore::setString(const std::string& key, const std::string& value) {
-    return write(key, Kind::String, [&value](sqlite3_stmt* stmt, int index) { bindText(stmt, index, value); });
+    return write(key, Kind::String,
+                 [&value](sqlite3_stmt* stmt, int index) { bindText(stmt, index, value); });
 }
 
 std::vector<PrefsStore::Entry> PrefsStore::all() const {

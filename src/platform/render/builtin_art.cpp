@@ -622,6 +622,103 @@ std::shared_ptr<Sprite> makeColourful(const std::string& name) {
     return nullptr;
 }
 
+
+// The shop's item frames, tabs and buttons, the spin wheel's wedge and pointer, and the ranking
+// board's made-up flags.
+std::shared_ptr<Sprite> makeShopArt(const std::string& name) {
+    const int n = kIcon;
+    const float r = 40.0f / 64.0f;
+    auto lock = [](Art& a, Rgba c) {
+        a.fill([](Vec2 p) { return sdBox(p, {0, -0.14f}, {0.3f, 0.24f}, 0.07f); }, c);
+        a.fill(
+            [](Vec2 p) { return std::max(std::abs(sdCircle(p, {0, 0.12f}, 0.19f)) - 0.065f, -(p.y - 0.08f)); }, c);
+    };
+    if (name == "frame_locked" || name == "frame_highlight" || name == "frame_owned" || name == "frame_selected") {
+        Art a(n, n);
+        const float rr = 0.34f;
+        if (name == "frame_locked") {
+            a.fill([rr](Vec2 p) { return sdBox(p, {0, 0}, {0.98f, 0.98f}, rr); }, hex(0x28304a));
+            a.fill([rr](Vec2 p) { return sdBox(p, {0, 0}, {0.86f, 0.86f}, rr * 0.85f); }, hex(0x3a4466));
+            lock(a, hex(0x8f9bc2));
+        } else if (name == "frame_highlight") {
+            a.fill([rr](Vec2 p) { return sdBox(p, {0, 0}, {0.98f, 0.98f}, rr); }, hex(0xff9f1a));
+            a.fill([rr](Vec2 p) { return sdBox(p, {0, 0}, {0.84f, 0.84f}, rr * 0.85f); }, hex(0xffe066));
+            lock(a, hex(0xb86e00));
+        } else if (name == "frame_owned") {
+            a.fill([rr](Vec2 p) { return sdBox(p, {0, 0}, {0.98f, 0.98f}, rr); }, hex(0xaab6dc));
+            a.fill([rr](Vec2 p) { return sdBox(p, {0, 0}, {0.9f, 0.9f}, rr * 0.9f); }, hex(0xf2f5ff));
+        } else {
+            a.fill([rr](Vec2 p) { return sdBox(p, {0, 0}, {0.98f, 0.98f}, rr); }, hex(0x1f9e45));
+            a.fill([rr](Vec2 p) { return sdBox(p, {0, 0}, {0.8f, 0.8f}, rr * 0.8f); }, hex(0xeafff0));
+            a.fill([](Vec2 p) { return sdCircle(p, {0.62f, 0.62f}, 0.26f); }, hex(0x1f9e45));
+            a.fill(
+                [](Vec2 p) {
+                    return std::min(sdSegment(p, {0.5f, 0.63f}, {0.59f, 0.53f}, 0.045f),
+                                    sdSegment(p, {0.59f, 0.53f}, {0.76f, 0.74f}, 0.045f));
+                },
+                kWhite);
+        }
+        return sprite(a, n);
+    }
+    if (name == "tab_on" || name == "tab_off" || name == "button_green" || name == "button_grey") {
+        const uint32_t face = name == "tab_on"         ? 0x3d7bff
+                              : name == "tab_off"      ? 0x4a5270
+                              : name == "button_green" ? 0x2fb862
+                                                       : 0x6f7588;
+        const uint32_t lip = name == "tab_on"         ? 0x2351b8
+                             : name == "tab_off"      ? 0x323850
+                             : name == "button_green" ? 0x1c7c40
+                                                      : 0x4c5162;
+        Art a(n, n);
+        a.fill([r](Vec2 p) { return sdBox(p, {0, 0}, {1, 1}, r); }, hex(lip));
+        a.fill([r](Vec2 p) { return sdBox(p, {0, 0.09f}, {1, 0.91f}, r); }, hex(face));
+        a.fill([](Vec2 p) { return sdBox(p, {0, 0.62f}, {0.5f, 0.08f}, 0.08f); }, {1, 1, 1, 0.25f});
+        return sprite(a, n, 44);
+    }
+    if (name == "wedge") {
+        // One eighth of a disc around the up axis, its tip at the centre of the square.
+        Art a(n, n);
+        const float half = glm::pi<float>() / 8;
+        a.fill(
+            [half](Vec2 p) {
+                const float ang = std::atan2(p.x, p.y);
+                const float side = (std::abs(ang) - half) * glm::length(p);
+                return std::max(glm::length(p) - 0.99f, side);
+            },
+            kWhite);
+        return sprite(a, n);
+    }
+    if (name == "pointer") {
+        Art a(n, n);
+        a.fill([](Vec2 p) { return sdPolygon(p, {{-0.62f, 0.75f}, {0.62f, 0.75f}, {0, -0.85f}}) - 0.08f; },
+               hex(0x7a4a00));
+        a.fill([](Vec2 p) { return sdPolygon(p, {{-0.5f, 0.68f}, {0.5f, 0.68f}, {0, -0.68f}}) - 0.04f; },
+               hex(0xffc61a));
+        return sprite(a, n);
+    }
+    if (name.rfind("flag_", 0) == 0 && name.size() == 6 && name[5] >= '0' && name[5] <= '7') {
+        // Made-up flags: three bands, across or upright, in bright colours.
+        static const uint32_t bands[8][3] = {
+            {0x2a6fdb, 0xffffff, 0xe8413c}, {0x1f9e45, 0xffd43b, 0x2a6fdb}, {0xe8413c, 0xffffff, 0xe8413c},
+            {0x6c3fc4, 0xffd43b, 0x6c3fc4}, {0xff8a1a, 0xffffff, 0x1f9e45}, {0x16213e, 0xe8413c, 0xffd43b},
+            {0x25b8c4, 0xffffff, 0x25b8c4}, {0xd9305c, 0x16213e, 0xffffff}};
+        const int k = name[5] - '0';
+        const bool upright = k % 2 == 1;
+        Art a(n, n);
+        for (int b = 0; b < 3; ++b) {
+            const float lo = -1 + 2.0f * static_cast<float>(b) / 3, hi = -1 + 2.0f * static_cast<float>(b + 1) / 3;
+            a.fill(
+                [=](Vec2 p) {
+                    const float t = upright ? p.x : -p.y;
+                    return std::max(sdBox(p, {0, 0}, {1, 1}, 0.12f), std::max(lo - t, t - hi));
+                },
+                hex(bands[k][b]));
+        }
+        return sprite(a, n);
+    }
+    return nullptr;
+}
+
 } // namespace
 
 std::vector<std::string> builtinSpriteNames() {
@@ -634,7 +731,16 @@ std::vector<std::string> builtinSpriteNames() {
                                       "rocket",          "gadget_wheel",
                                       "gadget_firework", "gadget_glove",
                                       "gadget_umbrella", "gadget_propeller",
-                                      "gadget_ragdoll"};
+                                      "gadget_ragdoll",  "traffic_light_0",
+                                      "traffic_light_1", "traffic_light_2",
+                                      "frame_locked",
+                                      "frame_highlight", "frame_owned",
+                                      "frame_selected",  "tab_on",
+                                      "tab_off",         "button_green",
+                                      "button_grey",     "wedge",
+                                      "pointer"};
+    for (int k = 0; k < 8; ++k)
+        names.push_back("flag_" + std::to_string(k));
     for (const auto& [name, painter] : iconPainters())
         names.push_back(name);
     for (const char* kind : kItemKinds)
@@ -671,6 +777,20 @@ std::shared_ptr<Sprite> paintBuiltin(const std::string& name) {
             a.fill([](Vec2 p) { return sdBox(p, {0, 0.62f}, {0.5f, 0.08f}, 0.08f); }, {1, 1, 1, 0.35f});
         }
         return sprite(a, n, 44);
+    }
+    if (name.rfind("traffic_light_", 0) == 0) {
+        // A dark housing with three lamps, top to bottom red, amber, green; face k lights lamp k.
+        const int lit = name.back() - '0';
+        const int n = kIcon;
+        Art a(n, n);
+        a.fill([](Vec2 p) { return sdBox(p, {0, 0}, {0.42f, 0.97f}, 0.3f); }, {0.16f, 0.17f, 0.2f, 1});
+        const Rgba on[3] = {{0.95f, 0.22f, 0.2f, 1}, {1.0f, 0.72f, 0.1f, 1}, {0.25f, 0.9f, 0.35f, 1}};
+        for (int k = 0; k < 3; ++k) {
+            const float y = 0.6f - 0.6f * static_cast<float>(k);
+            const Rgba off{on[k].r * 0.3f, on[k].g * 0.3f, on[k].b * 0.3f, 1};
+            a.fill([y](Vec2 p) { return sdCircle(p, {0, y}, 0.26f); }, k == lit ? on[k] : off);
+        }
+        return sprite(a, n);
     }
     if (name == "circle" || name == "ring" || name == "badge" || name == "star" || name == "particle" ||
         name == "spark" || name == "shadow") {
@@ -717,6 +837,7 @@ std::shared_ptr<Sprite> paintBuiltin(const std::string& name) {
         return sprite(a, n);
     }
     if (auto s = makeColourful(name)) return s;
+    if (auto s = makeShopArt(name)) return s;
     if (auto s = makeWorkshopArt(name)) return s;
     const auto painters = iconPainters();
     if (auto it = painters.find(name); it != painters.end()) {

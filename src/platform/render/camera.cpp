@@ -42,7 +42,7 @@ Ray Camera::screenPointToRay(Vec2 pixel) const {
 
 Ray Camera::screenPointToRay(Vec2 pixel, Vec2 screen) const {
     const float w = std::max(1.0f, screen.x), h = std::max(1.0f, screen.y);
-    const float tanHalf = std::tan(glm::radians(fieldOfView) * 0.5f);
+    const float tanHalf = tanHalfFieldOfView(w / h);
     const Vec3 dir(((2 * pixel.x / w) - 1) * tanHalf * (w / h), ((2 * pixel.y / h) - 1) * tanHalf, 1);
     const Quat r = transform().rotation();
     Ray ray;
@@ -58,7 +58,7 @@ Vec3 Camera::worldToScreenPoint(Vec3 world) const {
 Vec3 Camera::worldToScreenPoint(Vec3 world, Vec2 screen) const {
     const float w = std::max(1.0f, screen.x), h = std::max(1.0f, screen.y);
     const Vec3 local = glm::inverse(transform().rotation()) * (world - transform().position());
-    const float tanHalf = std::tan(glm::radians(fieldOfView) * 0.5f);
+    const float tanHalf = tanHalfFieldOfView(w / h);
     if (std::abs(local.z) < 1e-9f) return {w / 2, h / 2, 0};
     const float nx = local.x / (local.z * tanHalf * (w / h));
     const float ny = local.y / (local.z * tanHalf);
@@ -67,7 +67,7 @@ Vec3 Camera::worldToScreenPoint(Vec3 world, Vec2 screen) const {
 
 Vec3 Camera::screenToWorldPoint(Vec3 p, Vec2 screen) const {
     const float w = std::max(1.0f, screen.x), h = std::max(1.0f, screen.y);
-    const float tanHalf = std::tan(glm::radians(fieldOfView) * 0.5f);
+    const float tanHalf = tanHalfFieldOfView(w / h);
     const Vec3 dir(((2 * p.x / w) - 1) * tanHalf * (w / h), ((2 * p.y / h) - 1) * tanHalf, 1);
     return transform().position() + transform().rotation() * (dir * p.z);
 }
@@ -79,11 +79,17 @@ Mat4 Camera::viewMatrix() const {
     return glm::scale(Mat4(1), Vec3(1, 1, -1)) * glm::inverse(camToWorld);
 }
 
+float Camera::tanHalfFieldOfView(float aspect) const {
+    const float reference = 9.0f / 16.0f;
+    const float t = std::tan(glm::radians(std::clamp(fieldOfView, 1.0f, 179.0f)) * 0.5f);
+    return aspect > 0 && aspect < reference ? t * reference / aspect : t;
+}
+
 Mat4 Camera::projectionMatrix(float aspect) const {
     const float n = std::max(1e-4f, nearClipPlane);
     const float f = std::max(n * 1.001f, farClipPlane);
-    return glm::perspective(glm::radians(std::clamp(fieldOfView, 1.0f, 179.0f)), std::max(1e-4f, aspect), n,
-                            f);
+    const float a = std::max(1e-4f, aspect);
+    return glm::perspective(2 * std::atan(tanHalfFieldOfView(a)), a, n, f);
 }
 
 } // namespace sm

@@ -20,7 +20,10 @@ struct Ray {
 
 class Camera : public Behaviour {
 public:
-    float fieldOfView = 60;     // vertical, degrees
+    // Vertical, degrees, on a 9:16 screen or a wider one. A screen taller than 9:16 widens it so the
+    // view keeps the 9:16 width, just as the canvases keep their whole 720 x 1280 reference: the
+    // world and the camera canvases (a vehicle being built) keep their sizes on every shape.
+    float fieldOfView = 60;
     float nearClipPlane = 0.3f; // world units
     float farClipPlane = 1000;  // world units
     bool drawSky = true;        // sky gradient; else cleared to `backgroundColor`
@@ -57,6 +60,8 @@ public:
     // clip conventions.
     Mat4 viewMatrix() const;
     Mat4 projectionMatrix(float aspect) const;
+    // Tangent of half the vertical view angle on a screen of this aspect (width / height).
+    float tanHalfFieldOfView(float aspect) const;
 
     ~Camera() override;
     void onEnable() override;

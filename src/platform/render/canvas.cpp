@@ -56,11 +56,13 @@ void Canvas::updateLayout() {
     Quat rot(1, 0, 0, 0);
     if (Camera* cam = camera()) {
         const float d = planeDistance;
-        const float worldPerPixel =
-            2 * d * std::tan(glm::radians(cam->fieldOfView) * 0.5f) / static_cast<float>(h);
+        // Pixels per unit times world units per pixel: on any shape this comes to the 9:16 view's
+        // 2 d tan(fov / 2) / 1280 (the camera widens its view on taller screens exactly as the
+        // canvas shrinks), worked out in that form so every shape gets the same world size to the bit.
+        const float worldPerUnit = 2 * d * cam->tanHalfFieldOfView(9.0f / 16.0f) / 1280.0f;
         rot = cam->transform().rotation();
         pos = cam->transform().position() + rot * Vec3(0, 0, d);
-        scale = Vec3(ps.x, ps.y, ps.y) * worldPerPixel;
+        scale = Vec3(worldPerUnit);
     } else {
         pos = Vec3(static_cast<float>(w) / 2, static_cast<float>(h) / 2, 0);
         scale = Vec3(ps.x, ps.y, ps.y);

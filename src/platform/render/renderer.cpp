@@ -416,7 +416,39 @@ GLuint Renderer::Impl::uploadTexture(GLuint tex, int w, int h, const std::vector
     glBindTexture(GL_TEXTURE_2D, tex);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-    if (mips && smooth) glGenerateMipmap(GL_TEXTURE_2D);
+    if (mips && smooth) {
+        // The smaller levels are averaged here, 2 x 2 texels each: a software rasteriser takes a
+        // tenth of a second to make them itself for the sprite atlas, all in one frame.
+        int lw = w, lh = h, level = 0;
+        std::vector<uint8_t> next;
+        while (lw > 1 || lh > 1) {
+            const int nw = std::max(1, lw / 2), nh = std::max(1, lh / 2);
+            next.assign(static_cast<size_t>(nw) * static_cast<size_t>(nh) * 4, 0);
+            for (int y = 0; y < nh; ++y) {
+                const int y0 = std::min(2 * y, lh - 1), y1 = std::min(2 * y + 1, lh - 1);
+                for (int x = 0; x < nw; ++x) {
+                    const int x0 = std::min(2 * x, lw - 1), x1 = std::min(2 * x + 1, lw - 1);
+                    for (int c = 0; c < 4; ++c) {
+                        auto at = [&](int xx, int yy) {
+                            return static_cast<unsigned>(
+                                px[(static_cast<size_t>(yy) * static_cast<size_t>(lw) + static_cast<size_t>(xx)) * 4 +
+                                   static_cast<size_t>(c)]);
+                        };
+                        next[(static_cast<size_t>(y) * static_cast<size_t>(nw) + static_cast<size_t>(x)) * 4 +
+                             static_cast<size_t>(c)] =
+                            static_cast<uint8_t>((at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1) + 2) / 4);
+                    }
+                }
+            }
+            px.swap(next);
+            lw = nw;
+            lh = nh;
+            glTexImage2D(GL_TEXTURE_2D, ++level, GL_RGBA8, lw, lh, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        }
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, level);
+    } else {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
                     smooth ? (mips ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR) : GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, smooth ? GL_LINEAR : GL_NEAREST);

@@ -412,7 +412,10 @@ bool Window::pollEvents(Input& input) {
         case SDL_KEYDOWN:
             if (e.key.repeat) break;
             if (e.key.keysym.sym == SDLK_ESCAPE) quit = true;
-            input.feed({InputEvent::Kind::Key, Vec2(0), keyName(e.key.keysym.sym)});
+            input.feed({InputEvent::Kind::KeyPress, Vec2(0), keyName(e.key.keysym.sym)});
+            break;
+        case SDL_KEYUP:
+            input.feed({InputEvent::Kind::KeyUp, Vec2(0), keyName(e.key.keysym.sym)});
             break;
         default:
             break;
@@ -422,8 +425,17 @@ bool Window::pollEvents(Input& input) {
 }
 
 void Window::swap() {
+    present();
+    pace();
+}
+
+void Window::present() {
     if (!m->open || m->headless) return;
     SDL_GL_SwapWindow(m->window);
+}
+
+void Window::pace() {
+    if (!m->open || m->headless) return;
     // Hold the frame to the target rate. With a display that syncs, the swap has waited already and
     // this sleeps not at all; some drivers accept a swap interval and never wait, and without the
     // cap the game would spin a core.

@@ -63,6 +63,10 @@ public:
     bool pollEvents(Input& input);
     // Shows the finished frame (windowed); paces to the target frame rate when vsync is off.
     void swap();
+    // The two halves of swap: hand the frame to the display, then wait for the frame rate (so a
+    // frame's own cost can be timed without the wait).
+    void present();
+    void pace();
     // Reads the finished frame: RGBA rows from the top. False when nothing can be read.
     bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height);
     // Waits until every drawing command given so far has finished (benchmarks).

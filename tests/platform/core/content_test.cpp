@@ -34,13 +34,19 @@ struct ContentTest : ::testing::Test {
 TEST_F(ContentTest, MalformedFilesNameTheFileAndThePlace) {
     struct Case { const char* file; const char* text; const char* expect; const char* why; };
     const Case cases[] = {
-        {"scenes/a.json", "{\"name\": \"A\",\n \"objects\": [ {\"name\": } ]}", "a.json:2:", "syntax error with line"},
+        {"scenes/a.json", "{\"name\": \"A\",\n \"objects\": [ {\"name\": } ]}",
+         "a.json:2:", "syntax error with line"},
         {"scenes/a.json", R"({"name": "A", "objects": [{"behaviours": [{"type": "Nope"}]}]})",
          "/objects/0/behaviours/0/type: unknown behaviour type 'Nope'", "unknown type"},
-        {"scenes/a.json", R"({"name": "A", "objects": [{"template": "missing"}]})", "/objects/0/template", "unknown template"},
+        {"scenes/a.json", R"({"name": "A", "objects": [{"template": "missing"}]})", "/objects/0/template",
+         "unknown template"},
         {"scenes/a.json", R"({"objects": []})", "every scene needs a name", "scene without a name"},
-        {"scenes/a.json", R"({"name": "A", "objects": [{"position": [1, 2]}]})", "/objects/0/position", "bad vector"},
-        {"scenes/a.json", R"({"name": "A", "objects": [{"template": "t"}]})", "t.json: at /children/0/layer", "fault inside a template"},
+        {"scenes/a.json", R"({"name": "A", "objects": [{"position": [1, 2]}]})", "/objects/0/position",
+         "bad vector"},
+        {"scenes/a.json", R"({"name": "A", "objects": [{"position": [1, 2, 4e717]}]})",
+         "a.json: ", "a number past a double"},
+        {"scenes/a.json", R"({"name": "A", "objects": [{"template": "t"}]})", "t.json: at /children/0/layer",
+         "fault inside a template"},
     };
     write("templates/t.json", R"({"name": "T", "children": [{"layer": "NoSuchLayer"}]})");
     for (const Case& c : cases) {
@@ -59,14 +65,21 @@ TEST_F(ContentTest, MalformedFilesNameTheFileAndThePlace) {
 // nesting that would exhaust the stack are errors that name the file, never a crash.
 TEST_F(ContentTest, FileSystemFaultsAndDeepNestingAreErrorsNamingTheFile) {
     std::string deep = R"({"name": "D")";
-    for (int i = 0; i < 5000; ++i) deep += R"(, "children": [{"name": "D")";
-    for (int i = 0; i < 5000; ++i) deep += "}]";
+    for (int i = 0; i < 5000; ++i)
+        deep += R"(, "children": [{"name": "D")";
+    for (int i = 0; i < 5000; ++i)
+        deep += "}]";
     deep += "}";
-    struct Case { std::string scene; std::string expect; const char* why; };
+    struct Case {
+        std::string scene;
+        std::string expect;
+        const char* why;
+    };
     const Case cases[] = {
         {R"({"name": "A", "objects": [{"template": ")" + std::string(300, 'x') + R"("}]})",
          "no template named", "a template name longer than a file name may be"},
-        {R"({"name": "A", "objects": [)" + deep + "]}", "nested more than 64 deep", "children thousands deep"},
+        {R"({"name": "A", "objects": [)" + deep + "]}", "nested more than 64 deep",
+         "children thousands deep"},
         {R"({"name": "A", "objects": []})", "templates: cannot be read", "templates is a file"},
         {R"({"name": "A", "objects": []})", "templates: cannot be read", "templates cannot be read"},
     };
@@ -92,21 +105,28 @@ TEST_F(ContentTest, FileSystemFaultsAndDeepNestingAreErrorsNamingTheFile) {
         fs::permissions(dir / "templates", fs::perms::owner_all);
     }
     std::string error;
-    EXPECT_FALSE(Content::open((dir / std::string(300, 'c')).string(), error)) << "a --content with a long name";
+    EXPECT_FALSE(Content::open((dir / std::string(300, 'c')).string(), error))
+        << "a --content with a long name";
     EXPECT_NE(error.find("build.json: cannot be read"), std::string::npos) << error;
 }
 
 struct Numbers : Behaviour {
     float speed = 1;
     int count = 2;
-    static constexpr auto fields = std::tuple{field("speed", &Numbers::speed), field("count", &Numbers::count)};
+    static constexpr auto fields =
+        std::tuple{field("speed", &Numbers::speed), field("count", &Numbers::count)};
 };
 
 // Authored numbers are checked in the field's own type: a double beyond a float, or an integer beyond
 // an int, is refused (warned, default kept) rather than turned into infinity or wrapped.
 TEST_F(ContentTest, NumbersBeyondTheFieldsTypeAreRefused) {
     BehaviourTypes::add<Numbers>("Numbers");
-    struct Case { const char* fields; float speed; int count; int warnings; };
+    struct Case {
+        const char* fields;
+        float speed;
+        int count;
+        int warnings;
+    };
     const Case cases[] = {
         {R"("speed": 1e308)", 1, 2, 1},
         {R"("speed": -1e39)", 1, 2, 1},
@@ -117,8 +137,9 @@ TEST_F(ContentTest, NumbersBeyondTheFieldsTypeAreRefused) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fields);
-        write("scenes/a.json", std::string(R"({"name": "A", "objects": [{"name": "X", "behaviours": [{"type": "Numbers", )") +
-                                   c.fields + "}]}]}");
+        write("scenes/a.json",
+              std::string(R"({"name": "A", "objects": [{"name": "X", "behaviours": [{"type": "Numbers", )") +
+                  c.fields + "}]}]}");
         writeBuild("\"a\"");
         std::string error;
         const int before = log::warningCount();
@@ -129,7 +150,8 @@ TEST_F(ContentTest, NumbersBeyondTheFieldsTypeAreRefused) {
         EXPECT_EQ(n->speed, c.speed);
         EXPECT_EQ(n->count, c.count);
     }
-    for (const char* common : {R"("position": [0, 1e308, 0])", R"("scale": 1e300)", R"("layer": 4294967296)"}) {
+    for (const char* common :
+         {R"("position": [0, 1e308, 0])", R"("scale": 1e300)", R"("layer": 4294967296)"}) {
         SCOPED_TRACE(common);
         write("scenes/a.json", std::string(R"({"name": "A", "objects": [{"name": "X", )") + common + "}]}");
         std::string error;

@@ -63,6 +63,41 @@ TEST(InputScript, BadLinesNameTheLine) {
     }
 }
 
+// Numbers a script cannot use are refused with a message that says what is wrong with them.
+TEST(InputScript, NumbersOutOfReachSayWhatIsWrong) {
+    struct Case {
+        const char* text;
+        const char* expect;
+    };
+    for (const Case& c :
+         {Case{"1e308 down 0 0\n", "past the last moment a script may reach, 3600 seconds"},
+          Case{"1e9 key Escape\n", "past the last moment"}, Case{"0x10 down 0 0\n", "'0x10' is not a time"},
+          Case{"inf down 0 0\n", "'inf' is not a time"},
+          Case{"0 down 1e308 0\n", "the coordinate 1e308 lies more than 100000"},
+          Case{"0 move 0 0x10\n", "'0x10' is not a coordinate"}}) {
+        SCOPED_TRACE(c.text);
+        Input in;
+        std::string error;
+        EXPECT_FALSE(in.parseScript(c.text, "s", error));
+        EXPECT_NE(error.find(c.expect), std::string::npos) << error;
+    }
+    Input in;
+    std::string error;
+    ASSERT_TRUE(in.parseScript("+0.5 down -12.5 +3\n3600 up 1e2 -2E1\n", "s", error)) << error;
+    EXPECT_DOUBLE_EQ(in.scriptEnd(), 3600);
+}
+
+// Only regular files are scripts: a device never ends and a folder is no script at all.
+TEST(InputScript, ScriptsAreRegularFiles) {
+    for (const char* path : {"/dev/zero", "/tmp", "/no/such/script"}) {
+        SCOPED_TRACE(path);
+        Input in;
+        std::string error;
+        EXPECT_FALSE(in.loadScript(path, error));
+        EXPECT_NE(error.find(path), std::string::npos) << error;
+    }
+}
+
 TEST(InputScript, EventsApplyAtTheirFrameWithPressAndReleaseFlags) {
     Input in;
     std::string error;
@@ -82,6 +117,25 @@ TEST(InputScript, EventsApplyAtTheirFrameWithPressAndReleaseFlags) {
     in.beginFrame(0.3);
     EXPECT_TRUE(in.keyDown("space"));
     EXPECT_NEAR(in.scriptEnd(), 0.3, 1e-9);
+}
+
+TEST(InputScript, KeyIsATapAndKeydownHoldsUntilKeyup) {
+    Input in;
+    std::string error;
+    ASSERT_TRUE(in.parseScript("0.1 key x\n0.2 keydown space\n0.4 keyup space\n", "s", error)) << error;
+    struct Step { double at; bool xDown, xHeld, spaceDown, spaceHeld; const char* why; };
+    for (const Step& s : {Step{0.1, true, true, false, false, "a tap is down and held in its frame"},
+                          Step{0.15, false, false, false, false, "and let go by the next"},
+                          Step{0.2, false, false, true, true, "keydown presses"},
+                          Step{0.3, false, false, false, true, "and stays held"},
+                          Step{0.4, false, false, false, false, "until keyup"}}) {
+        SCOPED_TRACE(s.why);
+        in.beginFrame(s.at);
+        EXPECT_EQ(in.keyDown("x"), s.xDown);
+        EXPECT_EQ(in.keyHeld("x"), s.xHeld);
+        EXPECT_EQ(in.keyDown("space"), s.spaceDown);
+        EXPECT_EQ(in.keyHeld("space"), s.spaceHeld);
+    }
 }
 
 TEST(InputScript, RecordingsNameTheirRunAndFrameLengths) {

@@ -168,5 +168,44 @@ TEST_F(CompoundTest, ChildBodiesAreBodiesOfTheirOwn) {
     EXPECT_NEAR(hips->position().y, 5, 1e-6f);
 }
 
+TEST_F(CompoundTest, KinematicBodyGrownPieceByPieceMatchesOneBuiltAtOnce) {
+    // A body drawn piece by piece while kinematic: each piece is hit by rays as soon as it is there,
+    // the centre of mass follows, and once the body turns dynamic it moves exactly as the same body
+    // built in one go.
+    const std::vector<Vec3> at = {{0, 0, 0},    {0.4f, 0.1f, 0}, {0.8f, 0.3f, 0}, {1.2f, 0.2f, 0},
+                                  {1.6f, 0, 0}, {1.6f, -0.4f, 0}, {1.0f, -0.5f, 0}, {0.3f, -0.3f, 0}};
+    SceneObject* grown = object("Grown", Vec3(0, 10, 0));
+    RigidBody* g = body(grown, 2, true);
+    SceneObject* whole = object("Whole", Vec3(20, 10, 0));
+    for (size_t i = 0; i < at.size(); ++i)
+        sphere(object("Piece", at[i], &whole->transform()), 0.1f + 0.02f * static_cast<float>(i));
+    RigidBody* w = body(whole, 2, true);
+    steps(1);
+    Vec3 sum(0);
+    float volume = 0;
+    for (size_t i = 0; i < at.size(); ++i) {
+        SCOPED_TRACE(i);
+        const float r = 0.1f + 0.02f * static_cast<float>(i);
+        sphere(object("Piece", at[i], &grown->transform()), r);
+        steps(1);
+        const auto hit = Physics::raycast(Vec3(at[i].x, 0, 0), Vec3(0, 1, 0));
+        ASSERT_TRUE(hit);
+        EXPECT_EQ(hit->body, g);
+        EXPECT_NEAR(hit->point.y, 10 + at[i].y - r, 1e-4f) << "the new piece is in the shape at once";
+        sum += at[i] * r * r * r;
+        volume += r * r * r;
+        EXPECT_NEAR(glm::length(g->centerOfMass() - sum / volume), 0, 1e-4f);
+    }
+    EXPECT_NEAR(glm::length(g->inertiaTensor() - w->inertiaTensor()), 0, 1e-5f) << "asked for: worked out";
+    g->setKinematic(false);
+    w->setKinematic(false);
+    g->setAngularVelocity(Vec3(0, 0, 2));
+    w->setAngularVelocity(Vec3(0, 0, 2));
+    steps(60);
+    EXPECT_NEAR(glm::length(grown->transform().position() + Vec3(20, 0, 0) - whole->transform().position()), 0,
+                1e-4f);
+    EXPECT_NEAR(std::abs(glm::dot(grown->transform().rotation(), whole->transform().rotation())), 1, 1e-6f);
+}
+
 } // namespace
 } // namespace sm::test

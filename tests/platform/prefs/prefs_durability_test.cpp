@@ -149,8 +149,8 @@ TEST(PrefsDurability, KillDuringARepairNeverLosesTheProfile) {
             PrefsStore store;
             _exit(store.open(path).ok ? 0 : 2);
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(
-            std::uniform_int_distribution<long>(0, span.count() * 3 / 2)(rng)));
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(std::uniform_int_distribution<long>(0, span.count() * 3 / 2)(rng)));
         kill(pid, SIGKILL);
         int status = 0;
         waitpid(pid, &status, 0);
@@ -223,7 +223,8 @@ TEST(PrefsDurability, LaunchesAtTheSameMomentShareOneProfile) {
         for (std::size_t i = 0; i < children.size(); ++i) {
             int status = 0;
             waitpid(children[i], &status, 0);
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "launch " << i << ", status " << status;
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                << "launch " << i << ", status " << status;
             EXPECT_EQ(test::readBytes(errorFiles[i]), "") << "launch " << i;
         }
     }

@@ -176,7 +176,8 @@ void runSql(const std::string& path, const std::string& sql) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
     char* message = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message), SQLITE_OK) << (message ? message : "");
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message), SQLITE_OK)
+        << (message ? message : "");
     sqlite3_free(message);
     sqlite3_close(db);
 }
@@ -192,7 +193,8 @@ TEST(PrefsRecovery, ForeignDatabaseIsSetAsideUntouched) {
     const Case cases[] = {
         {"CREATE TABLE users (name TEXT); INSERT INTO users VALUES ('ann')", true, "other tables, no stamp"},
         {"CREATE TABLE users (name TEXT)", false, "other tables, no copy: fresh profile"},
-        {"PRAGMA application_id = 1234; CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL,"
+        {"PRAGMA application_id = 1234; CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT "
+         "NULL,"
          " value NOT NULL) WITHOUT ROWID",
          true, "a table of our name, but another program's stamp"},
         {"PRAGMA application_id = 99", true, "another program's stamp on an empty database"},
@@ -215,7 +217,8 @@ TEST(PrefsRecovery, ForeignDatabaseIsSetAsideUntouched) {
         EXPECT_NE(noteOf(opened).find("another program's database"), std::string::npos) << noteOf(opened);
         const std::vector<std::string> aside = test::filesStartingWith(dir.path(), "profile.db.damaged");
         ASSERT_EQ(aside.size(), 1u);
-        EXPECT_EQ(readBytes(dir.file(aside[0])), foreignBytes) << "the other program's file is kept as it was";
+        EXPECT_EQ(readBytes(dir.file(aside[0])), foreignBytes)
+            << "the other program's file is kept as it was";
         EXPECT_EQ(store.getInt("level"), c.keepCopy ? 7 : 0);
         store.close();
         PrefsStore again;
@@ -230,10 +233,12 @@ TEST(PrefsRecovery, ForeignDatabaseIsSetAsideUntouched) {
 TEST(PrefsRecovery, UnstampedProfileIsKeptAndStamped) {
     test::TempDir dir;
     const std::string path = dir.file("profile.db");
-    runSql(path, "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value NOT NULL,"
-                 " CHECK ((kind = 'int' AND typeof(value) = 'integer') OR (kind = 'float' AND typeof(value) = 'real')"
-                 " OR (kind = 'string' AND typeof(value) = 'text'))) WITHOUT ROWID;"
-                 " INSERT INTO prefs VALUES ('level', 'int', 12)");
+    runSql(
+        path,
+        "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value NOT NULL,"
+        " CHECK ((kind = 'int' AND typeof(value) = 'integer') OR (kind = 'float' AND typeof(value) = 'real')"
+        " OR (kind = 'string' AND typeof(value) = 'text'))) WITHOUT ROWID;"
+        " INSERT INTO prefs VALUES ('level', 'int', 12)");
     for (int launch = 0; launch < 2; ++launch) {
         PrefsStore store;
         const PrefsStore::OpenResult opened = store.open(path);

@@ -347,8 +347,9 @@ TEST(PrefsStore, IntegersBeyond32BitsReadAsTheFallback) {
     test::launchAndSet(path, "level", 3);
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "UPDATE prefs SET value = 2147483648 WHERE key = 'level';"
-                               "INSERT INTO prefs VALUES ('money', 'int', -4294967297)",
+    ASSERT_EQ(sqlite3_exec(db,
+                           "UPDATE prefs SET value = 2147483648 WHERE key = 'level';"
+                           "INSERT INTO prefs VALUES ('money', 'int', -4294967297)",
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(db);

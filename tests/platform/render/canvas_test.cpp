@@ -84,6 +84,32 @@ TEST_F(CanvasLayout, CameraCanvasChildProjectsToThePixelThePointerMapsFrom) {
     }
 }
 
+TEST_F(CanvasLayout, CameraCanvasKeepsItsWorldSizeOnEveryShape) {
+    // A vehicle built in a camera canvas leaves it at its world size when play starts: the size
+    // must not depend on the window's shape, or a tall phone would drive a smaller car.
+    float reference = 0;
+    for (const Size& s : kSizes) {
+        SCOPED_TRACE(s.why);
+        engine.input().setScreenSize(s.w, s.h);
+        Camera* cam = camera({0, 2, -14}, {10, 0, 0}, 50);
+        SceneObject* c = canvas(CanvasMode::Camera, 10);
+        const float across = glm::length(c->transform().transformPoint({100, 0, 0}) - c->transform().transformPoint({0, 0, 0}));
+        if (reference == 0) reference = across;
+        EXPECT_NEAR(across, reference, 1e-5f);
+        // and the reference canvas's corners are on screen
+        for (Vec2 corner : {Vec2(-360, -640), Vec2(360, 640)}) {
+            const Vec3 px = cam->worldToScreenPoint(c->transform().transformPoint({corner.x, corner.y, 0}));
+            EXPECT_GE(px.x, -1e-2f);
+            EXPECT_LE(px.x, s.w + 1e-2f);
+            EXPECT_GE(px.y, -1e-2f);
+            EXPECT_LE(px.y, s.h + 1e-2f);
+        }
+        engine.destroy(&cam->object());
+        engine.destroy(c);
+        engine.runFrame();
+    }
+}
+
 TEST_F(CanvasLayout, PointerRayPassesThroughTheCameraCanvasObjectItPointsAt) {
     // The press on a camera canvas object: the ray through the mapped pixel meets the object's
     // point at distance 5 along the view, for every window shape.
@@ -156,19 +182,22 @@ TEST(CameraRay, CentreAndEdgesFollowTheFieldOfView) {
     o->transform().setLocalEulerAngles({0, 90, 0}); // looking along +x
     Camera* cam = o->addBehaviour<Camera>();
     cam->fieldOfView = 60;
-    const Vec2 screen(400, 800);
     struct Case {
+        Vec2 screen;
         Vec2 pixel;
         Vec3 direction;
         const char* why;
     };
     const float t = std::tan(glm::radians(30.0f));
     for (const Case& c :
-         {Case{{200, 400}, {1, 0, 0}, "the centre looks forward"},
-          Case{{200, 800}, glm::normalize(Vec3(1, t, 0)), "the top edge is half the view angle up"},
-          Case{
-              {400, 400}, glm::normalize(Vec3(1, 0, -t * 0.5f)), "the right edge, narrower by the aspect"}}) {
+         {Case{{450, 800}, {225, 400}, {1, 0, 0}, "the centre looks forward"},
+          Case{{450, 800}, {225, 800}, glm::normalize(Vec3(1, t, 0)), "9:16: the top edge is half the view angle up"},
+          Case{{450, 800}, {450, 400}, glm::normalize(Vec3(1, 0, -t * 0.5625f)), "the right edge, narrower by the aspect"},
+          Case{{1280, 720}, {1280, 360}, glm::normalize(Vec3(1, 0, -t * 16 / 9)), "wide screens see more at the sides"},
+          Case{{400, 800}, {400, 400}, glm::normalize(Vec3(1, 0, -t * 0.5625f)), "taller than 9:16: the same width"},
+          Case{{400, 800}, {200, 800}, glm::normalize(Vec3(1, t * 1.125f, 0)), "and more above"}}) {
         SCOPED_TRACE(c.why);
+        const Vec2 screen = c.screen;
         const Ray r = cam->screenPointToRay(c.pixel, screen);
         EXPECT_NEAR(glm::length(r.direction - c.direction), 0, 1e-5f);
         EXPECT_NEAR(glm::dot(r.origin - o->transform().position(), o->transform().forward()),

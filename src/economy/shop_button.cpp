@@ -1,0 +1,36 @@
+#include "economy/shop_button.h"
+
+#include "economy/shop_controller.h"
+#include "economy/ui_look.h"
+#include "services/ad_shower.h"
+#include "services/ga_event_spammer.h"
+#include "ui/button_impact.h"
+
+namespace game {
+
+void ShopButton::CheckButton() {
+    const bool enabled = ShopController::me && !ShopController::me->locked.empty() &&
+                         prefs().getInt("money") >= ShopController::kPrice;
+    if (enabled == active) return;
+    active = enabled;
+    setLook(&object(), active ? touchable : not_touchable);
+}
+
+void ShopButton::frameTick() {
+    auto* tap = object().getBehaviour<ButtonImpact>();
+    if (tap && tap->tap_completed) {
+        tap->tap_completed = false;
+        if (!unlock) {
+            AdShower::ShowRewarded("shop_bonus");
+        } else if (active && ShopController::me && !ShopController::me->unlocking &&
+                   ShopController::me->UnlockRandom()) {
+            prefs().setInt("money", prefs().getInt("money") - ShopController::kPrice);
+            const int bought = prefs().getInt("shopBuy", 0) + 1;
+            prefs().setInt("shopBuy", bought);
+            if (GA_EventSpammer::me) GA_EventSpammer::me->Send("shopBuy " + std::to_string(bought));
+        }
+    }
+    if (unlock) CheckButton();
+}
+
+} // namespace game
