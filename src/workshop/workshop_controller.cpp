@@ -4,10 +4,7 @@
 #include "platform/physics/box_collider.h"
 #include "platform/render/image.h"
 #include "platform/render/sprite_renderer.h"
-#if __has_include("ui/size.h")
 #include "ui/size.h"
-#define WORKSHOP_HAS_SIZE 1
-#endif
 #include "workshop/item_level_text.h"
 #include "workshop/slot_unlock_listener.h"
 #include "workshop/workshop_slot.h"
@@ -212,22 +209,16 @@ void WorkshopController::CreateAdWatcher() {
         }
     if (!offered) return;
     SceneObject* cover = offered->cover();
-#ifdef WORKSHOP_HAS_SIZE
     if (!cover || cover->getBehaviour<SIZE>()) return; // the offer is already on show
-#else
-    if (!cover || cover->getBehaviour<SlotUnlockListener>()) return;
-#endif
     if (watchAdSprite) {
         if (auto* look = cover->getBehaviour<SpriteRenderer>()) look->sprite = watchAdSprite;
         if (auto* look = cover->getBehaviour<Image>()) look->sprite = watchAdSprite;
     }
     if (auto* box = cover->getBehaviour<BoxCollider>()) box->setEnabled(true);
     cover->addBehaviour<SlotUnlockListener>();
-#ifdef WORKSHOP_HAS_SIZE
     SIZE* pulse = cover->addBehaviour<SIZE>();
     pulse->pulse = true;
     pulse->appear = false;
-#endif
     unlockAvailable = &offered->object();
 }
 

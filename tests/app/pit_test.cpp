@@ -23,9 +23,6 @@ TEST(LevelOne, ACarDroppedIntoThePitLoses) {
     PrefsStore store;
     ASSERT_TRUE(store.open(":memory:").ok);
     PrefsStore::setCurrent(&store);
-    // The first level's wheel lesson, which holds the car still until the wheel button is pressed,
-    // was seen on an earlier run.
-    store.setInt("hard_hint_on_1", 1);
     services::Services::install(std::make_unique<services::Services>());
     {
         Engine engine;

@@ -218,8 +218,8 @@ TEST_F(WorkshopTest, DragFollowsThePointer) {
     EXPECT_EQ(stored(3), "wheel 1");
 
     feed(sm::InputEvent::Kind::Down, at(3));
-    feed(sm::InputEvent::Kind::Move, Vec2(0, 575)); // the title, outside every slot
-    feed(sm::InputEvent::Kind::Up, Vec2(0, 575));
+    feed(sm::InputEvent::Kind::Move, Vec2(0, 110)); // the board's caption, outside every slot
+    feed(sm::InputEvent::Kind::Up, Vec2(0, 110));
     frames(40);
     EXPECT_EQ(stored(3), "wheel 1");
     EXPECT_EQ(item(3), wheel);

@@ -14,11 +14,12 @@ CASE_X = [-240, -80, 80, 240]
 CASE_Y = -300
 BODY_PATH = [[-200, -80, 0], [200, -80, 0], [200, 0, 0], [70, 60, 0], [-110, 60, 0], [-200, 0, 0]]
 FINGER_SIZE = 120
-# The workshop finger stands at (2.5, 0) of its holder over the workshop button and at (2.5, -3)
-# over the spin button; the holder's scale turns those into canvas units.
-MENU_ORIGIN = [30, 470, -2]
-MENU_SCALE = [100, 50, 1]
-
+# The workshop finger stands at (2.5, 0) of its holder over the draw screen's workshop button and at
+# (2.5, -3) over the spin button to its right: the holder is turned a quarter and scaled so that those
+# points fall on the menu row's buttons (x -132 and 0 at y 330).
+MENU_ORIGIN = [-132, 220, -2]
+MENU_TURN = 90
+MENU_SCALE = 44
 
 def _write(path, data):
     path.parent.mkdir(parents=True, exist_ok=True)
@@ -62,14 +63,14 @@ def _drag_finger(kind_type, name, start, end, picture):
 
 
 def _workshop_finger():
-    return {"name": "menu_fingers", "layer": "UI", "position": MENU_ORIGIN, "scale": MENU_SCALE,
+    s = MENU_SCALE
+    # The picture is turned back upright, below the button, its fingertip on the button's lower half.
+    hand = {"name": "hand", "layer": "UI", "position": [-82 / s, -3 / s, -0.02], "rotation": [0, 0, -MENU_TURN],
+            "scale": [1 / s, 1 / s, 1], "behaviours": [{"type": "Image", "sprite": "icon_finger", "size": [100, 100]}]}
+    return {"name": "menu_fingers", "layer": "UI", "position": MENU_ORIGIN, "rotation": [0, 0, MENU_TURN],
+            "scale": [s, s, 1],
             "children": [{"name": "finger_workshop", "layer": "UI", "position": [2.5, 0, 0],
-                          "behaviours": [{"$type": "FingerController", "type": WORKSHOP}],
-                          "children": [{"name": "hand", "layer": "UI", "position": [0, -1.4, -0.02],
-                                        "scale": [1 / MENU_SCALE[0], 1 / MENU_SCALE[1], 1],
-                                        "behaviours": [{"type": "Image", "sprite": "icon_finger",
-                                                        "size": [90, 90]}]}]}]}
-
+                          "behaviours": [{"$type": "FingerController", "type": WORKSHOP}], "children": [hand]}]}
 
 def fingers(n, cases):
     """The fingerCanvas children of level n: the first level's four lessons and the workshop finger."""
@@ -89,14 +90,15 @@ def fingers(n, cases):
 
 
 def hints(n, cases, first_levels):
-    """Hint markers on the road of level n. The first level teaches the wheel button by stopping the
-    car as soon as it drives; the first level with another gadget stops the car where it should
-    switch that gadget on; level 2 warns before its pit."""
+    """Hint markers on the road of level n. The first level points at the wheel button as soon as the
+    car drives; the first level with another gadget stops the car where it should switch that gadget
+    on, until its button is pressed; level 2 warns before its pit."""
     out = []
     kinds = [c[0] for c in cases if c[0] in KIND_NUMBER]
     if n == 1 and "wheel" in kinds:
+        # At the start of the road: the finger shows the wheel button as soon as the car drives.
         out.append({"name": "hint_wheel", "position": [-20, 0, 4],
-                    "behaviours": [{"$type": "HardHint", "type": KIND_NUMBER["wheel"], "stopTime": True}]})
+                    "behaviours": [{"$type": "HardHint", "type": KIND_NUMBER["wheel"], "stopTime": False}]})
     for kind in kinds:
         if kind != "wheel" and first_levels.get(kind) == n:
             out.append({"name": f"hint_{kind}", "position": [12, 0, 4],

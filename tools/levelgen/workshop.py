@@ -11,13 +11,14 @@ LEVELS = range(1, 6)
 
 SLOT = 130                     # a board slot's side, canvas units
 BOARD_X = [-225, -75, 75, 225]
-BOARD_Y = [170, 20, -130, -280]
-EQUIP_Y = 390
+BOARD_Y = [20, -130, -280, -430]
+EQUIP_Y = 240
 EQUIP_X = [-272, -136, 0, 136, 272]
 EQUIP_SCALE = 0.25             # equip slots are authored 4x and scaled down, so an icon at scale 4 fits
 PANEL_DISTANCE = 4.0
-WORKSHOP, EXIT_WORKSHOP = 5, 6  # FeatureButton types
-MENU_BUTTON = [280, 470, -1]    # the draw screen's workshop button           # in front of every other camera canvas of the level
+# The layout keeps the top of the screen clear for the coin counter, the corner button and the level
+# caption, which stay in view over every panel.
+EXIT_WORKSHOP = 6              # the FeatureButton type of the panel's exit           # in front of every other camera canvas of the level
 
 DARK = [0.16, 0.18, 0.24, 0.96]
 SLOT_COLOUR = [0.27, 0.3, 0.38, 1]
@@ -132,8 +133,8 @@ def _tutorial():
     """The workshop tutorial and its five fingers, drawn over the board (the tutorial sits on a child
     of the panel, so removing it for good leaves the panel alone)."""
     fingers = [_finger("merge_finger", [0, 0, -12]), _finger("equip_finger", [0, 0, -12]),
-               _finger("buy_finger", [-150, -470, -12]), _finger("unlock_finger", [0, 0, -12], tip_down=True),
-               _finger("coins_finger", [150, -470, -12])]
+               _finger("buy_finger", [-150, -580, -12]), _finger("unlock_finger", [0, 0, -12], tip_down=True),
+               _finger("coins_finger", [150, -580, -12])]
     return {"name": "tutorial", "layer": "UI",
             "behaviours": [{"type": "WorkshopTutorial", "mergeFinger": "ws_merge_finger",
                             "equipFinger": "ws_equip_finger", "buyFinger": "ws_buy_finger",
@@ -154,7 +155,7 @@ def canvases():
         "watchAdSprite": "ws_unlock_ad",
     }
     buttons = [
-        {"name": "buy", "id": "ws_buy", "layer": "UI", "position": [-150, -460, -1],
+        {"name": "buy", "id": "ws_buy", "layer": "UI", "position": [-150, -570, -1],
          "behaviours": [_image("button", [270, 110], [0.3, 0.75, 0.35, 1]),
                         {"type": "BoxCollider", "size": [270, 110, 2]}, {"type": "ButtonImpact"},
                         {"type": "BuyToolButton", "unlock": True, "touchable": "button", "not_touchable": "rounded"}],
@@ -162,7 +163,7 @@ def canvases():
              {"name": "caption", "layer": "UI", "position": [0, 18, -1], "behaviours": [_text("BUY", [250, 50], 38)]},
              {"name": "coin", "layer": "UI", "position": [-30, -24, -1], "behaviours": [_image("coin", [34, 34])]},
              {"name": "price", "layer": "UI", "position": [20, -24, -1], "behaviours": [_text("50", [100, 40], 32)]}]},
-        {"name": "coins_for_ad", "id": "ws_coins_ad", "layer": "UI", "position": [150, -460, -1],
+        {"name": "coins_for_ad", "id": "ws_coins_ad", "layer": "UI", "position": [150, -570, -1],
          "behaviours": [_image("button", [270, 110], [0.95, 0.6, 0.15, 1]),
                         {"type": "BoxCollider", "size": [270, 110, 2]}, {"type": "ButtonImpact"},
                         {"type": "BuyToolButton", "unlock": False}],
@@ -179,16 +180,16 @@ def canvases():
             # over the whole panel and a drop there sends it home.
             {"name": "backdrop", "layer": "UI", "position": [0, 0, 0],
              "behaviours": [_image("white", [720, 1280], DARK), {"type": "BoxCollider", "size": [720, 1280, 2]}]},
-            {"name": "title", "layer": "UI", "position": [0, 575, -1], "behaviours": [_text("WORKSHOP", [500, 70], 56)]},
-            {"name": "equip_caption", "layer": "UI", "position": [0, 518, -1],
+            {"name": "title", "layer": "UI", "position": [0, 410, -1], "behaviours": [_text("WORKSHOP", [500, 70], 56)]},
+            {"name": "equip_caption", "layer": "UI", "position": [0, 365, -1],
              "behaviours": [_text("EQUIPPED", [500, 40], 28, (0.75, 0.8, 0.9, 1))]},
             *equip,
-            {"name": "board_caption", "layer": "UI", "position": [0, 262, -1],
+            {"name": "board_caption", "layer": "UI", "position": [0, 110, -1],
              "behaviours": [_text("MERGE TWO EQUAL ITEMS", [600, 40], 28, (0.75, 0.8, 0.9, 1))]},
             *board,
             *buttons,
             _tutorial(),
-            {"name": "exit", "layer": "UI", "position": [292, 575, -1],
+            {"name": "exit", "layer": "UI", "position": [296, 500, -1],
              "behaviours": [_image("circle", [96, 96], [0.9, 0.3, 0.3, 1]),
                             {"type": "BoxCollider", "size": [96, 96, 2]}, {"type": "ButtonImpact"},
                             {"$type": "FeatureButton", "type": EXIT_WORKSHOP}],
@@ -208,11 +209,6 @@ def controller_refs():
 
 
 def extend_case_bar(objects, content):
-    add_menu_button(objects)
-    _extend_case_bar(objects, content)
-
-
-def _extend_case_bar(objects, content):
     """Gives the case bar the gadget templates of every level the content holds (firework_1 ... 5 and
     so on), so it hands out the level equipped in the workshop; wheels are authored in the bar."""
     lists = {}
@@ -234,22 +230,3 @@ def _extend_case_bar(objects, content):
             if child.get("template") == "case_bar":
                 child["override"]["UI_Controller"].update(lists)
 
-
-def _is_workshop_button(o):
-    return any(b.get("$type") == "FeatureButton" and b.get("type") == WORKSHOP for b in o.get("behaviours", []))
-
-
-def add_menu_button(objects):
-    """The draw screen's workshop button, unless the scene has one already."""
-    for o in objects:
-        if o.get("name") != "draw_UI_canvas":
-            continue
-        if any(_is_workshop_button(c) for c in o["children"]):
-            return
-        o["children"].append({
-            "name": "workshop_button", "layer": "UI", "position": MENU_BUTTON,
-            "behaviours": [_image("button", [110, 110], [0.35, 0.55, 0.95, 1]),
-                           {"type": "BoxCollider", "size": [110, 110, 2]}, {"type": "ButtonImpact"},
-                           {"$type": "FeatureButton", "type": WORKSHOP}],
-            "children": [{"name": "icon", "layer": "UI", "position": [0, 4, -1],
-                          "behaviours": [_image("icon_wrench", [64, 64])]}]})
