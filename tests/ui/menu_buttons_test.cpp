@@ -43,13 +43,15 @@ struct MenuScene : LevelScene {
         p->setActive(false);
         return p;
     }
-    FeatureButton* button(Type type) {
-        // Authored as content is: the type is set before the button is created.
+    // A button authored as content is: the type is set before the button is created. `made`
+    // receives its object before the first frame, when a button not yet reached removes itself.
+    FeatureButton* button(Type type, sm::Ref<sm::SceneObject>* made = nullptr) {
         sm::SceneObject* o = engine->createObject("button");
         o->setActive(false);
         o->addBehaviour<ButtonImpact>();
         auto* b = o->addBehaviour<FeatureButton>();
         b->type = type;
+        if (made) *made = o;
         o->setActive(true);
         engine->runFrame();
         return b;
@@ -102,8 +104,8 @@ TEST(FeatureButtons, AMenuWhosePanelTheSceneLacksStaysShut) {
 
 TEST(FeatureButtons, AButtonNotYetReachedRemovesItself) {
     MenuScene s(3);
-    FeatureButton* spin = s.button(Type::spin);
-    sm::Ref<sm::SceneObject> o = &spin->object();
+    sm::Ref<sm::SceneObject> o;
+    s.button(Type::spin, &o); // gone by the end of its first frame: the pointer is not used
     s.engine->runFrame();
     EXPECT_FALSE(o);
 }
