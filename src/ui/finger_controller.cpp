@@ -105,7 +105,7 @@ Routine FingerController::DrawStep(int i, Vec3 difference, int steps) {
 
 void FingerController::tint(float alpha) {
     const Transform& t = transform();
-    for (size_t c = 0; c < 2 && c < t.childCount(); ++c) setColour(t.child(c).object(), Color(1, 1, 1, alpha));
+    for (size_t c = 0; c < 2 && c < t.childCount(); ++c) setColour(t.child(c).object(), Color{1, 1, 1, alpha});
 }
 
 void FingerController::StartDrag() {

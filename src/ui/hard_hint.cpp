@@ -112,7 +112,7 @@ Routine StopHint::Hide(int i) {
     co_await seconds(1.5 + i * 0.05);
     SceneObject* sign = stopSprite.get();
     if (!sign) co_return;
-    const Color faded(1, 1, 1, 0.9f - static_cast<float>(i) / 10);
+    const Color faded{1, 1, 1, 0.9f - static_cast<float>(i) / 10};
     if (auto* img = sign->getBehaviour<Image>()) img->color = faded;
     if (auto* r = sign->getBehaviour<SpriteRenderer>()) r->color = faded;
     if (static_cast<float>(i) > 8.5f) destroy(sign);

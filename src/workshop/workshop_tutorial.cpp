@@ -26,8 +26,8 @@ SceneObject* pictureOf(SceneObject& finger) {
 
 void tint(SceneObject* picture, float alpha) {
     if (!picture) return;
-    if (auto* img = picture->getBehaviour<Image>()) img->color = Color(1, 1, 1, alpha);
-    if (auto* r = picture->getBehaviour<SpriteRenderer>()) r->color = Color(1, 1, 1, alpha);
+    if (auto* img = picture->getBehaviour<Image>()) img->color = Color{1, 1, 1, alpha};
+    if (auto* r = picture->getBehaviour<SpriteRenderer>()) r->color = Color{1, 1, 1, alpha};
 }
 
 bool rewardedReady() {
