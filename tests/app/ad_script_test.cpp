@@ -1,5 +1,6 @@
 // Ads as a player meets them: the real binary, headless, played by input scripts on the local ad
 // network in each of its modes, the outcome read from the profile and the event log.
+#include "support/run_binary.h"
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -14,17 +15,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string capture(const std::string& cmd, int& status) {
-    std::string out;
-    FILE* p = ::popen((cmd + " 2>&1").c_str(), "r");
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-    const int st = ::pclose(p);
-    status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return out;
-}
 
 // One headless run on a fresh profile; the key only starts the local network (it is a test key).
 struct HeadlessRun {

@@ -1,5 +1,6 @@
 // The glove level and the duels played as a person would: the real binary, headless, driven by each
 // solution script; the profile and the event log tell whether the duel was won.
+#include "support/run_binary.h"
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -10,17 +11,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string capture(const std::string& cmd, int& status) {
-    std::string out;
-    FILE* p = ::popen((cmd + " 2>&1").c_str(), "r");
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-    const int st = ::pclose(p);
-    status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return out;
-}
 
 struct Played {
     std::string run, events, levelPVP, money;

@@ -1,6 +1,7 @@
 // The first levels played as a person would: the real binary, headless, driven by each level's
 // solution script (draw a body, two wheels and the driver, start, wheels on; levels 4 to 6 also put
 // their gadget on and work its button).
+#include "support/run_binary.h"
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -13,17 +14,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string capture(const std::string& cmd, int& status) {
-    std::string out;
-    FILE* p = ::popen((cmd + " 2>&1").c_str(), "r");
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-    const int st = ::pclose(p);
-    status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return out;
-}
 
 TEST(LevelSolutions, EachSolutionWinsItsLevel) {
     for (int level : {1, 2, 3, 4, 5, 6}) {

@@ -1,4 +1,5 @@
 // --record: a session written as it is played, and played again headless to the same outcome.
+#include "support/run_binary.h"
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -11,17 +12,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string capture(const std::string& cmd, int& status) {
-    std::string out;
-    FILE* p = ::popen((cmd + " 2>&1").c_str(), "r");
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-    const int st = ::pclose(p);
-    status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return out;
-}
 
 std::string readFile(const fs::path& p) {
     std::ifstream in(p);

@@ -2,6 +2,7 @@
 // in this folder (tools/make_economy_scripts.py); its debug lines say what the panels and the restart
 // did.
 
+#include "support/run_binary.h"
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -16,17 +17,6 @@ namespace game::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string capture(const std::string& cmd, int& status) {
-    std::string out;
-    FILE* p = ::popen((cmd + " 2>&1").c_str(), "r");
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-    const int st = ::pclose(p);
-    status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return out;
-}
 
 std::string script(const std::string& name) { return std::string(TEST_SCRIPTS_DIR) + "/" + name + ".script"; }
 
