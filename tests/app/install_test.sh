@@ -28,10 +28,11 @@ if command -v appstreamcli >/dev/null; then
         fail "the metainfo file does not validate"
 fi
 
-# Play from outside the checkout, on a copy of the script, with a profile inside the prefix.
+# Play from outside the checkout, on a copy of the script, with a profile inside the prefix (seed 1,
+# as the solution tests: the level is won by this stroke only under some seeds).
 cp "$src/tests/levels/level_1.script" "$prefix/level_1.script"
 cd "$prefix"
-log="$("$prefix/bin/sketchmobile" --headless --frames 1800 --script "$prefix/level_1.script" \
+log="$("$prefix/bin/sketchmobile" --headless --seed 1 --frames 1800 --script "$prefix/level_1.script" \
         --profile "$prefix/profile.db" --verbose 2>&1)" || fail "the installed game failed: $log"
 grep -qF "content from $prefix/share/sketchmobile" <<<"$log" ||
     fail "the installed game did not read its own content: $(grep 'content from' <<<"$log" || true)"
