@@ -9,6 +9,7 @@ analytics behaviour and the connectivity sign. A level adds its track and its ca
 """
 import copy
 import json
+import re
 import pathlib
 
 import math
@@ -18,6 +19,7 @@ sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 from levelgen import road_track, tutorial, workshop  # noqa: E402
 
 from levelgen import duel
+from levelgen.table import LEVELS
 from levelgen import shop as shop_panels
 
 from levelgen.economy import add_economy, write_templates as write_economy_templates
@@ -32,90 +34,6 @@ BODY_COLOURS = [
     ("#00bbf9", "#0090c9"), ("#fee440", "#e0c21c"), ("#5b5f97", "#3f4275"),
 ]
 
-# Per level: the case records (kind, direction, amount) and the track.
-TWO_WHEELS = [("wheel", "", 2), ("ragdoll", "", 1), ("", "", 0), ("", "", 0)]
-
-
-def track_1(road):
-    road.stretch(6)                       # x 0..24
-    road.pit(3)                           # over the water
-    road.stretch(6, border_first=True)   # x 27..51
-    road.edge()
-    return {"coins": [8, 9, 10, 30, 31, 32], "crates": [16], "finish": road.x - 4}
-
-
-def track_2(road):
-    road.stretch(4)                       # x 0..16
-    road.angle = 8
-    road.stretch(2)                       # a ramp up
-    road.angle = -8
-    road.stretch(2)                       # and down again
-    road.angle = 0
-    road.pit(4)
-    road.stretch(6, border_first=True)
-    road.edge()
-    return {"coins": [6, 7, 8, 38, 39, 40], "crates": [12, 44], "finish": road.x - 4}
-
-
-def track_3(road):
-    road.stretch(6)
-    road.pit(3)
-    road.stretch(4, border_first=True)
-    road.angle = 6
-    road.stretch(2)
-    road.angle = 0
-    road.pit(4)
-    road.stretch(5, border_first=True)
-    road.edge()
-    return {"coins": [6, 7, 8, 28, 29, 30, 56, 57, 58], "crates": [14], "finish": road.x - 4}
-
-
-def track_4(road):
-    # Fireworks: a pit too long to drive over; a firework's push carries the car across.
-    road.stretch(5)                       # x 0..20
-    road.pit(11)
-    road.y -= 1.0                         # the far side a little lower, so a flying car lands on it
-    road.stretch(5, border_first=True)   # x 31..51
-    road.edge()
-    return {"coins": [6, 7, 8, 36, 37, 38], "crates": [], "finish": road.x - 4}
-
-
-def track_5(road):
-    # Umbrella: up a ramp and off a ledge over a pit too wide to jump; the open umbrella glides the
-    # car over it, and closing it above the far side drops the car onto the road.
-    road.stretch(3)                       # x 0..12
-    road.angle = 12
-    road.stretch(2)                       # a ramp up to the ledge
-    road.angle = 0
-    road.stretch(1)
-    road.pit(30)
-    road.y -= 2.5
-    road.stretch(6, border_first=True)
-    road.edge()
-    return {"coins": [5, 6, 7], "crates": [], "finish": road.x - 4}
-
-
-def track_6(road):
-    # Propeller: the far side of the pit stands higher; the propeller lifts the car up onto it.
-    road.stretch(5)                       # x 0..20
-    road.pit(5)
-    road.y += 1.5
-    road.stretch(3, border_first=True)
-    road.angle = -10
-    road.stretch(3)                       # down again to the finish
-    road.angle = 0
-    road.stretch(3)
-    road.edge()
-    return {"coins": [6, 7, 8], "crates": [], "finish": road.x - 4}
-
-
-TRACKS = {1: track_1, 2: track_2, 3: track_3, 4: track_4, 5: track_5, 6: track_6}
-# Levels that hand out a gadget beside the wheels (the driver goes into the first free case).
-CASES = {4: [("wheel", "", 2), ("firework", "right", 1), ("", "", 0), ("", "", 0)],
-         5: [("wheel", "", 2), ("umbrella", "", 1), ("", "", 0), ("", "", 0)],
-         6: [("wheel", "", 2), ("propeller", "", 1), ("", "", 0), ("", "", 0)]}
-LEVELS = {n: {"cases": CASES.get(n, TWO_WHEELS), "track": TRACKS.get(n, track_1)} for n in range(1, 12)}
-LEVELS[7] = {"cases": [("wheel", "", 2), ("glove", "right", 1), ("ragdoll", "", 1), ("", "", 0)], "track": duel.glove_track}
 DUELS = {n: {"cases": duel.DUEL_CASES, "track": duel.duel_track(n)} for n in duel.DUELS}
 
 
@@ -286,6 +204,8 @@ def level_scene(name, spec, is_duel, number=0):
     for i, x in enumerate(things["crates"]):
         objects.append({"template": "world_crate", "name": f"crate_{i + 1}", "position": [x, top + 0.5, 4]})
     objects.extend(road_track.platform_objects(things))
+    # Saws, moving platforms, zoom zones: scene objects the track placed itself.
+    objects.extend(things.get("objects", []))
     # After the road: the finish looks down for the road under it when it is created.
     objects.append({"template": "world_finish", "name": "finish", "position": [things["finish"], top, 4]})
     scene = {"name": name, "objects": objects}
@@ -315,6 +235,28 @@ def main():
         scene = level_scene(f"PVP {n}", spec, True, n)
         shop_panels.add_shop(scene, BODY_COLOURS, CONTENT)
         write(CONTENT / "scenes" / f"pvp_{n}.json", scene)
+    build_order(len(scenes), len(DUELS))
+
+
+def build_order(levels, duels):
+    """The build's scene list (loading, the levels, then the duels) and the level count the loading
+    scene's level manager is told; stale level scenes past the last level are removed."""
+    names = ["loading"] + [f"level_{n}" for n in range(1, levels + 1)] + [f"pvp_{n}" for n in range(1, duels + 1)]
+    build = CONTENT / "build.json"
+    doc = json.loads(build.read_text())
+    doc["scenes"] = names
+    write(build, doc)
+    loading = CONTENT / "scenes" / "loading.json"
+    text, count = re.subn(r'"level_number": \d+', f'"level_number": {levels}', loading.read_text())
+    text, duel_count = re.subn(r'"pvp_level_number": \d+', f'"pvp_level_number": {duels}', text)
+    if count != 1 or duel_count != 1:
+        print("make_levels.py: content/scenes/loading.json has no single level_number and pvp_level_number",
+              file=sys.stderr)
+        sys.exit(2)
+    loading.write_text(text)
+    for stale in (CONTENT / "scenes").glob("level_*.json"):
+        if int(stale.stem.split("_")[1]) > levels:
+            stale.unlink()
 
 
 if __name__ == "__main__":

@@ -1,12 +1,15 @@
-// The first levels played as a person would: the real binary, headless, driven by each level's
-// solution script (draw a body, two wheels and the driver, start, wheels on; levels 4 to 6 also put
-// their gadget on and work its button).
+// The levels played as a person would: the real binary, headless, driven by each level's solution
+// script (draw a body, put the wheels, gadgets and the driver on, start, work the buttons).
 #include "support/run_binary.h"
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,37 +18,64 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(LevelSolutions, EachSolutionWinsItsLevel) {
-    for (int level : {1, 2, 3, 4, 5, 6}) {
-        SCOPED_TRACE("level " + std::to_string(level));
-        const fs::path dir = fs::path(::testing::TempDir()) / ("solution_" + std::to_string(::getpid()) + "_" + std::to_string(level));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        const std::string profile = (dir / "p.db").string();
-        const std::string bin = SKETCHMOBILE_BINARY;
-        int status = 0;
-        capture(bin + " profile set level int " + std::to_string(level) + " --profile " + profile, status);
-        ASSERT_EQ(status, 0);
-        const std::string script = std::string(TEST_LEVELS_DIR) + "/level_" + std::to_string(level) + ".script";
-        const std::string run = capture(bin + " --headless --seed 1 --frames 1800 --script " + script + " --profile " + profile, status);
-        ASSERT_EQ(status, 0) << run;
-        const std::string events = capture(bin + " events --profile " + profile, status);
-        EXPECT_NE(events.find("progression complete int level " + std::to_string(level)), std::string::npos) << events;
-        EXPECT_EQ(events.find("progression fail"), std::string::npos) << "won without a failure";
-        // The nine progress steps of the way to the finish, in order, before the win.
-        std::size_t at = 0;
-        const std::string name = "Level " + std::to_string(level);
-        for (int step = 1; step <= 9; ++step) {
-            const std::string sent = "design event " + name + " step" + std::to_string(step) + "\n";
-            const std::size_t found = events.find(sent, at);
-            ASSERT_NE(found, std::string::npos) << sent << " missing or out of order:\n" << events;
-            at = found + sent.size();
-        }
-        EXPECT_LT(at, events.find("progression complete int level " + std::to_string(level)));
-        EXPECT_EQ(events.find(" step10"), std::string::npos);
-        fs::remove_all(dir);
+// Every solution script under tests/levels: level_<n>.script, and level_<n>_<other>.script for a
+// second way to win the same level.
+struct Solution {
+    std::string name;
+    int level = 0;
+};
+
+void PrintTo(const Solution& s, std::ostream* os) { *os << s.name; }
+
+std::vector<Solution> solutions() {
+    std::vector<Solution> out;
+    for (const auto& entry : fs::directory_iterator(TEST_LEVELS_DIR)) {
+        const std::string stem = entry.path().stem().string();
+        if (entry.path().extension() != ".script" || stem.rfind("level_", 0) != 0) continue;
+        out.push_back({stem, std::atoi(stem.c_str() + 6)});
     }
+    std::sort(out.begin(), out.end(), [](const Solution& a, const Solution& b) {
+        return a.level != b.level ? a.level < b.level : a.name < b.name;
+    });
+    return out;
 }
+
+class LevelSolution : public ::testing::TestWithParam<Solution> {};
+
+TEST_P(LevelSolution, WinsItsLevel) {
+    const Solution& solution = GetParam();
+    const int level = solution.level;
+    ASSERT_GT(level, 0) << solution.name;
+    const fs::path dir = fs::path(::testing::TempDir()) / ("solution_" + std::to_string(::getpid()) + "_" + solution.name);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string profile = (dir / "p.db").string();
+    const std::string bin = SKETCHMOBILE_BINARY;
+    int status = 0;
+    capture(bin + " profile set level int " + std::to_string(level) + " --profile " + profile, status);
+    ASSERT_EQ(status, 0);
+    const std::string script = std::string(TEST_LEVELS_DIR) + "/" + solution.name + ".script";
+    const std::string run = capture(bin + " --headless --seed 1 --frames 1800 --script " + script + " --profile " + profile, status);
+    ASSERT_EQ(status, 0) << run;
+    const std::string events = capture(bin + " events --profile " + profile, status);
+    EXPECT_NE(events.find("progression complete int level " + std::to_string(level)), std::string::npos) << events;
+    EXPECT_EQ(events.find("progression fail"), std::string::npos) << "won without a failure";
+    // The nine progress steps of the way to the finish, in order, before the win.
+    std::size_t at = 0;
+    const std::string name = "Level " + std::to_string(level);
+    for (int step = 1; step <= 9; ++step) {
+        const std::string sent = "design event " + name + " step" + std::to_string(step) + "\n";
+        const std::size_t found = events.find(sent, at);
+        ASSERT_NE(found, std::string::npos) << sent << " missing or out of order:\n" << events;
+        at = found + sent.size();
+    }
+    EXPECT_LT(at, events.find("progression complete int level " + std::to_string(level)));
+    EXPECT_EQ(events.find(" step10"), std::string::npos);
+    fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, LevelSolution, ::testing::ValuesIn(solutions()),
+                         [](const ::testing::TestParamInfo<Solution>& p) { return p.param.name; });
 
 // The gadget is what wins levels 4 and 6: the same play without a press of its button ends in the water.
 TEST(LevelSolutions, GadgetLevelsAreLostWithoutTheGadget) {

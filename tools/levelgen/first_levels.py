@@ -1,0 +1,134 @@
+"""Levels 1 to 7: driving, pits, a ramp, then one gadget a level (fireworks, umbrella, propeller, glove).
+
+Each track function lays its road on a make_levels.Road and returns what stands along it: coin and
+crate x positions, the finish x, and any further scene objects (see levelgen.features).
+"""
+from levelgen import duel
+from levelgen.solution import gadget_solution, solution
+
+# Per level: the case records (kind, direction, amount) and the track.
+TWO_WHEELS = [("wheel", "", 2), ("ragdoll", "", 1), ("", "", 0), ("", "", 0)]
+
+
+def track_1(road):
+    road.stretch(6)                       # x 0..24
+    road.pit(3)                           # over the water
+    road.stretch(6, border_first=True)   # x 27..51
+    road.edge()
+    return {"coins": [8, 9, 10, 30, 31, 32], "crates": [16], "finish": road.x - 4}
+
+
+def track_2(road):
+    road.stretch(4)                       # x 0..16
+    road.angle = 8
+    road.stretch(2)                       # a ramp up
+    road.angle = -8
+    road.stretch(2)                       # and down again
+    road.angle = 0
+    road.pit(4)
+    road.stretch(6, border_first=True)
+    road.edge()
+    return {"coins": [6, 7, 8, 38, 39, 40], "crates": [12, 44], "finish": road.x - 4}
+
+
+def track_3(road):
+    road.stretch(6)
+    road.pit(3)
+    road.stretch(4, border_first=True)
+    road.angle = 6
+    road.stretch(2)
+    road.angle = 0
+    road.pit(4)
+    road.stretch(5, border_first=True)
+    road.edge()
+    return {"coins": [6, 7, 8, 28, 29, 30, 56, 57, 58], "crates": [14], "finish": road.x - 4}
+
+
+def track_4(road):
+    # Fireworks: a pit too long to drive over; a firework's push carries the car across.
+    road.stretch(5)                       # x 0..20
+    road.pit(11)
+    road.y -= 1.0                         # the far side a little lower, so a flying car lands on it
+    road.stretch(5, border_first=True)   # x 31..51
+    road.edge()
+    return {"coins": [6, 7, 8, 36, 37, 38], "crates": [], "finish": road.x - 4}
+
+
+def track_5(road):
+    # Umbrella: up a ramp and off a ledge over a pit too wide to jump; the open umbrella glides the
+    # car over it, and closing it above the far side drops the car onto the road.
+    road.stretch(3)                       # x 0..12
+    road.angle = 12
+    road.stretch(2)                       # a ramp up to the ledge
+    road.angle = 0
+    road.stretch(1)
+    road.pit(30)
+    road.y -= 2.5
+    road.stretch(6, border_first=True)
+    road.edge()
+    return {"coins": [5, 6, 7], "crates": [], "finish": road.x - 4}
+
+
+def track_6(road):
+    # Propeller: the far side of the pit stands higher; the propeller lifts the car up onto it.
+    road.stretch(5)                       # x 0..20
+    road.pit(5)
+    road.y += 1.5
+    road.stretch(3, border_first=True)
+    road.angle = -10
+    road.stretch(3)                       # down again to the finish
+    road.angle = 0
+    road.stretch(3)
+    road.edge()
+    return {"coins": [6, 7, 8], "crates": [], "finish": road.x - 4}
+
+
+FIREWORK = [("wheel", "", 2), ("firework", "right", 1), ("", "", 0), ("", "", 0)]
+UMBRELLA = [("wheel", "", 2), ("umbrella", "", 1), ("", "", 0), ("", "", 0)]
+PROPELLER = [("wheel", "", 2), ("propeller", "", 1), ("", "", 0), ("", "", 0)]
+GLOVE = [("wheel", "", 2), ("glove", "right", 1), ("ragdoll", "", 1), ("", "", 0)]
+
+# Level: track, cases (kind, direction, amount; the driver goes into the first free case), the
+# features a designer finds on the road, and what the level teaches.
+LEVELS = {
+    1: dict(track=track_1, cases=TWO_WHEELS, features="short pit, crate, coins",
+            teaches="draw a body, put the wheels and the driver on, start"),
+    2: dict(track=track_2, cases=TWO_WHEELS, features="bump, wider pit, two crates, coins",
+            teaches="speed carries the car over a wider pit; the stop sign warns before it"),
+    3: dict(track=track_3, cases=TWO_WHEELS, features="two pits, ramp between them, crate, coins",
+            teaches="a long body bridges two pits in a row"),
+    4: dict(track=track_4, cases=FIREWORK, features="pit too long to drive over, coins",
+            teaches="fireworks: fire at the hint and fly over the long pit"),
+    5: dict(track=track_5, cases=UMBRELLA, features="ramp to a ledge, very long pit, coins",
+            teaches="umbrella: glide off the ledge, close it above the far side"),
+    6: dict(track=track_6, cases=PROPELLER, features="pit to a higher far side, slope down, coins",
+            teaches="propeller: lift the car up onto the high side"),
+    7: dict(track=duel.glove_track, cases=GLOVE, features="two crate walls across the road, coins",
+            teaches="glove: punch the crate walls out of the way"),
+}
+
+
+# The gadget levels' solutions. Each of these levels is its gadget's first, so the road's hint holds
+# the car at x 12 until the gadget's button is pressed.
+GADGET_LEVELS = {
+    4: {"what": "a firework on the tail, fired at the hint before the long pit", "at": (-150, -20), "taps": [2.2]},
+    # The umbrella starts open: the hint's press closes it, the next opens it again for the glide, the
+    # last closes it above the far side.
+    5: {"what": "the umbrella on the nose, opened again at the hint and closed above the far side",
+        "at": (150, -40), "taps": [4.3, 4.7, 7.5]},
+    # The propeller near the middle lifts the car level; the driver sits in front of it.
+    6: {"what": "the propeller in the middle, on before the pit and off above the high side",
+        "at": (-20, -40), "driver": (120, 10), "taps": [0.6, 2.7]},
+}
+
+
+def solutions():
+    """Levels 1 to 6 (level 7's glove solution is written with the duels')."""
+    out = {}
+    for n in (1, 2, 3):
+        out[f"level_{n}"] = ("A solution: draw a body, two wheels and the driver, start, wheels on.",
+                             solution(start=2.6 if n == 1 else 8.0))
+    for n, g in GADGET_LEVELS.items():
+        out[f"level_{n}"] = (f"A solution: a body, two wheels, {g['what']}, the driver; start, wheels on.",
+                             gadget_solution(g))
+    return out
