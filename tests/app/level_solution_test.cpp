@@ -55,7 +55,8 @@ TEST_P(LevelSolution, WinsItsLevel) {
     capture(bin + " profile set level int " + std::to_string(level) + " --profile " + profile, status);
     ASSERT_EQ(status, 0);
     const std::string script = std::string(TEST_LEVELS_DIR) + "/" + solution.name + ".script";
-    const std::string run = capture(bin + " --headless --seed 1 --frames 1800 --script " + script + " --profile " + profile, status);
+    // 40 s of game time: the preview, the drawing and the longest drive.
+    const std::string run = capture(bin + " --headless --seed 1 --frames 2400 --script " + script + " --profile " + profile, status);
     ASSERT_EQ(status, 0) << run;
     const std::string events = capture(bin + " events --profile " + profile, status);
     EXPECT_NE(events.find("progression complete int level " + std::to_string(level)), std::string::npos) << events;
