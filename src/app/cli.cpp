@@ -39,6 +39,10 @@ Options:
   --headless            run without a window or sound, on a simulated clock of 1/60 s per frame
   --frames N            stop after N frames (headless default: the input script's end plus 2 s,
                         or 600 frames without a script)
+  --quit-after-win SECONDS
+                        headless: end the run SECONDS of game time after the car reaches the
+                        finish (0 to 3600; the win panel, which saves the level, opens about
+                        0.6 s after the finish), or at --frames if that comes first
   --profile PATH        the profile to play with (default: $XDG_DATA_HOME/sketchmobile/profile.db,
                         else ~/.local/share/sketchmobile/profile.db); its event log is PATH.events
   --seed N              seed of the game's random choices (default: from the clock)
@@ -125,6 +129,13 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
             if (!value(v)) return false;
             if (!parseU64(v, n)) return error = "--frames takes a whole number of frames, not '" + v + "'", false;
             o.frames = n;
+        } else if (a == "--quit-after-win") {
+            if (!value(v)) return false;
+            double seconds = 0;
+            auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), seconds);
+            if (ec != std::errc() || p != v.data() + v.size() || !(seconds >= 0 && seconds <= 3600))
+                return error = "--quit-after-win takes game seconds from 0 to 3600, not '" + v + "'", false;
+            o.quitAfterWin = seconds;
         } else if (a == "--seed") {
             if (!value(v)) return false;
             if (!parseU64(v, o.seed)) return error = "--seed takes a whole number, not '" + v + "'", false;

@@ -14,6 +14,7 @@ struct Options {
     Command command = Command::Play;
     bool headless = false;
     std::optional<uint64_t> frames;
+    std::optional<double> quitAfterWin; // --quit-after-win SECONDS: headless runs end this long after a win
     std::string profile;       // empty: the default location
     uint64_t seed = 0;
     bool seedGiven = false;

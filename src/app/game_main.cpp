@@ -325,11 +325,16 @@ int runGame(const Options& o) {
             if (o.frames) frames = *o.frames;
             else if (engine->input().hasScript())
                 frames = static_cast<uint64_t>(std::ceil((engine->input().scriptEnd() + 2.0) * 60));
+            std::optional<double> wonAt;
             for (uint64_t i = 0; i < frames; ++i) {
                 if (i + 1 == frames && !o.screenshot.empty()) requestScreenshot(o.screenshot);
                 stats.begin();
                 engine->runFrame();
                 stats.end();
+                if (!o.quitAfterWin) continue;
+                if (!wonAt && game::Vehicle::STATUS == "win") wonAt = Time::timeAsDouble();
+                // The next frame would begin past the wait after the win.
+                if (wonAt && Time::timeAsDouble() + 1.0 / 60.0 > *wonAt + *o.quitAfterWin + 1e-9) break;
             }
         } else {
             runWindowed(*engine, window, o.frames, o.screenshot, stats);

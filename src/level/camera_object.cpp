@@ -1,6 +1,7 @@
 #include "level/camera_object.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "audio/sound_manager.h"
 #include "audio/vibro_manager.h"
@@ -195,6 +196,9 @@ void CAMERA_OBJECT::Victory() {
     GAME_OVER = true;
     Vehicle::STATUS = "win";
     show(game_UI_canvas, false);
+    char line[96];
+    std::snprintf(line, sizeof line, "finish reached at %.3f s with %d coins taken", Time::timeAsDouble(), coins_collected);
+    log::debug(line);
 }
 
 void CAMERA_OBJECT::Fail(float wait) {

@@ -16,6 +16,8 @@
 #include "vehicle/ui_controller.h"
 #include "vehicle/wheel_mesh.h"
 
+#include <cstdio>
+
 namespace game {
 
 namespace {
@@ -120,6 +122,9 @@ void Vehicle::frameTick() {
         wait_till_next_update -= 1;
         if (wait_till_next_update == 0) {
             STATUS = "play";
+            char line[64];
+            std::snprintf(line, sizeof line, "drive started at %.3f s", Time::timeAsDouble());
+            log::debug(line);
             transform().setParent(nullptr, true);
             RigidBody* rb = object().getBehaviour<RigidBody>();
             if (rb) rb->setKinematic(false);

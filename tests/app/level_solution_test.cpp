@@ -134,4 +134,29 @@ TEST(LevelSolutions, LevelOneWinsAtEveryScreenShape) {
     }
 }
 
+// --quit-after-win ends a run that long after the finish, once the win panel has saved the level.
+TEST(LevelSolutions, QuitAfterWinEndsTheRunSoonAfterTheFinish) {
+    const fs::path dir = fs::path(::testing::TempDir()) / ("quit_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string profile = (dir / "p.db").string();
+    const std::string bin = SKETCHMOBILE_BINARY;
+    int status = 0;
+    const std::string script = std::string(TEST_LEVELS_DIR) + "/level_1.script";
+    const std::string run = capture(bin + " --headless --seed 1 --frames 2400 --quit-after-win 1.5 --stats --verbose --script " +
+                                        script + " --profile " + profile,
+                                    status);
+    ASSERT_EQ(status, 0) << run;
+    const std::size_t at = run.find("finish reached at ");
+    ASSERT_NE(at, std::string::npos) << run;
+    const double finish = std::stod(run.substr(at + 18));
+    const std::size_t framesAt = run.find("\nframes ");
+    ASSERT_NE(framesAt, std::string::npos) << run;
+    const long frames = std::stol(run.substr(framesAt + 8));
+    // The finish's frame, then 1.5 s of frames (90) after it.
+    EXPECT_NEAR(static_cast<double>(frames), finish * 60 + 1 + 90, 1.5) << run;
+    EXPECT_EQ(capture(bin + " profile get level --profile " + profile, status), "2\n");
+    fs::remove_all(dir);
+}
+
 } // namespace
