@@ -61,14 +61,26 @@ Rgba hex(uint32_t rgb, float a = 1) {
 }
 const Rgba kWhite{1, 1, 1, 1};
 
+// While set, pictures are only measured: a painter runs through its layers without painting, so that
+// a sprite's size and borders are known before its pixels are needed.
+bool g_measureOnly = false;
+struct MeasureOnly {
+    MeasureOnly() { g_measureOnly = true; }
+    ~MeasureOnly() { g_measureOnly = false; }
+    MeasureOnly(const MeasureOnly&) = delete;
+    MeasureOnly& operator=(const MeasureOnly&) = delete;
+};
+
 // A picture built from layers painted over each other, in premultiplied floats.
 class Art {
 public:
     Art(int w, int h)
-        : m_w(w), m_h(h), m_px(static_cast<size_t>(w) * static_cast<size_t>(h), Rgba{0, 0, 0, 0}) {}
+        : m_w(w), m_h(h), m_measureOnly(g_measureOnly),
+          m_px(m_measureOnly ? 0 : static_cast<size_t>(w) * static_cast<size_t>(h), Rgba{0, 0, 0, 0}) {}
 
     // Paints a shape with a colour; `soft` widens the edge (in shape units) for glows.
     Art& fill(const Sdf& sdf, Rgba c, float soft = 0) {
+        if (m_measureOnly) return *this;
         const float pixel = 2.0f / static_cast<float>(std::min(m_w, m_h));
         forEach([&](Vec2 p, Rgba& dst) {
             const float d = sdf(p);
@@ -80,6 +92,7 @@ public:
     }
     // Paints a colour that varies over the square.
     Art& shade(const Sdf& sdf, const std::function<Rgba(Vec2)>& colourAt) {
+        if (m_measureOnly) return *this;
         const float pixel = 2.0f / static_cast<float>(std::min(m_w, m_h));
         forEach([&](Vec2 p, Rgba& dst) {
             const float cover = std::clamp(0.5f - sdf(p) / pixel, 0.0f, 1.0f);
@@ -88,6 +101,11 @@ public:
         return *this;
     }
     std::shared_ptr<Texture> texture() const {
+        if (m_measureOnly) {
+            auto blank = std::make_shared<Texture>(m_w, m_h);
+            blank->repeat = false;
+            return blank;
+        }
         std::vector<uint8_t> out(m_px.size() * 4);
         for (size_t i = 0; i < m_px.size(); ++i) {
             const Rgba& c = m_px[i];
@@ -126,6 +144,7 @@ private:
         dst.a = a + dst.a * (1 - a);
     }
     int m_w, m_h;
+    bool m_measureOnly;
     std::vector<Rgba> m_px;
 };
 
@@ -457,7 +476,8 @@ std::shared_ptr<Sprite> makeWorkshopArt(const std::string& name) {
             // One pip per level along the bottom.
             for (int i = 0; i < level; ++i) {
                 const float x = (static_cast<float>(i) - static_cast<float>(level - 1) / 2) * 0.3f;
-                a.fill([x](Vec2 p) { return sdPolygon(p, starPoints(5, 0.13f, 0.06f, {x, -0.68f})); }, hex(0xfff3b0));
+                a.fill([star = starPoints(5, 0.13f, 0.06f, {x, -0.68f})](Vec2 p) { return sdPolygon(p, star); },
+                       hex(0xfff3b0));
             }
             return sprite(a, n);
         }
@@ -510,7 +530,7 @@ std::shared_ptr<Sprite> makeColourful(const std::string& name) {
         a.fill([](Vec2 p) { return sdCircle(p, {0, 0}, 0.95f); }, hex(0xd98b00));
         a.fill([](Vec2 p) { return sdCircle(p, {0, 0.05f}, 0.88f); }, hex(0xffc61a));
         a.fill([](Vec2 p) { return std::abs(sdCircle(p, {0, 0.05f}, 0.62f)) - 0.06f; }, hex(0xe8a200));
-        a.fill([](Vec2 p) { return sdPolygon(p, starPoints(5, 0.42f, 0.18f, {0, 0.05f})); }, hex(0xfff1a8));
+        a.fill([star = starPoints(5, 0.42f, 0.18f, {0, 0.05f})](Vec2 p) { return sdPolygon(p, star); }, hex(0xfff1a8));
         return sprite(a, n);
     }
     if (name == "rocket") {
@@ -805,9 +825,7 @@ std::shared_ptr<Sprite> paintBuiltin(const std::string& name) {
         }
         if (name == "star")
             a.fill(
-                [](Vec2 p) {
-                    return sdPolygon(p, starPoints(5, 0.98f, 0.42f, {0, -0.05f})) + 0.0f;
-                },
+                [star = starPoints(5, 0.98f, 0.42f, {0, -0.05f})](Vec2 p) { return sdPolygon(p, star) + 0.0f; },
                 kWhite);
         if (name == "particle") {
             a.shade([](Vec2 p) { return glm::length(p) - 1.0f; },
@@ -864,29 +882,36 @@ public:
 
     std::shared_ptr<Sprite> get(const std::string& name) {
         if (auto it = m_sprites.find(name); it != m_sprites.end()) return it->second;
-        std::shared_ptr<Sprite> painted = paintBuiltin(name);
-        if (!painted) return nullptr;
-        if (m_next >= kColumns * kRows || painted->texture->width() != kIcon ||
-            painted->texture->height() != kIcon) {
+        // The painter's dry run gives the sprite's size and borders; its pixels are painted into the
+        // atlas only when the atlas is first read (a frame draws from it or a test looks).
+        std::shared_ptr<Sprite> shape;
+        {
+            MeasureOnly measuring;
+            shape = paintBuiltin(name);
+        }
+        if (!shape) return nullptr;
+        if (m_next >= kColumns * kRows || shape->texture->width() != kIcon || shape->texture->height() != kIcon) {
+            std::shared_ptr<Sprite> painted = paintBuiltin(name);
             m_sprites[name] = painted; // no room: the sprite keeps a texture of its own
             return painted;
         }
         const int cx = (m_next % kColumns) * kCell, cy = (m_next / kColumns) * kCell;
         ++m_next;
-        std::vector<uint8_t> px = m_texture->pixels();
-        const std::vector<uint8_t>& src = painted->texture->pixels();
         const int w = m_texture->width();
-        for (int y = -kGutter; y < kIcon + kGutter; ++y)
-            for (int x = -kGutter; x < kIcon + kGutter; ++x) {
-                const int sx = std::clamp(x, 0, kIcon - 1), sy = std::clamp(y, 0, kIcon - 1);
-                const uint8_t* from = &src[(static_cast<size_t>(sy) * kIcon + static_cast<size_t>(sx)) * 4];
-                uint8_t* to = &px[(static_cast<size_t>(cy + kGutter + y) * static_cast<size_t>(w) +
-                                   static_cast<size_t>(cx + kGutter + x)) *
-                                  4];
-                std::copy_n(from, 4, to);
-            }
-        m_texture->setPixels(w, m_texture->height(), std::move(px));
-        auto s = std::make_shared<Sprite>(*painted);
+        m_texture->deferPaint([name, cx, cy, w](std::vector<uint8_t>& px) {
+            const std::shared_ptr<Sprite> painted = paintBuiltin(name);
+            const std::vector<uint8_t>& src = painted->texture->pixels();
+            for (int y = -kGutter; y < kIcon + kGutter; ++y)
+                for (int x = -kGutter; x < kIcon + kGutter; ++x) {
+                    const int sx = std::clamp(x, 0, kIcon - 1), sy = std::clamp(y, 0, kIcon - 1);
+                    const uint8_t* from = &src[(static_cast<size_t>(sy) * kIcon + static_cast<size_t>(sx)) * 4];
+                    uint8_t* to = &px[(static_cast<size_t>(cy + kGutter + y) * static_cast<size_t>(w) +
+                                       static_cast<size_t>(cx + kGutter + x)) *
+                                      4];
+                    std::copy_n(from, 4, to);
+                }
+        });
+        auto s = std::make_shared<Sprite>(*shape);
         s->texture = m_texture;
         const float W = static_cast<float>(w), H = static_cast<float>(m_texture->height());
         const float x0 = static_cast<float>(cx + kGutter), y0 = static_cast<float>(cy + kGutter);

@@ -1,4 +1,5 @@
-// Private: the game's own procedural art, drawn in code at load time (nothing is downloaded).
+// Private: the game's own procedural art, drawn in code (nothing is downloaded); a sprite's pixels are
+// painted into the shared atlas when the atlas is first read.
 #pragma once
 
 #include <memory>

@@ -23,9 +23,23 @@ Texture::Texture(int width, int height, uint32_t rgba) {
     }
 }
 
+void Texture::deferPaint(std::function<void(std::vector<uint8_t>&)> paint) {
+    if (paint) m_deferred.push_back(std::move(paint));
+}
+
+void Texture::paintDeferred() const {
+    // Taken first: a painter that reads the texture sees the pixels as they stand.
+    auto painters = std::move(m_deferred);
+    m_deferred.clear();
+    for (auto& paint : painters) paint(m_pixels);
+    ++m_version;
+}
+
 bool Texture::setPixels(int width, int height, std::vector<uint8_t> rgba) {
     if (width <= 0 || height <= 0) return false;
     if (rgba.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4) return false;
+    // New pixels replace whatever painting was still waiting.
+    m_deferred.clear();
     m_width = width;
     m_height = height;
     m_pixels = std::move(rgba);
@@ -35,6 +49,7 @@ bool Texture::setPixels(int width, int height, std::vector<uint8_t> rgba) {
 
 void Texture::setPixel(int x, int y, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
     if (x < 0 || y < 0 || x >= m_width || y >= m_height) return;
+    settle();
     uint8_t* p =
         &m_pixels[(static_cast<size_t>(y) * static_cast<size_t>(m_width) + static_cast<size_t>(x)) * 4];
     p[0] = r;

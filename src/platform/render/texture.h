@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,7 +19,10 @@ public:
     int width() const { return m_width; }
     int height() const { return m_height; }
     // Pixels in rows from the top, 4 bytes (r, g, b, a) each.
-    const std::vector<uint8_t>& pixels() const { return m_pixels; }
+    const std::vector<uint8_t>& pixels() const {
+        settle();
+        return m_pixels;
+    }
     // Replaces the pixels; `rgba` must hold width x height x 4 bytes (refused otherwise).
     bool setPixels(int width, int height, std::vector<uint8_t> rgba);
     // Sets one pixel (x from the left, y from the top); out-of-range pixels are ignored.
@@ -29,15 +33,29 @@ public:
     bool smooth = true;
 
     // Bumped on every pixel change so the renderer refreshes its copy.
-    uint32_t version() const { return m_version; }
+    uint32_t version() const {
+        settle();
+        return m_version;
+    }
+    // Pixels painted only when they are first read (pixels() or version()): `paint` changes them in
+    // place, once, and the version moves on. Procedural art that no frame draws (a headless run
+    // without pictures) then costs nothing. A second call before the first is read paints both, in order.
+    void deferPaint(std::function<void(std::vector<uint8_t>& rgba)> paint);
     // Process-unique id, stable for the texture's life.
     uint64_t uid() const { return m_uid; }
 
 private:
+    void settle() const {
+        if (!m_deferred.empty()) paintDeferred();
+    }
+    void paintDeferred() const;
+
     int m_width = 0;
     int m_height = 0;
-    std::vector<uint8_t> m_pixels;
-    uint32_t m_version = 1;
+    // Mutable so that the first read can run the deferred painting.
+    mutable std::vector<uint8_t> m_pixels;
+    mutable uint32_t m_version = 1;
+    mutable std::vector<std::function<void(std::vector<uint8_t>&)>> m_deferred;
     uint64_t m_uid = nextUid();
     static uint64_t nextUid();
 };

@@ -5,6 +5,7 @@
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/render/animator.h"
+#include "platform/render/builtin_art.h"
 #include "platform/render/canvas.h"
 #include "platform/render/image.h"
 #include "platform/render/material.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -206,6 +208,52 @@ TEST(MaterialProperties, ColorNameReachesTheMainColour) {
     EXPECT_TRUE(m.hasProperty("_Color"));
     EXPECT_FALSE(m.hasProperty("_Glossiness"));
     EXPECT_EQ(m.getFloat("_Glossiness", 0.5f), 0.5f);
+}
+
+// Painting deferred to the first read: the renderer compares versions before it reads the pixels, so
+// the version must already count the painting.
+TEST(TextureDeferredPaint, PaintsOnceOnTheFirstReadAndMovesTheVersionOn) {
+    Texture t(2, 1, 0x000000ffu);
+    const uint32_t before = t.version();
+    int painted = 0;
+    t.deferPaint([&](std::vector<uint8_t>& px) {
+        ++painted;
+        px[0] = 255;
+    });
+    t.deferPaint([&](std::vector<uint8_t>& px) { px[4] = px[0]; }); // sees the first painter's work
+    EXPECT_EQ(painted, 0);
+    EXPECT_NE(t.version(), before);
+    EXPECT_EQ(painted, 1);
+    EXPECT_EQ(t.pixels()[0], 255);
+    EXPECT_EQ(t.pixels()[4], 255);
+    EXPECT_EQ(painted, 1) << "painted once";
+    t.deferPaint([&](std::vector<uint8_t>&) { ++painted; });
+    ASSERT_TRUE(t.setPixels(1, 1, {1, 2, 3, 4}));
+    EXPECT_EQ(t.pixels()[0], 1) << "new pixels replace a painting still waiting";
+    EXPECT_EQ(painted, 1);
+}
+
+// Every built-in sprite's own cell of the atlas holds its picture once the atlas is read, also for
+// sprites asked for after the atlas was first read.
+TEST(BuiltinArt, EachSpritePaintsItsOwnAtlasCell) {
+    for (const std::string& name : builtinSpriteNames()) {
+        SCOPED_TRACE(name);
+        const auto s = makeBuiltinSprite(name);
+        ASSERT_TRUE(s && s->texture);
+        const Texture& t = *s->texture;
+        const std::vector<uint8_t>& px = t.pixels();
+        const int x0 = static_cast<int>(std::lround(s->rect.x * static_cast<float>(t.width())));
+        const int x1 = static_cast<int>(std::lround(s->rect.z * static_cast<float>(t.width())));
+        const int y0 = static_cast<int>(std::lround((1 - s->rect.w) * static_cast<float>(t.height())));
+        const int y1 = static_cast<int>(std::lround((1 - s->rect.y) * static_cast<float>(t.height())));
+        int inked = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) inked += px[(static_cast<size_t>(y) * static_cast<size_t>(t.width()) + static_cast<size_t>(x)) * 4 + 3] > 0;
+        EXPECT_GT(inked, 0) << "nothing painted in the sprite's cell";
+        EXPECT_EQ(s->pixelSize, Vec2(x1 - x0, y1 - y0));
+    }
+    const uint32_t settled = makeBuiltinSprite("coin")->texture->version();
+    EXPECT_EQ(makeBuiltinSprite("coin")->texture->version(), settled) << "a sprite asked for again paints nothing";
 }
 
 } // namespace
