@@ -5,10 +5,14 @@
 #include "platform/log.h"
 #include "platform/scene_object.h"
 
+#include <algorithm>
+#include <atomic>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -124,6 +128,31 @@ Json parseText(const std::string& text, const std::string& source) {
 
 Json parseFile(const std::string& path) {
     return parseText(readFile(path), path);
+}
+
+// Parses several files at once, on a few threads: the scenes are most of the content's bytes and
+// each is parsed on its own. The first file (in the list's order) that fails is the error.
+std::vector<Json> parseFiles(const std::vector<std::string>& paths) {
+    std::vector<Json> out(paths.size());
+    std::vector<std::exception_ptr> errors(paths.size());
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i; (i = next++) < paths.size();) {
+            try {
+                out[i] = parseFile(paths[i]);
+            } catch (...) {
+                errors[i] = std::current_exception();
+            }
+        }
+    };
+    const size_t threads = std::min<size_t>({4, std::max(1u, std::thread::hardware_concurrency()), paths.size()});
+    std::vector<std::thread> pool;
+    for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool) t.join();
+    for (const std::exception_ptr& e : errors)
+        if (e) std::rethrow_exception(e);
+    return out;
 }
 
 std::string templatePath(const std::string& name) { return state().dir + "/templates/" + name + ".json"; }
@@ -423,12 +452,18 @@ bool Content::open(const std::string& dir, std::string& error) {
         auto scenes = build.find("scenes");
         if (!build.is_object() || scenes == build.end() || !scenes->is_array() || scenes->empty())
             throw ContentError{buildPath + ": at /scenes: expected a list of scene file names"};
+        std::vector<std::string> paths;
         for (size_t i = 0; i < scenes->size(); ++i) {
             const Json& n = (*scenes)[i];
             if (!n.is_string() || n.get<std::string>().find("..") != std::string::npos)
                 throw ContentError{buildPath + ": at /scenes/" + std::to_string(i) + ": expected a scene file name"};
-            const std::string path = dir + "/scenes/" + n.get<std::string>() + ".json";
-            Json scene = parseFile(path);
+            paths.push_back(dir + "/scenes/" + n.get<std::string>() + ".json");
+        }
+        std::vector<Json> parsed = parseFiles(paths);
+        for (size_t i = 0; i < paths.size(); ++i) {
+            const Json& n = (*scenes)[i];
+            const std::string& path = paths[i];
+            Json scene = std::move(parsed[i]);
             auto nm = scene.is_object() ? scene.find("name") : scene.end();
             if (nm == scene.end() || !nm->is_string()) throw ContentError{path + ": at /name: every scene needs a name"};
             s.buildFiles.push_back(n.get<std::string>());

@@ -236,7 +236,16 @@ void Engine::dontDestroyOnLoad(SceneObject& object) {
 }
 
 void Engine::makeTemplate(SceneObject& root) {
-    root.forEachInTree([](SceneObject& o) { o.m_realm = Realm::Template; });
+    root.forEachInTree([this](SceneObject& o) {
+        o.m_realm = Realm::Template;
+        // A template's behaviours never get a hook: the frame's walks over the behaviours leave
+        // them out (holes, compacted at the end of a frame, as the list may be being walked).
+        for (auto& b : o.m_behaviours)
+            if (b->m_slot < m_behaviours.size() && m_behaviours[b->m_slot] == b.get()) {
+                m_behaviours[b->m_slot] = nullptr;
+                m_listHasHoles = true;
+            }
+    });
 }
 
 void Engine::freeBehaviour(Behaviour* b) {
@@ -462,12 +471,17 @@ void Engine::runDueInvokes() {
 
 // ---------------------------------------------------------------- the frame
 
+// Behaviour::isActiveAndEnabled, inlined for the frame's walks over every behaviour.
+bool Engine::live(const Behaviour* b) {
+    return b->m_enabled && b->m_created && b->m_object && b->m_object->activeInHierarchy() && !b->m_object->isTemplate();
+}
+
 template <class F> void Engine::forEachLive(F&& f) {
     // New behaviours join from the next pass; destroyed ones stay in the list until the frame ends.
     const size_t count = m_behaviours.size();
     for (size_t i = 0; i < count; ++i) {
         Behaviour* b = m_behaviours[i];
-        if (b && b->isActiveAndEnabled()) f(b);
+        if (b && live(b)) f(b);
     }
 }
 
@@ -475,7 +489,7 @@ void Engine::runFirstFrameHooks() {
     // A first-frame hook may create behaviours that also need theirs before the tick.
     for (size_t i = 0; i < m_behaviours.size(); ++i) {
         Behaviour* b = m_behaviours[i];
-        if (b && !b->m_started && !b->m_pendingDestroy && b->isActiveAndEnabled()) {
+        if (b && !b->m_started && !b->m_pendingDestroy && live(b)) {
             b->m_started = true;
             b->onFirstFrame();
         }

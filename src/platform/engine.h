@@ -197,7 +197,7 @@ private:
 
     std::unordered_map<SceneObject*, std::unique_ptr<SceneObject>> m_objects; // owner of every object
     std::vector<SceneObject*> m_roots;                   // roots of every realm, in order
-    std::vector<Behaviour*> m_behaviours;                // every behaviour, creation order
+    std::vector<Behaviour*> m_behaviours;                // every behaviour but templates', creation order
     std::vector<RoutineEntry> m_routines;
     std::vector<InvokeEntry> m_invokes;
     std::vector<DelayedDestroy> m_delayedDestroys;
@@ -213,6 +213,7 @@ private:
     bool m_pressedInside = false;
     bool m_listHasHoles = false;
     void compactBehaviours();
+    static bool live(const Behaviour* b);
 
     Ref<SceneObject> m_pressed; // object that got the press and has not seen the release
 

@@ -712,13 +712,17 @@ void PhysicsWorld::refreshBodyPlacement(BodyRecord& b, bool forStep) {
     }
 }
 
-void PhysicsWorld::placeGhosts(bool updateAabbs) {
+void PhysicsWorld::placeGhosts(bool updateAabbs, bool onlyMoved) {
     for (auto& [s, b] : m_bodies) {
         if (b->ghosts.empty() || !b->placed) continue;
         const btTransform bodyObject = b->body->getWorldTransform() * b->comOffset.inverse();
         for (ColliderRecord* g : b->ghosts) {
             if (!g->object) continue;
-            g->object->setWorldTransform(bodyObject * g->pose);
+            const btTransform placed = bodyObject * g->pose;
+            // A trigger already standing exactly there has its box there too (a new or reshaped one
+            // got both when it was added): placing it again would change nothing.
+            if (onlyMoved && g->object->getWorldTransform() == placed) continue;
+            g->object->setWorldTransform(placed);
             if (updateAabbs) m_world->updateSingleAabb(g->object.get());
         }
     }
@@ -813,7 +817,8 @@ void PhysicsWorld::sync(bool forStep) {
     }
     m_retiredShapes.clear();
     m_retiredMeshes.clear();
-    placeGhosts(true);
+    // Mostly the triggers still stand where the last step's end put them.
+    placeGhosts(true, true);
     syncJoints();
     m_editsSeen = Transform::editCount();
 }
