@@ -214,7 +214,7 @@ int runGame(const Options& o) {
         std::string error;
         const std::string dir = o.contentDir.empty() ? findContentDir(error) : o.contentDir;
         if (!dir.empty()) log::debug("content from " + dir);
-        if (dir.empty() || !Content::open(dir, error)) {
+        if (dir.empty() || !Content::open(dir, error, Content::checkedRecordPath())) {
             log::error(error);
             return 2;
         }

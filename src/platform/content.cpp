@@ -6,13 +6,19 @@
 #include "platform/scene_object.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <atomic>
 #include <exception>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <string_view>
 #include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -60,6 +66,9 @@ struct State {
     std::vector<std::string> buildFiles;
     std::vector<std::string> sceneNames;
     std::vector<Json> scenes;
+    // Content checked by an earlier launch keeps its scenes as text, parsed when first built.
+    std::vector<std::string> sceneTexts;
+    std::vector<char> sceneParsed;
     std::map<std::string, Ref<SceneObject>> templates;
     std::set<std::string> building;
     bool warnings = true;
@@ -153,6 +162,94 @@ std::vector<Json> parseFiles(const std::vector<std::string>& paths) {
     for (const std::exception_ptr& e : errors)
         if (e) std::rethrow_exception(e);
     return out;
+}
+
+// ---------------------------------------------------------------- content checked before
+
+// The checks at launch build every scene and template, which costs more the more levels there are.
+// Content that this very binary checked before without a fault or a warning (every file's path and
+// bytes the same) is not checked again: its scenes are parsed when they are first built.
+
+// This binary: a rebuilt one (new behaviour types or fields) checks the content again.
+std::string binaryIdentity() {
+    struct stat st{};
+    if (::stat("/proc/self/exe", &st) != 0) return {};
+    return std::to_string(st.st_size) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_mtim.tv_sec) + "." +
+           std::to_string(st.st_mtim.tv_nsec);
+}
+
+// A hash of every file under the folder: its path inside the folder and its bytes. The scene files'
+// texts are kept in `texts` on the way. Empty when the folder cannot be walked whole.
+std::string contentStamp(const std::string& dir, std::map<std::string, std::string>& texts) {
+    const std::string self = binaryIdentity();
+    if (self.empty()) return {};
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_regular_file(ec)) files.push_back(it->path());
+    if (ec) return {};
+    std::sort(files.begin(), files.end());
+    std::hash<std::string_view> hash;
+    uint64_t h = hash(self);
+    auto mix = [&h](uint64_t v) { h = (h ^ v) * 0x9e3779b97f4a7c15ull + (h >> 29); };
+    mix(files.size());
+    for (const fs::path& f : files) {
+        const std::string rel = f.lexically_relative(dir).generic_string();
+        std::string bytes;
+        try {
+            bytes = readFile(f.string());
+        } catch (const ContentError&) {
+            return {};
+        }
+        mix(hash(rel));
+        mix(bytes.size());
+        mix(hash(bytes));
+        if (rel.rfind("scenes/", 0) == 0) texts[f.string()] = std::move(bytes);
+    }
+    char out[17];
+    std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h));
+    return out;
+}
+
+// The record of checked content: {"checked": [{"stamp": "...", "scenes": ["Loading", ...]}, ...]},
+// newest last. A damaged record reads as empty.
+constexpr size_t kCheckedKept = 16;
+
+Json readChecked(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return Json::array();
+    const Json record = Json::parse(in, nullptr, false);
+    auto list = record.is_object() ? record.find("checked") : record.end();
+    return list != record.end() && list->is_array() ? *list : Json::array();
+}
+
+const Json* findChecked(const Json& list, const std::string& stamp) {
+    for (const Json& e : list)
+        if (e.is_object() && e.value("stamp", "") == stamp && e.contains("scenes") && e["scenes"].is_array()) return &e;
+    return nullptr;
+}
+
+// Adds the stamp, written whole to a temporary file and renamed over the record, so that launches
+// at the same time never read half a file (one of two such writes may be lost: that costs a check).
+void writeChecked(const std::string& path, const std::string& stamp, const std::vector<std::string>& names) {
+    Json list = readChecked(path);
+    if (findChecked(list, stamp)) return;
+    list.push_back({{"stamp", stamp}, {"scenes", names}});
+    while (list.size() > kCheckedKept) list.erase(list.begin());
+    std::error_code ec;
+    fs::create_directories(fs::path(path).parent_path(), ec);
+    const std::string temp = path + "." + std::to_string(::getpid()) + ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out) return;
+        out << Json{{"checked", list}}.dump() << "\n";
+        if (!out.flush()) {
+            fs::remove(temp, ec);
+            return;
+        }
+    }
+    fs::rename(temp, path, ec);
+    if (ec) fs::remove(temp, ec);
 }
 
 std::string templatePath(const std::string& name) { return state().dir + "/templates/" + name + ".json"; }
@@ -429,7 +526,14 @@ bool buildSceneJson(const Json& scene, const std::string& source, bool asTemplat
 
 } // namespace
 
-bool Content::open(const std::string& dir, std::string& error) {
+std::string Content::checkedRecordPath() {
+    std::string base;
+    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg == '/') base = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home == '/') base = std::string(home) + "/.cache";
+    return base.empty() ? std::string() : base + "/sketchmobile/checked-content.json";
+}
+
+bool Content::open(const std::string& dir, std::string& error, const std::string& checkedRecord) {
     State& s = state();
     s = State{};
     s.dir = dir;
@@ -459,6 +563,28 @@ bool Content::open(const std::string& dir, std::string& error) {
                 throw ContentError{buildPath + ": at /scenes/" + std::to_string(i) + ": expected a scene file name"};
             paths.push_back(dir + "/scenes/" + n.get<std::string>() + ".json");
         }
+        std::string stamp;
+        if (!checkedRecord.empty()) {
+            std::map<std::string, std::string> texts;
+            stamp = contentStamp(dir, texts);
+            const Json list = stamp.empty() ? Json::array() : readChecked(checkedRecord);
+            const Json* seen = stamp.empty() ? nullptr : findChecked(list, stamp);
+            bool usable = seen && (*seen)["scenes"].size() == paths.size();
+            for (size_t i = 0; usable && i < paths.size(); ++i)
+                usable = (*seen)["scenes"][i].is_string() && texts.count(paths[i]);
+            if (usable) {
+                for (size_t i = 0; i < paths.size(); ++i) {
+                    s.buildFiles.push_back((*scenes)[i].get<std::string>());
+                    s.sceneNames.push_back((*seen)["scenes"][i].get<std::string>());
+                    s.sceneTexts.push_back(std::move(texts[paths[i]]));
+                }
+                s.scenes.resize(paths.size());
+                s.sceneParsed.assign(paths.size(), 0);
+                s.open = true;
+                return true;
+            }
+        }
+        const int warningsBefore = log::warningCount();
         std::vector<Json> parsed = parseFiles(paths);
         for (size_t i = 0; i < paths.size(); ++i) {
             const Json& n = (*scenes)[i];
@@ -470,6 +596,7 @@ bool Content::open(const std::string& dir, std::string& error) {
             s.sceneNames.push_back(nm->get<std::string>());
             s.scenes.push_back(std::move(scene));
         }
+        s.sceneParsed.assign(s.scenes.size(), 1);
         s.open = true;
         // Every template and scene is built once now, so a fault shows at launch, before anything is
         // written to the profile, and not in the middle of play.
@@ -489,6 +616,7 @@ bool Content::open(const std::string& dir, std::string& error) {
                 throw ContentError{err};
             for (SceneObject* r : roots) Engine::get().freeNow(*r);
         }
+        if (!stamp.empty() && log::warningCount() == warningsBefore) writeChecked(checkedRecord, stamp, s.sceneNames);
     } catch (const ContentError& e) {
         error = e.message;
         s.open = false;
@@ -518,11 +646,21 @@ bool Content::buildScene(int buildIndex, std::vector<SceneObject*>& roots, std::
         error = "no scene with build index " + std::to_string(buildIndex);
         return false;
     }
-    // Warnings were shown when the content was opened.
+    const size_t i = static_cast<size_t>(buildIndex);
+    const std::string path = s.dir + "/scenes/" + s.buildFiles[i] + ".json";
+    if (!s.sceneParsed[i]) {
+        try {
+            s.scenes[i] = parseText(s.sceneTexts[i], path);
+        } catch (const ContentError& e) {
+            error = e.message;
+            return false;
+        }
+        s.sceneParsed[i] = 1;
+        std::string().swap(s.sceneTexts[i]);
+    }
+    // Warnings were shown when the content was checked.
     s.warnings = false;
-    const bool ok = buildSceneJson(s.scenes[static_cast<size_t>(buildIndex)],
-                                   s.dir + "/scenes/" + s.buildFiles[static_cast<size_t>(buildIndex)] + ".json", false,
-                                   roots, error);
+    const bool ok = buildSceneJson(s.scenes[i], path, false, roots, error);
     s.warnings = true;
     return ok;
 }

@@ -31,7 +31,13 @@ class Content {
 public:
     // Opens the content folder: reads build.json and layers.json and checks every scene and template
     // by building it once as a template. False with `error` (file and place) on the first fault.
-    static bool open(const std::string& dir, std::string& error);
+    // With `checkedRecord` (a file; see checkedRecordPath), content that this same binary checked
+    // before without a fault or a warning, byte for byte, is not checked again and its scenes are
+    // parsed when first built; content that passes the checks is added to the record.
+    static bool open(const std::string& dir, std::string& error, const std::string& checkedRecord = {});
+    // Where the game keeps that record: $XDG_CACHE_HOME/sketchmobile/checked-content.json, else
+    // ~/.cache/sketchmobile/checked-content.json; empty without either.
+    static std::string checkedRecordPath();
     static bool isOpen();
     static const std::string& dir();
 

@@ -188,6 +188,63 @@ TEST_F(ContentTest, ScenesBuildWithForwardReferencesTemplatesAndOverrides) {
     EXPECT_EQ(journal(), (std::vector<std::string>{"boss.create", "boss.enable", "gold.create", "gold.enable"}));
 }
 
+// A launch skips the checks only for content that this binary checked before, byte for byte, and
+// builds its scenes as before; a changed file, a damaged record or a warning means checking again.
+TEST_F(ContentTest, ContentCheckedBeforeIsNotCheckedAgainUntilAFileChanges) {
+    const std::string record = dir.string() + "_checked.json";
+    fs::remove(record);
+    write("templates/coin.json", R"({"name": "Coin", "behaviours": [{"type": "Recorder", "label": "coin"}]})");
+    write("scenes/a.json", R"({"name": "Level A", "objects": [
+        {"name": "Boss", "behaviours": [{"type": "Recorder", "label": "boss", "target": "late"}]},
+        {"template": "coin", "name": "Gold"}, {"name": "Late", "id": "late"}]})");
+    write("scenes/b.json", R"({"name": "Level B", "objects": [{"name": "Other"}]})");
+    writeBuild("\"a\", \"b\"");
+    std::string error;
+    ASSERT_TRUE(Content::open(dir.string(), error, record)) << error;
+    ASSERT_TRUE(fs::exists(record)) << "checked content is recorded";
+    ASSERT_TRUE(Content::open(dir.string(), error, record)) << error;
+    EXPECT_EQ(Content::sceneName(1), "Level B") << "names come from the record";
+    ASSERT_TRUE(engine.scenes().loadFirst(0, error)) << error;
+    SceneObject* boss = engine.find("Boss");
+    ASSERT_NE(boss, nullptr);
+    ASSERT_TRUE(boss->getBehaviour<Recorder>()->target);
+    EXPECT_EQ(boss->getBehaviour<Recorder>()->target->name(), "Late");
+    EXPECT_EQ(engine.find("Gold")->getBehaviour<Recorder>()->label, "coin");
+
+    struct Case { const char* file; const char* text; const char* expect; };
+    for (const Case& c : {Case{"scenes/b.json", R"({"name": "Level B", "objects": [{"behaviours": [{"type": "Nope"}]}]})",
+                               "unknown behaviour type 'Nope'"},
+                          Case{"templates/coin.json", R"({"name": "Coin", "layer": "NoSuchLayer"})", "coin.json: at /layer"}}) {
+        SCOPED_TRACE(c.file);
+        const std::string good = [&] {
+            std::ifstream in(dir / c.file);
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        }();
+        write(c.file, c.text);
+        EXPECT_FALSE(Content::open(dir.string(), error, record));
+        EXPECT_NE(error.find(c.expect), std::string::npos) << error;
+        write(c.file, good);
+    }
+    std::ofstream(record) << "{not json";
+    EXPECT_TRUE(Content::open(dir.string(), error, record)) << "a damaged record only costs a check: " << error;
+    EXPECT_TRUE(Content::open(dir.string(), error, record)) << error;
+    fs::remove(record);
+}
+
+TEST_F(ContentTest, ContentWithWarningsWarnsAtEveryLaunch) {
+    const std::string record = dir.string() + "_checked.json";
+    fs::remove(record);
+    write("scenes/a.json", R"({"name": "A", "objects": [{"name": "X", "behaviours": [{"type": "Recorder", "extra": 1}]}]})");
+    writeBuild("\"a\"");
+    for (int launch = 0; launch < 2; ++launch) {
+        std::string error;
+        const int before = log::warningCount();
+        ASSERT_TRUE(Content::open(dir.string(), error, record)) << error;
+        EXPECT_EQ(log::warningCount() - before, 1) << "launch " << launch;
+    }
+    fs::remove(record);
+}
+
 TEST_F(ContentTest, BadAuthoredValuesWarnAndKeepTheDefault) {
     write("scenes/a.json", R"({"name": "A", "objects": [{"name": "X", "behaviours": [
         {"type": "Recorder", "label": 5, "target": "nobody", "extra": 1}]}]})");
