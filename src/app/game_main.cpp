@@ -341,8 +341,8 @@ int runGame(const Options& o) {
     if (game::Vehicle::me) {
         const Vec3 p = game::Vehicle::me->transform().position();
         char buf[128];
-        std::snprintf(buf, sizeof buf, "vehicle at %a %a %a", static_cast<double>(p.x), static_cast<double>(p.y),
-                      static_cast<double>(p.z));
+        std::snprintf(buf, sizeof buf, "vehicle at %a %a %a", static_cast<double>(p.x),
+                      static_cast<double>(p.y), static_cast<double>(p.z));
         log::debug(std::string(buf) + " in " + engine->scenes().activeName() + " after " +
                    std::to_string(Time::frameCount()) + " frames");
     }

@@ -89,6 +89,7 @@ std::string place(const Vec3& local) {
 // a scripted run can tell it was rebuilt whole and in place: the body's extent and a digest of every
 // piece's place, each wheel's place, and the driver's when there is one.
 void logVehicle(const char* what, const SceneObject& v, const SceneObject* driver) {
+    if (!log::isVerbose()) return;
     std::string line = std::string(what) + ": " + std::to_string(countTagged(v, "body")) + " body pieces, " +
                        std::to_string(countTagged(v, "wheel")) + " wheel parts";
     const Vehicle* vehicle = v.getBehaviour<Vehicle>();
@@ -100,7 +101,8 @@ void logVehicle(const char* what, const SceneObject& v, const SceneObject* drive
             const Vec3 p = piece->localPosition();
             for (const float c : {p.y, p.z}) {
                 const auto q = static_cast<int32_t>(std::lround(c * 100));
-                for (int b = 0; b < 4; ++b) digest = (digest ^ ((static_cast<uint32_t>(q) >> (8 * b)) & 0xffu)) * 16777619u;
+                for (int b = 0; b < 4; ++b)
+                    digest = (digest ^ ((static_cast<uint32_t>(q) >> (8 * b)) & 0xffu)) * 16777619u;
             }
             const Vec2 zy{p.z, p.y};
             lo = any ? glm::min(lo, zy) : zy;
@@ -108,8 +110,9 @@ void logVehicle(const char* what, const SceneObject& v, const SceneObject* drive
             any = true;
         }
         char buf[128];
-        std::snprintf(buf, sizeof buf, "; body from (%.1f %.1f) to (%.1f %.1f), digest %08x", static_cast<double>(lo.x),
-                      static_cast<double>(lo.y), static_cast<double>(hi.x), static_cast<double>(hi.y), digest);
+        std::snprintf(buf, sizeof buf, "; body from (%.1f %.1f) to (%.1f %.1f), digest %08x",
+                      static_cast<double>(lo.x), static_cast<double>(lo.y), static_cast<double>(hi.x),
+                      static_cast<double>(hi.y), digest);
         line += buf;
     }
     if (vehicle && vehicle->pod) {
@@ -165,7 +168,8 @@ void CAMERA_OBJECT::onFirstFrame() {
         v.setActive(true);
         restoreDriver();
         const Vehicle* rebuilt = v.getBehaviour<Vehicle>();
-        logVehicle("restart rebuilt the vehicle", v, rebuilt ? rebuilt->ragdollToDeleteOnSave.get() : nullptr);
+        logVehicle("restart rebuilt the vehicle", v,
+                   rebuilt ? rebuilt->ragdollToDeleteOnSave.get() : nullptr);
     } else {
         // A fresh start.
         restarted = false;

@@ -4,13 +4,13 @@
 
 #include "support/run_binary.h"
 #include <array>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <regex>
-#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -78,11 +78,13 @@ struct Build {
 };
 
 std::vector<Build> builds(const std::string& run, const std::string& what) {
-    const std::regex line(what + ": (\\d+ body pieces, \\d+ wheel parts; body [^;]+; wheels at [^;]+); driver at "
+    const std::regex line(what +
+                          ": (\\d+ body pieces, \\d+ wheel parts; body [^;]+; wheels at [^;]+); driver at "
                           "\\((-?[0-9.]+) (-?[0-9.]+)\\)");
     std::vector<Build> out;
     for (auto it = std::sregex_iterator(run.begin(), run.end(), line); it != std::sregex_iterator(); ++it)
-        out.push_back({(*it)[1], std::stod((*it)[2]), std::stod((*it)[3]), static_cast<size_t>(it->position())});
+        out.push_back(
+            {(*it)[1], std::stod((*it)[2]), std::stod((*it)[3]), static_cast<size_t>(it->position())});
     return out;
 }
 
@@ -103,7 +105,8 @@ TEST(LevelFlow, ARestartRebuildsTheSameCarAndTheThirdLossOffersTheSkip) {
     const std::vector<Build> snapshots = builds(run, "snapshot of the vehicle");
     ASSERT_EQ(snapshots.size(), 3u) << run;
     const Build& built = snapshots[0];
-    for (const Build& b : snapshots) EXPECT_EQ(b.body, built.body);
+    for (const Build& b : snapshots)
+        EXPECT_EQ(b.body, built.body);
 
     const size_t lost1 = run.find("lose panel after failure 1");
     const size_t lost2 = run.find("lose panel after failure 2");
@@ -132,7 +135,8 @@ TEST(LevelFlow, ARestartRebuildsTheSameCarAndTheThirdLossOffersTheSkip) {
     // The run ends with the third car, the live one, sunk below the road of level 1 (not the
     // snapshot, which stands where the car was built).
     std::smatch m;
-    ASSERT_TRUE(std::regex_search(run, m, std::regex("vehicle at (\\S+) (\\S+) (\\S+) in (.+) after"))) << run;
+    ASSERT_TRUE(std::regex_search(run, m, std::regex("vehicle at (\\S+) (\\S+) (\\S+) in (.+) after")))
+        << run;
     EXPECT_LT(std::strtod(m[2].str().c_str(), nullptr), -1.0) << m[0];
     EXPECT_EQ(m[4], "Level 1");
 

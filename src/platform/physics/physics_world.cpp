@@ -375,7 +375,8 @@ void PhysicsWorld::detachCollider(ColliderRecord& c) {
         eraseFrom(c.owner->joining, &c);
         // The compound keeps its child (and so its index) until the next rebuild, but the record
         // may be freed before then: the slot is left empty rather than pointing at it.
-        std::replace(c.owner->indexed.begin(), c.owner->indexed.end(), &c, static_cast<ColliderRecord*>(nullptr));
+        std::replace(c.owner->indexed.begin(), c.owner->indexed.end(), &c,
+                     static_cast<ColliderRecord*>(nullptr));
         c.owner->shapeDirty = true;
     } else {
         removeStandalone(c);

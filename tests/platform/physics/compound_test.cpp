@@ -217,8 +217,14 @@ TEST_F(CompoundTest, ASweptBodyTakesSettingsBetweenLosingPiecesAndItsNextStep) {
         std::function<void(RigidBody&)> set;
     };
     const Case cases[] = {
-        {"freeze position", [](RigidBody& rb) { rb.setFreezePosition({false, false, true}); }},
-        {"freeze rotation", [](RigidBody& rb) { rb.setFreezeRotation({true, true, false}); }},
+        {"freeze position",
+         [](RigidBody& rb) {
+             rb.setFreezePosition({false, false, true});
+         }},
+        {"freeze rotation",
+         [](RigidBody& rb) {
+             rb.setFreezeRotation({true, true, false});
+         }},
         {"drag", [](RigidBody& rb) { rb.setDrag(0.5f); }},
     };
     int n = 0;
