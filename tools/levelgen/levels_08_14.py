@@ -1,9 +1,103 @@
-"""Levels 8 to 14.
-"""
+"""Levels 8 to 14: the hazards come in one at a time (saws, a lift, a big jump under a zoom zone, a jump
+platform, bumps, saws over a pit), each with a gadget the player already knows; level 14 is the first
+that needs two gadgets together.
 
-LEVELS = {}
+Each track function lays its road on a make_levels.Road and returns what stands along it (see
+levelgen.first_levels and levelgen.features).
+"""
+from levelgen import features
+from levelgen.solution import Script, START, WHEEL_BUTTON
+
+TOP = 0.25          # the road's top where it is flat, above the road's y
+CASE_X = [-240, -80, 80, 240]
+CASE_Y = -300
+BUTTON_X = [-210, -70, 70, 210]
+BUTTON_Y = -440
+
+
+def track_8(road):
+    # Saws: blades hang over the road, low enough to cut a tall body; a flat car slides under them
+    # all. The coins under the blades tempt a taller body.
+    road.stretch(6)                       # x 0..24
+    road.pit(3)
+    road.stretch(7, border_first=True)   # x 27..55
+    road.pit(4)
+    road.stretch(9, border_first=True)   # x 59..95
+    road.edge()
+    saws = [features.saw(14, TOP + 2.3), features.saw(44, TOP + 2.3), features.saw(50, TOP + 2.3),
+            features.saw(73, TOP + 2.3), features.saw(83, TOP + 2.2)]
+    return {"coins": [13, 14, 15, 43, 44, 45, 49, 50, 51, 72, 73, 74], "crates": [88],
+            "objects": saws, "finish": road.x - 4}
+
+
+def track_9(road):
+    # Moving platforms: a bridge of two platforms rises out of a pit too long to jump and sinks again;
+    # the car waits with its wheels off until the bridge is up. Further on a lift in a shaft carries
+    # the car up to a higher road.
+    road.stretch(3)                       # x 0..12
+    road.pit(8)                           # the bridge, x 12..20
+    road.stretch(4, border_first=True)   # x 20..36
+    road.pit(5)                           # the lift's shaft, x 36..41
+    road.y += 2.5
+    road.stretch(6, border_first=True)   # x 41..65, up high
+    road.edge()
+    bridge = [features.mover(x, -3.0, lower=-3.0, upper=0.0, speed=0.05, pause=2.0) for x in (14, 18)]
+    lift = features.mover(38.5, 0.0, lower=0.0, upper=2.5, speed=0.04, pause=1.5)
+    return {"coins": [6, 7, 8, 27, 28, 29, 50, 51, 52], "crates": [58],
+            "objects": bridge + [lift], "finish": road.x - 4}
+
+
+TWO_WHEELS = [("wheel", "", 2), ("ragdoll", "", 1), ("", "", 0), ("", "", 0)]
+
+LEVELS = {
+    8: dict(track=track_8, cases=TWO_WHEELS, features="two saws hanging over the road, short pit, coins",
+            teaches="saws cut off what they touch: keep the body low under them"),
+    9: dict(track=track_9, cases=TWO_WHEELS, features="a bridge rising and sinking in a long pit, a lift up to a higher road, coins",
+            teaches="moving platforms: wait for the bridge before switching the wheels on; ride the lift"),
+}
+
+
+# --- Solutions -------------------------------------------------------------------------------------
+
+def play(body, wheels, gadgets=(), driver=(1, (0, 10)), taps=(), start=8.0, wait=0.0, shots=None):
+    """A script that draws `body` (a list of points, one stroke), drags a wheel from the first case to
+    each point of `wheels`, each (case, point) of `gadgets` and the driver, starts, switches the
+    wheels on `wait` seconds later and then taps (button index, seconds after the wheels) in order."""
+    s = Script(start)
+    s.at(0, f"down {body[0][0]} {body[0][1]}")
+    for a, b in zip(body, body[1:]):
+        steps = max(2, int(max(abs(b[0] - a[0]), abs(b[1] - a[1])) / 12))
+        for i in range(1, steps + 1):
+            s.at(0.02, f"move {a[0] + (b[0] - a[0]) * i / steps:.1f} {a[1] + (b[1] - a[1]) * i / steps:.1f}")
+    s.at(0.05, f"up {body[-1][0]} {body[-1][1]}")
+    s.t += 0.2
+    for w in wheels:
+        s.stroke((CASE_X[0], CASE_Y), w, steps=15)
+    for case, at in gadgets:
+        s.stroke((CASE_X[case], CASE_Y), at, steps=15)
+    case, at = driver
+    s.stroke((CASE_X[case], CASE_Y), at, steps=15)
+    if shots:
+        s.at(0.1, f"shot {shots}_start.png")
+    s.tap(START)
+    s.t += 0.3 + wait
+    s.tap(WHEEL_BUTTON)
+    on = s.t
+    for button, when in taps:
+        s.t = max(s.t, on + when)
+        s.tap((BUTTON_X[button], BUTTON_Y))
+    return s
+
+
+FLAT = [(-220, -60), (220, -60)]
+FLAT_WHEELS = [(-190, -75), (190, -75)]
 
 
 def solutions():
     """Winning input scripts: {script name: (comment, levelgen.solution.Script)}."""
-    return {}
+    return {
+        "level_8": ("A solution: a flat body low under the saws, two wheels, the driver; start, wheels on.",
+                    play(FLAT, FLAT_WHEELS)),
+        "level_9": ("A solution: a flat body, two wheels, the driver; start, wait for the bridge to rise, wheels "
+                    "on; the lift carries the car up.", play(FLAT, FLAT_WHEELS, wait=3.5)),
+    }
