@@ -47,13 +47,38 @@ def track_9(road):
             "objects": bridge + [lift], "finish": road.x - 4}
 
 
+def track_10(road):
+    # The big jump: a long climb to a ledge high over the water, a pit far too long to jump, and the
+    # far road at nearly the same height. The camera pulls back over the pit; a firework or the
+    # umbrella carries the car across.
+    road.stretch(5)                       # x 0..20
+    road.angle = 12
+    road.stretch(4)                       # the climb, about 3.3 up
+    road.angle = 0
+    road.stretch(1)                       # the ledge, to x 39.6
+    ledge = road.x
+    road.pit(36)
+    road.y -= 0.3
+    road.stretch(8, border_first=True)
+    road.edge()
+    far = ledge + 36
+    return {"coins": [8, 9, 10, far + 8, far + 9, far + 10], "crates": [far + 20],
+            "objects": [features.zoom_zone(ledge + 18, road.y + 1, radius=30)], "finish": road.x - 4,
+            # Over the pit the camera pulls far back, so both edges of the jump come into view.
+            "camera": {"zoomShift": [0, 3, -30]}}
+
+
 TWO_WHEELS = [("wheel", "", 2), ("ragdoll", "", 1), ("", "", 0), ("", "", 0)]
+
+JUMP_10 = [("wheel", "", 2), ("firework", "right", 1), ("umbrella", "", 1), ("", "", 0)]
 
 LEVELS = {
     8: dict(track=track_8, cases=TWO_WHEELS, features="two saws hanging over the road, short pit, coins",
             teaches="saws cut off what they touch: keep the body low under them"),
     9: dict(track=track_9, cases=TWO_WHEELS, features="a bridge rising and sinking in a long pit, a lift up to a higher road, coins",
             teaches="moving platforms: wait for the bridge before switching the wheels on; ride the lift"),
+    10: dict(track=track_10, cases=JUMP_10, features="a climb to a high ledge, a very long pit under a zoom zone, coins",
+             teaches="milestone: the big jump; fire a firework up the climb, or glide with the umbrella"),
 }
 
 
@@ -91,6 +116,9 @@ def play(body, wheels, gadgets=(), driver=(1, (0, 10)), taps=(), start=8.0, wait
 
 FLAT = [(-220, -60), (220, -60)]
 FLAT_WHEELS = [(-190, -75), (190, -75)]
+# An arch over two wheels at its feet.
+ARCH = [(-220, -60), (-120, 0), (0, 20), (120, 0), (220, -60)]
+ARCH_WHEELS = [(-200, -70), (200, -70)]
 
 
 def solutions():
@@ -100,4 +128,10 @@ def solutions():
                     play(FLAT, FLAT_WHEELS)),
         "level_9": ("A solution: a flat body, two wheels, the driver; start, wait for the bridge to rise, wheels "
                     "on; the lift carries the car up.", play(FLAT, FLAT_WHEELS, wait=3.5)),
+        "level_10": ("A solution: a flat body, two wheels, a firework on the tail fired before the climb, the "
+                     "driver; start, wheels on.",
+                     play(FLAT, FLAT_WHEELS, gadgets=[(1, (-230, -50))], driver=(3, (0, 10)), taps=[(1, 1.0)])),
+        "level_10_b": ("Another solution: an arch, two wheels at its feet, the umbrella open on its top, the driver "
+                       "behind it; the car glides over the pit and the umbrella closes above the far road.",
+                       play(ARCH, ARCH_WHEELS, gadgets=[(2, (0, 40))], driver=(3, (-110, 20)), taps=[(1, 6.9)])),
     }
