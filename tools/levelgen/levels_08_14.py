@@ -15,6 +15,17 @@ BUTTON_X = [-210, -70, 70, 210]
 BUTTON_Y = -440
 
 
+def coins(xs, y):
+    """Coins over a stretch whose road lies at `y` (the table's "coins" stand over road at y 0)."""
+    return [{"template": "world_coin", "name": f"coin_at_{x:g}", "position": [x, y + TOP + 0.75, features.LANE_Z],
+             "rotation": [270, 0, 0]} for x in xs]
+
+
+def crate(x, y):
+    """A crate on road at `y`."""
+    return {"template": "world_crate", "name": f"crate_at_{x:g}", "position": [x, y + TOP + 0.5, features.LANE_Z]}
+
+
 def track_8(road):
     # Saws: blades hang over the road, low enough to cut a tall body; a flat car slides under them
     # all. The coins under the blades tempt a taller body.
@@ -43,8 +54,8 @@ def track_9(road):
     road.edge()
     bridge = [features.mover(x, -3.0, lower=-3.0, upper=0.0, speed=0.05, pause=2.0) for x in (14, 18)]
     lift = features.mover(38.5, 0.0, lower=0.0, upper=2.5, speed=0.04, pause=1.5)
-    return {"coins": [6, 7, 8, 27, 28, 29, 50, 51, 52], "crates": [58],
-            "objects": bridge + [lift], "finish": road.x - 4}
+    return {"coins": [6, 7, 8, 27, 28, 29], "crates": [],
+            "objects": bridge + [lift] + coins([50, 51, 52], road.y) + [crate(58, road.y)], "finish": road.x - 4}
 
 
 def track_10(road):
@@ -62,15 +73,34 @@ def track_10(road):
     road.stretch(8, border_first=True)
     road.edge()
     far = ledge + 36
-    return {"coins": [8, 9, 10, far + 8, far + 9, far + 10], "crates": [far + 20],
-            "objects": [features.zoom_zone(ledge + 18, road.y + 1, radius=30)], "finish": road.x - 4,
+    return {"coins": [8, 9, 10], "crates": [],
+            "objects": [features.zoom_zone(ledge + 18, road.y + 1, radius=30), crate(far + 20, road.y)]
+            + coins([far + 8, far + 9, far + 10], road.y), "finish": road.x - 4,
             # Over the pit the camera pulls far back, so both edges of the jump come into view.
             "camera": {"zoomShift": [0, 3, -30]}}
+
+
+def track_11(road):
+    # Jump platforms: the numbered tiles mark where a downward glove should punch the road, so the
+    # car hops over the long pit behind them onto the higher far side. Twice.
+    road.stretch(9)                       # x 0..36, the last twelve the jump platform
+    plats = []
+    for far in (6, 7):
+        plats.append({"position": [road.x - 12, road.y, 4], "rotation": [0, 0, 0]})
+        road.pit(12)
+        road.y += 0.5
+        road.stretch(far, border_first=True)
+    road.edge()
+    # The second row of coins hangs over the first pit, where a good hop carries the car.
+    return {"coins": [8, 9, 10], "crates": [], "objects": coins([40, 41, 42], 1.0) + coins([82, 83, 84], road.y),
+            "platforms": plats, "walls": [], "finish": road.x - 4}
 
 
 TWO_WHEELS = [("wheel", "", 2), ("ragdoll", "", 1), ("", "", 0), ("", "", 0)]
 
 JUMP_10 = [("wheel", "", 2), ("firework", "right", 1), ("umbrella", "", 1), ("", "", 0)]
+
+PUNCH_11 = [("wheel", "", 2), ("glove", "down", 1), ("", "", 0), ("", "", 0)]
 
 LEVELS = {
     8: dict(track=track_8, cases=TWO_WHEELS, features="two saws hanging over the road, short pit, coins",
@@ -79,6 +109,8 @@ LEVELS = {
             teaches="moving platforms: wait for the bridge before switching the wheels on; ride the lift"),
     10: dict(track=track_10, cases=JUMP_10, features="a climb to a high ledge, a very long pit under a zoom zone, coins",
              teaches="milestone: the big jump; fire a firework up the climb, or glide with the umbrella"),
+    11: dict(track=track_11, cases=PUNCH_11, features="a jump platform before a long pit to a higher road, coins",
+             teaches="jump platforms: punch the road with a downward glove on the tiles to hop the pit"),
 }
 
 
@@ -134,4 +166,7 @@ def solutions():
         "level_10_b": ("Another solution: an arch, two wheels at its feet, the umbrella open on its top, the driver "
                        "behind it; the car glides over the pit and the umbrella closes above the far road.",
                        play(ARCH, ARCH_WHEELS, gadgets=[(2, (0, 40))], driver=(3, (-110, 20)), taps=[(1, 6.9)])),
+        "level_11": ("A solution: a flat body, two wheels, a downward glove under its middle, the driver; start, "
+                     "wheels on, punch on the last tiles of each jump platform.",
+                     play(FLAT, FLAT_WHEELS, gadgets=[(1, (0, -60))], driver=(2, (-100, 10)), taps=[(1, 1.95), (1, 3.2)])),
     }
