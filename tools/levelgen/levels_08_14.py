@@ -96,11 +96,39 @@ def track_11(road):
             "platforms": plats, "walls": [], "finish": road.x - 4}
 
 
+def track_12(road):
+    # Bumps: a roller road of humps that toss a fast car about, then a pit before a ledge far above
+    # the road; the propeller lifts the car up there.
+    road.stretch(4)                       # x 0..16
+    for rise in (4, 6, 8):                # three humps, each steeper
+        road.angle = rise
+        road.stretch(1)
+        road.angle = -rise
+        road.stretch(1)
+        road.angle = 0
+        road.stretch(1)
+    road.stretch(4)                       # the car settles
+    edge = road.x
+    road.pit(6)
+    road.y += 3.0
+    high = road.y
+    road.stretch(6, border_first=True)   # the ledge
+    road.angle = -12
+    road.stretch(3)                       # down again
+    road.angle = 0
+    road.stretch(4)
+    road.edge()
+    return {"coins": [20, 32, 44], "crates": [],
+            "objects": coins([edge + 12, edge + 13, edge + 14], high), "finish": road.x - 4}
+
+
 TWO_WHEELS = [("wheel", "", 2), ("ragdoll", "", 1), ("", "", 0), ("", "", 0)]
 
 JUMP_10 = [("wheel", "", 2), ("firework", "right", 1), ("umbrella", "", 1), ("", "", 0)]
 
 PUNCH_11 = [("wheel", "", 2), ("glove", "down", 1), ("", "", 0), ("", "", 0)]
+
+LIFT_12 = [("wheel", "", 2), ("propeller", "", 1), ("", "", 0), ("", "", 0)]
 
 LEVELS = {
     8: dict(track=track_8, cases=TWO_WHEELS, features="two saws hanging over the road, short pit, coins",
@@ -111,6 +139,8 @@ LEVELS = {
              teaches="milestone: the big jump; fire a firework up the climb, or glide with the umbrella"),
     11: dict(track=track_11, cases=PUNCH_11, features="a jump platform before a long pit to a higher road, coins",
              teaches="jump platforms: punch the road with a downward glove on the tiles to hop the pit"),
+    12: dict(track=track_12, cases=LIFT_12, features="three humps, a kicker over a pit to a high ledge, a slope down, coins",
+             teaches="bumps toss a fast car; the propeller lifts it from the kicker up onto the ledge"),
 }
 
 
@@ -169,4 +199,7 @@ def solutions():
         "level_11": ("A solution: a flat body, two wheels, a downward glove under its middle, the driver; start, "
                      "wheels on, punch on the last tiles of each jump platform.",
                      play(FLAT, FLAT_WHEELS, gadgets=[(1, (0, -60))], driver=(2, (-100, 10)), taps=[(1, 1.95), (1, 3.2)])),
+        "level_12": ("A solution: a flat body, two wheels, the propeller in the middle, the driver in front; start, "
+                     "wheels on, the propeller on over the humps and off above the ledge.",
+                     play(FLAT, FLAT_WHEELS, gadgets=[(1, (-20, -40))], driver=(2, (120, 10)), taps=[(1, 2.2), (1, 3.5)])),
     }
