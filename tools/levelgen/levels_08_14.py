@@ -21,6 +21,12 @@ def coins(xs, y):
              "rotation": [270, 0, 0]} for x in xs]
 
 
+def coins_in_the_air(points):
+    """Coins at world points (x, y) along a flight line."""
+    return [{"template": "world_coin", "name": f"coin_at_{x:g}", "position": [x, y, features.LANE_Z],
+             "rotation": [270, 0, 0]} for x, y in points]
+
+
 def crate(x, y):
     """A crate on road at `y`."""
     return {"template": "world_crate", "name": f"crate_at_{x:g}", "position": [x, y + TOP + 0.5, features.LANE_Z]}
@@ -122,6 +128,23 @@ def track_12(road):
             "objects": coins([edge + 12, edge + 13, edge + 14], high), "finish": road.x - 4}
 
 
+def track_13(road):
+    # A saw field: a row of blades stands up out of the road, too long to jump from the kicker before
+    # it; a firework lit on the way to the kicker carries the car over them all.
+    road.stretch(6)                       # x 0..24
+    road.angle = 12
+    road.stretch(2)                       # the kicker
+    road.angle = 0
+    lip = road.x
+    road.stretch(32)                      # the saw field and the long road after it
+    road.edge()
+    saws = [features.saw(lip + 6 + 7 * k, road.y + TOP) for k in range(8)]
+    return {"coins": [8, 9, 10], "crates": [],
+            # Along the firework's flight line over the saws.
+            "objects": saws + coins_in_the_air([(lip + 12, 6.0), (lip + 23, 7.0), (lip + 34, 7.4)]),
+            "finish": road.x - 4}
+
+
 TWO_WHEELS = [("wheel", "", 2), ("ragdoll", "", 1), ("", "", 0), ("", "", 0)]
 
 JUMP_10 = [("wheel", "", 2), ("firework", "right", 1), ("umbrella", "", 1), ("", "", 0)]
@@ -129,6 +152,8 @@ JUMP_10 = [("wheel", "", 2), ("firework", "right", 1), ("umbrella", "", 1), ("",
 PUNCH_11 = [("wheel", "", 2), ("glove", "down", 1), ("", "", 0), ("", "", 0)]
 
 LIFT_12 = [("wheel", "", 2), ("propeller", "", 1), ("", "", 0), ("", "", 0)]
+
+FIREWORK_13 = [("wheel", "", 2), ("firework", "right", 1), ("", "", 0), ("", "", 0)]
 
 LEVELS = {
     8: dict(track=track_8, cases=TWO_WHEELS, features="two saws hanging over the road, short pit, coins",
@@ -141,6 +166,8 @@ LEVELS = {
              teaches="jump platforms: punch the road with a downward glove on the tiles to hop the pit"),
     12: dict(track=track_12, cases=LIFT_12, features="three humps, a kicker over a pit to a high ledge, a slope down, coins",
              teaches="bumps toss a fast car; the propeller lifts it from the kicker up onto the ledge"),
+    13: dict(track=track_13, cases=FIREWORK_13, features="a kicker before a long row of saws standing in the road, coins",
+             teaches="saws cut the wheels off: fire the firework before the kicker and fly over the saws"),
 }
 
 
@@ -202,4 +229,7 @@ def solutions():
         "level_12": ("A solution: a flat body, two wheels, the propeller in the middle, the driver in front; start, "
                      "wheels on, the propeller on over the humps and off above the ledge.",
                      play(FLAT, FLAT_WHEELS, gadgets=[(1, (-20, -40))], driver=(2, (120, 10)), taps=[(1, 2.2), (1, 3.5)])),
+        "level_13": ("A solution: a flat body, two wheels, a firework on the tail fired on the way to the kicker, "
+                     "the driver; start, wheels on.",
+                     play(FLAT, FLAT_WHEELS, gadgets=[(1, (-230, -50))], driver=(2, (0, 10)), taps=[(1, 1.2)])),
     }
