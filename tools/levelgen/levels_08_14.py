@@ -145,6 +145,32 @@ def track_13(road):
             "finish": road.x - 4}
 
 
+def track_14(road):
+    # Two gadgets together: a kicker, then a pit so long and a far side so high that the firework's
+    # climb alone falls short and the umbrella's glide alone is too low; fired and then held up by
+    # the umbrella, the car glides high over the far road to the finish.
+    road.stretch(5)                       # x 0..20
+    road.angle = 12
+    road.stretch(2)                       # the kicker
+    road.angle = 0
+    road.stretch(1)
+    lip = road.x
+    road.pit(PIT_14)
+    road.y = HIGH_14
+    road.stretch(12, border_first=True)
+    road.edge()
+    far = lip + PIT_14
+    # A curtain of saws hangs under the far edge, down to the water: a car gliding too low is cut up.
+    curtain = [features.saw(far + 0.5, HIGH_14 - 1.2 - 2 * k) for k in range(6)]
+    # Coins hang along the glide, high over the pit.
+    glide = coins_in_the_air([(lip + 98, 9.5), (lip + 109, 9.3), (lip + 120, 9.05)])
+    return {"coins": [6, 7, 8], "crates": [], "objects": curtain + glide + coins([far + 20, far + 21], HIGH_14),
+            "finish": road.x - 4}
+
+
+PIT_14 = 150
+HIGH_14 = 5.0
+
 TWO_WHEELS = [("wheel", "", 2), ("ragdoll", "", 1), ("", "", 0), ("", "", 0)]
 
 JUMP_10 = [("wheel", "", 2), ("firework", "right", 1), ("umbrella", "", 1), ("", "", 0)]
@@ -154,6 +180,8 @@ PUNCH_11 = [("wheel", "", 2), ("glove", "down", 1), ("", "", 0), ("", "", 0)]
 LIFT_12 = [("wheel", "", 2), ("propeller", "", 1), ("", "", 0), ("", "", 0)]
 
 FIREWORK_13 = [("wheel", "", 2), ("firework", "right", 1), ("", "", 0), ("", "", 0)]
+
+GLIDE_14 = [("wheel", "", 2), ("firework", "right", 1), ("umbrella", "", 1), ("", "", 0)]
 
 LEVELS = {
     8: dict(track=track_8, cases=TWO_WHEELS, features="two saws hanging over the road, short pit, coins",
@@ -168,6 +196,8 @@ LEVELS = {
              teaches="bumps toss a fast car; the propeller lifts it from the kicker up onto the ledge"),
     13: dict(track=track_13, cases=FIREWORK_13, features="a kicker before a long row of saws standing in the road, coins",
              teaches="saws cut the wheels off: fire the firework before the kicker and fly over the saws"),
+    14: dict(track=track_14, cases=GLIDE_14, features="a kicker, a very long pit to a far side high above, coins",
+             teaches="two gadgets together: the firework climbs, the umbrella holds the car up to the far side"),
 }
 
 
@@ -232,4 +262,9 @@ def solutions():
         "level_13": ("A solution: a flat body, two wheels, a firework on the tail fired on the way to the kicker, "
                      "the driver; start, wheels on.",
                      play(FLAT, FLAT_WHEELS, gadgets=[(1, (-230, -50))], driver=(2, (0, 10)), taps=[(1, 1.2)])),
+        "level_14": ("A solution: a flat body, two wheels, a firework on the tail, the umbrella open on top, the "
+                     "driver; start, wheels on, the firework on the way to the kicker; the umbrella holds the car "
+                     "up over the pit.",
+                     play(FLAT, FLAT_WHEELS, gadgets=[(1, (-230, -50)), (2, (0, 60))], driver=(3, (-100, 10)),
+                          taps=[(1, 1.2)])),
     }
