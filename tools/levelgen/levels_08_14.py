@@ -1,6 +1,6 @@
-"""Levels 8 to 14: the hazards come in one at a time (saws, a lift, a big jump under a zoom zone, a jump
-platform, bumps, saws over a pit), each with a gadget the player already knows; level 14 is the first
-that needs two gadgets together.
+"""Levels 8 to 14: the hazards come in one at a time (hanging saws, moving platforms, a big jump under a
+zoom zone, jump platforms, humps, saws standing in the road), each with a gadget the player already
+knows; level 14 is the first that needs two gadgets together.
 
 Each track function lays its road on a make_levels.Road and returns what stands along it (see
 levelgen.first_levels and levelgen.features).
@@ -184,19 +184,19 @@ FIREWORK_13 = [("wheel", "", 2), ("firework", "right", 1), ("", "", 0), ("", "",
 GLIDE_14 = [("wheel", "", 2), ("firework", "right", 1), ("umbrella", "", 1), ("", "", 0)]
 
 LEVELS = {
-    8: dict(track=track_8, cases=TWO_WHEELS, features="two saws hanging over the road, short pit, coins",
+    8: dict(track=track_8, cases=TWO_WHEELS, features="five saws hanging over the road, two pits, coins under the blades, a crate",
             teaches="saws cut off what they touch: keep the body low under them"),
     9: dict(track=track_9, cases=TWO_WHEELS, features="a bridge rising and sinking in a long pit, a lift up to a higher road, coins",
             teaches="moving platforms: wait for the bridge before switching the wheels on; ride the lift"),
     10: dict(track=track_10, cases=JUMP_10, features="a climb to a high ledge, a very long pit under a zoom zone, coins",
              teaches="milestone: the big jump; fire a firework up the climb, or glide with the umbrella"),
-    11: dict(track=track_11, cases=PUNCH_11, features="a jump platform before a long pit to a higher road, coins",
+    11: dict(track=track_11, cases=PUNCH_11, features="two jump platforms, each before a long pit to a higher road, coins over a pit",
              teaches="jump platforms: punch the road with a downward glove on the tiles to hop the pit"),
-    12: dict(track=track_12, cases=LIFT_12, features="three humps, a kicker over a pit to a high ledge, a slope down, coins",
-             teaches="bumps toss a fast car; the propeller lifts it from the kicker up onto the ledge"),
+    12: dict(track=track_12, cases=LIFT_12, features="three humps, a pit below a high ledge, a slope down, coins",
+             teaches="bumps toss a fast car; the propeller steadies it over them and lifts it onto the ledge"),
     13: dict(track=track_13, cases=FIREWORK_13, features="a kicker before a long row of saws standing in the road, coins",
              teaches="saws cut the wheels off: fire the firework before the kicker and fly over the saws"),
-    14: dict(track=track_14, cases=GLIDE_14, features="a kicker, a very long pit to a far side high above, coins",
+    14: dict(track=track_14, cases=GLIDE_14, features="a kicker, a very long pit to a high far side with saws under its edge, coins in the air",
              teaches="two gadgets together: the firework climbs, the umbrella holds the car up to the far side"),
 }
 
