@@ -106,9 +106,11 @@ def track_12(road):
     # Bumps: a roller road of humps that toss a fast car about, then a pit before a ledge far above
     # the road; the propeller lifts the car up there.
     road.stretch(4)                       # x 0..16
+    crests = []
     for rise in (4, 6, 8):                # three humps, each steeper
         road.angle = rise
         road.stretch(1)
+        crests.append((road.x, road.y))
         road.angle = -rise
         road.stretch(1)
         road.angle = 0
@@ -124,8 +126,9 @@ def track_12(road):
     road.angle = 0
     road.stretch(4)
     road.edge()
-    return {"coins": [20, 32, 44], "crates": [],
-            "objects": coins([edge + 12, edge + 13, edge + 14], high), "finish": road.x - 4}
+    on_crests = [c for x, y in crests for c in coins([x], y)]
+    return {"coins": [], "crates": [],
+            "objects": on_crests + coins([edge + 12, edge + 13, edge + 14], high), "finish": road.x - 4}
 
 
 def track_13(road):
