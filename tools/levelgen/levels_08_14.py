@@ -148,6 +148,10 @@ def track_13(road):
             "finish": road.x - 4}
 
 
+PIT_14 = 150        # the pit of level 14 and the height of its far side
+HIGH_14 = 5.0
+
+
 def track_14(road):
     # Two gadgets together: a kicker, then a pit so long and a far side so high that the firework's
     # climb alone falls short and the umbrella's glide alone is too low; fired and then held up by
@@ -171,9 +175,6 @@ def track_14(road):
             "finish": road.x - 4}
 
 
-PIT_14 = 150
-HIGH_14 = 5.0
-
 TWO_WHEELS = [("wheel", "", 2), ("ragdoll", "", 1), ("", "", 0), ("", "", 0)]
 
 JUMP_10 = [("wheel", "", 2), ("firework", "right", 1), ("umbrella", "", 1), ("", "", 0)]
@@ -187,26 +188,33 @@ FIREWORK_13 = [("wheel", "", 2), ("firework", "right", 1), ("", "", 0), ("", "",
 GLIDE_14 = [("wheel", "", 2), ("firework", "right", 1), ("umbrella", "", 1), ("", "", 0)]
 
 LEVELS = {
-    8: dict(track=track_8, cases=TWO_WHEELS, features="five saws hanging over the road, two pits, coins under the blades, a crate",
+    8: dict(track=track_8, cases=TWO_WHEELS,
+            features="five saws hanging over the road, two pits, coins under the blades, a crate",
             teaches="saws cut off what they touch: keep the body low under them"),
-    9: dict(track=track_9, cases=TWO_WHEELS, features="a bridge rising and sinking in a long pit, a lift up to a higher road, coins",
+    9: dict(track=track_9, cases=TWO_WHEELS,
+            features="a bridge rising and sinking in a long pit, a lift up to a higher road, coins",
             teaches="moving platforms: wait for the bridge before switching the wheels on; ride the lift"),
-    10: dict(track=track_10, cases=JUMP_10, features="a climb to a high ledge, a very long pit under a zoom zone, coins",
+    10: dict(track=track_10, cases=JUMP_10,
+             features="a climb to a high ledge, a very long pit under a zoom zone, coins",
              teaches="milestone: the big jump; fire a firework up the climb, or glide with the umbrella"),
-    11: dict(track=track_11, cases=PUNCH_11, features="two jump platforms, each before a long pit to a higher road, coins over a pit",
+    11: dict(track=track_11, cases=PUNCH_11,
+             features="two jump platforms, each before a long pit to a higher road, coins over a pit",
              teaches="jump platforms: punch the road with a downward glove on the tiles to hop the pit"),
-    12: dict(track=track_12, cases=LIFT_12, features="three humps, a pit below a high ledge, a slope down, coins",
+    12: dict(track=track_12, cases=LIFT_12,
+             features="three humps, a pit below a high ledge, a slope down, coins",
              teaches="bumps toss a fast car; the propeller steadies it over them and lifts it onto the ledge"),
-    13: dict(track=track_13, cases=FIREWORK_13, features="a kicker before a long row of saws standing in the road, coins",
+    13: dict(track=track_13, cases=FIREWORK_13,
+             features="a kicker before a long row of saws standing in the road, coins",
              teaches="saws cut the wheels off: fire the firework before the kicker and fly over the saws"),
-    14: dict(track=track_14, cases=GLIDE_14, features="a kicker, a very long pit to a high far side with saws under its edge, coins in the air",
+    14: dict(track=track_14, cases=GLIDE_14,
+             features="a kicker, a very long pit to a high far side with saws under its edge, coins in the air",
              teaches="two gadgets together: the firework climbs, the umbrella holds the car up to the far side"),
 }
 
 
 # --- Solutions -------------------------------------------------------------------------------------
 
-def play(body, wheels, gadgets=(), driver=(1, (0, 10)), taps=(), start=8.0, wait=0.0, shots=None):
+def play(body, wheels, gadgets=(), driver=(1, (0, 10)), taps=(), start=8.0, wait=0.0):
     """A script that draws `body` (a list of points, one stroke), drags a wheel from the first case to
     each point of `wheels`, each (case, point) of `gadgets` and the driver, starts, switches the
     wheels on `wait` seconds later and then taps (button index, seconds after the wheels) in order."""
@@ -224,8 +232,6 @@ def play(body, wheels, gadgets=(), driver=(1, (0, 10)), taps=(), start=8.0, wait
         s.stroke((CASE_X[case], CASE_Y), at, steps=15)
     case, at = driver
     s.stroke((CASE_X[case], CASE_Y), at, steps=15)
-    if shots:
-        s.at(0.1, f"shot {shots}_start.png")
     s.tap(START)
     s.t += 0.3 + wait
     s.tap(WHEEL_BUTTON)
@@ -258,10 +264,12 @@ def solutions():
                        play(ARCH, ARCH_WHEELS, gadgets=[(2, (0, 40))], driver=(3, (-110, 20)), taps=[(1, 6.9)])),
         "level_11": ("A solution: a flat body, two wheels, a downward glove under its middle, the driver; start, "
                      "wheels on, punch on the last tiles of each jump platform.",
-                     play(FLAT, FLAT_WHEELS, gadgets=[(1, (0, -60))], driver=(2, (-100, 10)), taps=[(1, 1.95), (1, 3.2)])),
+                     play(FLAT, FLAT_WHEELS, gadgets=[(1, (0, -60))], driver=(2, (-100, 10)),
+                          taps=[(1, 1.95), (1, 3.2)])),
         "level_12": ("A solution: a flat body, two wheels, the propeller in the middle, the driver in front; start, "
                      "wheels on, the propeller on over the humps and off above the ledge.",
-                     play(FLAT, FLAT_WHEELS, gadgets=[(1, (-20, -40))], driver=(2, (120, 10)), taps=[(1, 2.2), (1, 3.5)])),
+                     play(FLAT, FLAT_WHEELS, gadgets=[(1, (-20, -40))], driver=(2, (120, 10)),
+                          taps=[(1, 2.2), (1, 3.5)])),
         "level_13": ("A solution: a flat body, two wheels, a firework on the tail fired on the way to the kicker, "
                      "the driver; start, wheels on.",
                      play(FLAT, FLAT_WHEELS, gadgets=[(1, (-230, -50))], driver=(2, (0, 10)), taps=[(1, 1.2)])),
