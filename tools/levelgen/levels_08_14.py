@@ -86,6 +86,9 @@ def track_10(road):
             "camera": {"zoomShift": [0, 3, -30]}}
 
 
+PIT_11 = 10         # each pit of level 11: too long to drive over, short enough to hop
+
+
 def track_11(road):
     # Jump platforms: the numbered tiles mark where a downward glove should punch the road, so the
     # car hops over the long pit behind them onto the higher far side. Twice.
@@ -93,7 +96,7 @@ def track_11(road):
     plats = []
     for far in (6, 7):
         plats.append({"position": [road.x - 12, road.y, 4], "rotation": [0, 0, 0]})
-        road.pit(12)
+        road.pit(PIT_11)
         road.y += 0.5
         road.stretch(far, border_first=True)
     road.edge()
@@ -265,7 +268,7 @@ def solutions():
         "level_11": ("A solution: a flat body, two wheels, a downward glove under its middle, the driver; start, "
                      "wheels on, punch on the last tiles of each jump platform.",
                      play(FLAT, FLAT_WHEELS, gadgets=[(1, (0, -60))], driver=(2, (-100, 10)),
-                          taps=[(1, 1.95), (1, 3.2)])),
+                          taps=[(1, 1.9), (1, 3.15)])),
         "level_12": ("A solution: a flat body, two wheels, the propeller in the middle, the driver in front; start, "
                      "wheels on, the propeller on over the humps and off above the ledge.",
                      play(FLAT, FLAT_WHEELS, gadgets=[(1, (-20, -40))], driver=(2, (120, 10)),
