@@ -34,16 +34,24 @@ def crate(x, y):
 
 def track_8(road):
     # Saws: blades hang over the road, low enough to cut a tall body; a flat car slides under them
-    # all. The coins under the blades tempt a taller body.
+    # all. The coins under the blades tempt a taller body. At the end a blade stands in the road,
+    # and a hump before it throws the car over.
     road.stretch(6)                       # x 0..24
     road.pit(3)
     road.stretch(7, border_first=True)   # x 27..55
     road.pit(4)
-    road.stretch(9, border_first=True)   # x 59..95
+    road.stretch(5, border_first=True)   # x 59..79
+    road.angle = 8
+    road.stretch(2)                       # the hump...
+    road.angle = -8
+    road.stretch(2)
+    road.angle = 0
+    hump = road.x
+    road.stretch(9)                       # ...and the standing blade beyond it
     road.edge()
     saws = [features.saw(14, TOP + 2.3), features.saw(44, TOP + 2.3), features.saw(50, TOP + 2.3),
-            features.saw(73, TOP + 2.3), features.saw(83, TOP + 2.2)]
-    return {"coins": [13, 14, 15, 43, 44, 45, 49, 50, 51, 72, 73, 74], "crates": [88],
+            features.saw(71, TOP + 2.5), features.saw(hump + 4, TOP)]
+    return {"coins": [13, 14, 15, 43, 44, 45, 49, 50, 51, 70, 71, 72], "crates": [hump + 24],
             "objects": saws, "finish": road.x - 4}
 
 
@@ -192,7 +200,7 @@ GLIDE_14 = [("wheel", "", 2), ("firework", "right", 1), ("umbrella", "", 1), (""
 
 LEVELS = {
     8: dict(track=track_8, cases=TWO_WHEELS,
-            features="five saws hanging over the road, two pits, coins under the blades, a crate",
+            features="saws hanging over the road, two pits, a hump over a standing saw, coins, a crate",
             teaches="saws cut off what they touch: keep the body low under them"),
     9: dict(track=track_9, cases=TWO_WHEELS,
             features="a bridge rising and sinking in a long pit, a lift up to a higher road, coins",
