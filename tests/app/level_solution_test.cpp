@@ -78,9 +78,10 @@ TEST_P(LevelSolution, WinsItsLevel) {
 INSTANTIATE_TEST_SUITE_P(Scripts, LevelSolution, ::testing::ValuesIn(solutions()),
                          [](const ::testing::TestParamInfo<Solution>& p) { return p.param.name; });
 
-// The gadget is what wins levels 4 and 6: the same play without a press of its button ends in the water.
+// The gadget is what wins these levels: the same play without a press of its button (the firework,
+// propeller or glove in the second case) loses, in the water or under the saws.
 TEST(LevelSolutions, GadgetLevelsAreLostWithoutTheGadget) {
-    for (int level : {4, 6}) {
+    for (int level : {4, 6, 10, 11, 12, 13, 14}) {
         SCOPED_TRACE("level " + std::to_string(level));
         const fs::path dir = fs::path(::testing::TempDir()) / ("nogadget_" + std::to_string(::getpid()) + "_" + std::to_string(level));
         fs::remove_all(dir);
