@@ -1,5 +1,6 @@
 #include "physics_fixture.h"
 
+#include "platform/content.h"
 #include "platform/scene_object.h"
 
 #include <numbers>
@@ -134,6 +135,43 @@ TEST_F(CompoundTest, ShapeFollowsPiecesAddedDestroyedReparentedAndMoved) {
     pieces[1]->transform().setLocalPosition(Vec3(0.1f + 199 * 0.5f, 0, 0));
     steps(1);
     EXPECT_NEAR(rb->centerOfMass().x, 10.0f + 199 * 0.5f / 199, 1e-3f);
+}
+
+TEST_F(CompoundTest, ParamsOfASweptBodyChangedRightAfterAPieceIsCutAreSafe) {
+    // A saw cuts a piece of the swept vehicle and, in the same step, the vehicle freezes an axis
+    // (its on-ground check): the body's settings are applied while the piece is gone but the
+    // compound is not rebuilt yet. The gone piece must not be read.
+    std::string error;
+    SceneObject* root = Content::buildFromText(R"({"name": "Vehicle", "position": [0, 20, 0],
+        "behaviours": [{"type": "RigidBody", "continuous": true, "useGravity": false}]})",
+                                               "vehicle.json", error);
+    ASSERT_NE(root, nullptr) << error;
+    RigidBody* rb = root->getBehaviour<RigidBody>();
+    std::vector<SceneObject*> pieces;
+    for (int i = 0; i < 4; ++i) {
+        SceneObject* p = object("piece", Vec3(static_cast<float>(i), 0, 0), &root->transform());
+        box(p, Vec3(0.5f + 0.1f * static_cast<float>(i)));
+        pieces.push_back(p);
+    }
+    steps(1);
+    engine.destroy(pieces[0]);
+    engine.destroy(pieces[3]);
+    // The frame ends with the pieces gone; the body is rebuilt at the next step.
+    engine.runFrame();
+    rb->setFreezePosition({false, false, true});
+    rb->setFreezeRotation({true, true, false});
+    steps(1);
+    const float v1 = 0.6f * 0.6f * 0.6f, v2 = 0.7f * 0.7f * 0.7f;
+    EXPECT_NEAR(rb->centerOfMass().x, (1 * v1 + 2 * v2) / (v1 + v2), 1e-3f) << "the two pieces left";
+    auto hit = Physics::raycast(Vec3(0, 30, 0), Vec3(0, -1, 0));
+    EXPECT_FALSE(hit && hit->body == rb) << "the cut piece is gone from the shape";
+
+    // Every piece cut: the settings still apply to an empty body.
+    engine.destroy(pieces[1]);
+    engine.destroy(pieces[2]);
+    engine.runFrame();
+    rb->setFreezePosition({false, false, false});
+    steps(1);
 }
 
 TEST_F(CompoundTest, PiecesTakeTheWorldScaleOfTheirObjects) {
