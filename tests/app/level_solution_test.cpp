@@ -78,9 +78,10 @@ TEST_P(LevelSolution, WinsItsLevel) {
 INSTANTIATE_TEST_SUITE_P(Scripts, LevelSolution, ::testing::ValuesIn(solutions()),
                          [](const ::testing::TestParamInfo<Solution>& p) { return p.param.name; });
 
-// The gadget is what wins levels 4 and 6: the same play without a press of its button ends in the water.
+// The gadget is what wins these levels: the same play without a press of its button (the first
+// gadget's) ends in the water or under a saw.
 TEST(LevelSolutions, GadgetLevelsAreLostWithoutTheGadget) {
-    for (int level : {4, 6}) {
+    for (int level : {4, 6, 23, 24, 25, 26, 27, 28, 29, 30}) {
         SCOPED_TRACE("level " + std::to_string(level));
         const fs::path dir = fs::path(::testing::TempDir()) / ("nogadget_" + std::to_string(::getpid()) + "_" + std::to_string(level));
         fs::remove_all(dir);
