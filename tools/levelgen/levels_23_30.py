@@ -46,22 +46,40 @@ def platform(x, road_y, angle=0.0):
 
 def track_23(road):
     # Propeller stairs: three pits, each to a ledge a step higher than the last, under a ceiling of
-    # saws that cuts a car kept lifting too long.
+    # saws that cuts a car kept lifting too long; each ledge is long enough to settle on.
     road.stretch(5)                       # x 0..20
     objects, coins = [], []
     for k in range(3):
         road.pit(4)
         road.y += 1.0
         x = road.x
-        road.stretch(4, border_first=True)
-        objects += [features.saw(x + 5, road.y + TOP + 3.2), features.saw(x + 11, road.y + TOP + 3.2)]
-        coins += coins_over(road.y, [x + 7, x + 8, x + 9])
+        road.stretch(6, border_first=True)
+        objects += [features.saw(x + 7, road.y + TOP + 3.8), features.saw(x + 15, road.y + TOP + 3.8)]
+        coins += coins_over(road.y, [x + 12, x + 13, x + 14])
     road.angle = -10
     road.stretch(3)
     road.angle = 0
     road.stretch(3)
     road.edge()
-    return {"coins": [6, 7, 8], "crates": [], "finish": road.x - 4, "objects": objects + coins}
+    return on_poles({"coins": [6, 7, 8], "crates": [], "finish": road.x - 4, "objects": objects + coins}, road)
+
+
+POLE_Z = 7.0        # behind the road: the poles that hold the saws up never touch the car
+
+
+def on_poles(things, road):
+    """Stands every saw above the road (all but those named saw_in_road...) on a pole rising from the water behind the road (one pole per
+    column of saws, as tall as its highest blade), so no blade hangs in the air."""
+    water = road.bounds()["min_y"] - 5.0
+    tops = {}
+    for o in things.get("objects", []):
+        if o.get("template") == "world_saw" and not o["name"].startswith("saw_in_road"):
+            x, y = o["position"][0], o["position"][1]
+            tops[x] = max(tops.get(x, y), y)
+    for x, y in sorted(tops.items()):
+        things["objects"].append({"template": "world_post", "name": f"saw_pole_{x:g}",
+                                  "position": [x, y, POLE_Z], "scale": [0.35, y - water, 0.25]})
+    return things
 
 
 def saw_gate(x, road_y, clearance=1.6, up_to=12.0):
@@ -98,26 +116,27 @@ def track_24(road):
     objects = [features.zoom_zone(lip + 20, 0.5, radius=30)] + saw_gate(land + 12, road.y)
     objects += coins_over(1.0, [tower + 8, tower + 9]) + arc(lip + 2, 2.0, lip + 38, 0.0, 0.5, 7)
     objects += coins_over(road.y, [land + 4, land + 5])
-    return {"coins": [6, 7, 8], "crates": [], "finish": road.x - 4, "objects": objects}
+    return on_poles({"coins": [6, 7, 8], "crates": [], "finish": road.x - 4, "objects": objects}, road)
 
 
 def track_25(road):
-    # Glove and propeller: a crate wall on the road, then a pit up to a high ledge barred by a second
-    # wall; the propeller lifts the car onto the ledge and the glove opens the way again.
+    # Propeller and glove: a pit up to a high ledge, and on the ledge two tall crate walls one after
+    # the other; the propeller lifts the car onto the ledge, the glove opens the way through both.
     road.stretch(6)                       # x 0..24
     road.pit(5)
     road.y += 1.5
     ledge = road.x
-    road.stretch(6, border_first=True)
+    road.stretch(8, border_first=True)
     road.angle = -8
     road.stretch(3)
     road.angle = 0
     road.stretch(3)
     road.edge()
-    objects = wall(12, 0.0) + wall(ledge + 14, 1.5)
-    objects += coins_over(1.5, [ledge + 3, ledge + 4]) + coins_over(road.y, [road.x - 10, road.x - 9])
+    objects = wall(ledge + 7, 1.5, high=4) + wall(ledge + 22, 1.5, high=4)
+    objects += coins_over(1.5, [ledge + 3, ledge + 4, ledge + 14, ledge + 15])
+    objects += coins_over(road.y, [road.x - 10, road.x - 9])
     # An empty "walls" list gives the level the glove's tuning without the plain walls.
-    return {"coins": [6, 7], "crates": [], "finish": road.x - 4, "objects": objects, "walls": []}
+    return {"coins": [6, 7, 8], "crates": [], "finish": road.x - 4, "objects": objects, "walls": []}
 
 
 def track_26(road):
@@ -135,11 +154,11 @@ def track_26(road):
     road.y -= 1.0
     road.stretch(4, border_first=True)
     road.edge()
-    objects = [features.saw(saw_x, TOP - 0.2)]
+    objects = [features.saw(saw_x, TOP - 0.2, name="saw_in_road")]
     objects += arc(18, 1.4, 28, 1.2, 1.2, 3) + arc(saw_x - 5, 1.4, saw_x + 5, 1.4, 1.3, 3)
     objects += arc(66, 1.4, 76, 0.4, 1.2, 3)
-    return {"coins": [], "crates": [], "finish": road.x - 4, "walls": [], "platforms": plats,
-            "objects": objects}
+    return on_poles({"coins": [], "crates": [], "finish": road.x - 4, "walls": [], "platforms": plats,
+                     "objects": objects}, road)
 
 
 def track_27(road):
@@ -187,7 +206,7 @@ def track_28(road):
     objects += saw_gate(ledge + 23, 0.0) + saw_gate(final + 24, road.y)
     objects += arc(cliff, 5.0, ledge + 2, 1.5, 1.0, 4) + coins_over(0.0, [ledge + 17, ledge + 18])
     objects += arc(lip, 1.5, final + 4, road.y + 1.5, 1.0, 5) + coins_over(road.y, [final + 10, final + 11])
-    return {"coins": [5, 6], "crates": [], "finish": road.x - 4, "objects": objects}
+    return on_poles({"coins": [5, 6], "crates": [], "finish": road.x - 4, "objects": objects}, road)
 
 
 def track_29(road):
@@ -205,7 +224,7 @@ def track_29(road):
     road.edge()
     objects = [features.saw(far + x, 2.0 + TOP + 3.3) for x in (3, 8, 13)]
     objects += arc(20, 1.4, far, 3.0, 1.5, 5) + coins_over(2.0, [far + 6, far + 7])
-    return {"coins": [6, 7, 8], "crates": [], "finish": road.x - 4, "objects": objects}
+    return on_poles({"coins": [6, 7, 8], "crates": [], "finish": road.x - 4, "objects": objects}, road)
 
 
 def track_30(road):
@@ -238,8 +257,8 @@ def track_30(road):
     objects += saw_gate(land + 20, road.y)
     objects += coins_over(0.0, [bridge + 4, bridge + 5]) + arc(plat + 13, 1.4, plat + 29, 1.4, 1.6, 4)
     objects += arc(lip + 2, 1.0, lip + 38, -0.4, 0.2, 8) + coins_over(road.y, [land + 8, land + 9])
-    return {"coins": [6, 7, 8], "crates": [], "finish": road.x - 4, "objects": objects,
-            "platforms": [platform(plat, 0)], "walls": []}
+    return on_poles({"coins": [6, 7, 8], "crates": [], "finish": road.x - 4, "objects": objects,
+                     "platforms": [platform(plat, 0)], "walls": []}, road)
 
 
 def wheels_and(*gadgets):
@@ -254,9 +273,9 @@ LEVELS = {
     24: dict(track=track_24, cases=wheels_and(("propeller", "", 1), ("umbrella", "", 1)),
              features="pit up to a tower, very long pit down (zoom), saw gate on the landing, coin arc",
              teaches="propeller then umbrella: lift onto the tower, glide off it, close to land"),
-    25: dict(track=track_25, cases=wheels_and(("glove", "right", 1), ("propeller", "", 1)),
-             features="crate wall, pit up to a high ledge, a second crate wall on the ledge, coins",
-             teaches="glove and propeller in turn: punch, lift, punch again"),
+    25: dict(track=track_25, cases=wheels_and(("propeller", "", 1), ("glove", "right", 1)),
+             features="pit up to a high ledge, two tall crate walls on the ledge, coins",
+             teaches="propeller then glove: lift onto the ledge, punch through each wall"),
     26: dict(track=track_26, cases=wheels_and(("glove", "down", 1)),
              features="three jump platforms: before a pit, a saw in the road, a pit down to the finish",
              teaches="a downward glove punched on a jump platform hops the car over what lies ahead"),
@@ -315,6 +334,11 @@ def play(cases, body, wheels, gadgets, driver, taps, start=8.0):
     return s
 
 
+def punches(t, n, button_index, every=0.3):
+    """`n` presses of a glove's button from `t` on, one every `every` seconds."""
+    return [(round(t + every * k, 2), button_index) for k in range(n)]
+
+
 FLAT = [[(-220, -60), (220, -60)]]
 # A tub: a flat floor with its two ends turned up.
 TUB = [[(-220, -30), (-160, -70), (160, -70), (220, -30)]]
@@ -323,22 +347,22 @@ WHEELS = [(-190, -75), (190, -75)]
 SOLUTIONS = {
     23: ("a flat body, two wheels, the propeller in the middle; a burst before each pit",
          dict(body=FLAT, wheels=WHEELS, gadgets=[(1, (-20, -40))], driver=(2, (120, 10)),
-              taps=[(0.6, 1), (1.6, 1), (2.4, 1), (3.1, 1), (3.8, 1), (4.5, 1)])),
+              taps=[(0.6, 1), (1.6, 1), (2.75, 1), (3.55, 1), (4.1, 1), (4.9, 1)])),
     24: ("a flat body, two wheels, the propeller in the middle and the umbrella on the nose",
          dict(body=FLAT, wheels=WHEELS, gadgets=[(1, (-20, -40)), (2, (150, -40))], driver=(3, (-150, 10)),
               taps=[(2.9, 1), (4.1, 1)])),
-    25: ("a flat body, two wheels, the glove on the nose, the propeller in the middle",
-         dict(body=FLAT, wheels=WHEELS, gadgets=[(1, (230, -40)), (2, (-20, -40))], driver=(3, (100, 10)),
-              taps=[(0.5, 1), (0.8, 1), (1.0, 2), (1.1, 1), (2.6, 2), (3.3, 1), (3.6, 1), (3.9, 1), (4.2, 1)])),
+    25: ("a flat body, two wheels, the propeller in the middle, the glove on the nose; punches at each wall",
+         dict(body=FLAT, wheels=WHEELS, gadgets=[(1, (-20, -40)), (2, (230, -40))], driver=(3, (100, 10)),
+              taps=[(1.0, 1), (2.6, 1), *punches(3.0, 14, 2)])),
     26: ("a flat body, two wheels, the glove under the middle punching down; a punch on each platform",
          dict(body=FLAT, wheels=WHEELS, gadgets=[(1, (0, -90))], driver=(2, (60, 10)),
-              taps=[(1.1, 1), (2.45, 1), (3.3, 1)])),
+              taps=[(1.15, 1), (2.35, 1), (3.45, 1)])),
     27: ("a flat body, two wheels, the firework on the tail; wheels off to wait for a bridge",
          dict(body=FLAT, wheels=WHEELS, gadgets=[(1, (-150, -20))], driver=(2, (0, 10)),
               taps=[(2.5, 1)])),
     28: ("a flat body, two wheels, the umbrella on the nose; closed to land, opened to glide",
          dict(body=FLAT, wheels=WHEELS, gadgets=[(1, (150, -40))], driver=(2, (0, 10)),
-              taps=[(4.5, 1), (5.9, 1), (7.2, 1)])),
+              taps=[(4.3, 1), (5.9, 1), (7.2, 1)])),
     29: ("a flat body, two wheels, the firework on the tail, the propeller in the middle",
          dict(body=FLAT, wheels=WHEELS, gadgets=[(1, (-150, -20)), (2, (-20, -40))], driver=(3, (120, 10)),
               taps=[(1.0, 1), (2.2, 2)])),
