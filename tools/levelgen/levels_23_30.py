@@ -44,29 +44,6 @@ def platform(x, road_y, angle=0.0):
 
 # ---------------------------------------------------------------------------------------------- tracks
 
-def track_23(road):
-    # Propeller stairs: three pits, each to a ledge a step higher than the last, under a ceiling of
-    # saws that cuts a car kept lifting too long; each ledge is long enough to settle on.
-    road.stretch(5)                       # x 0..20
-    objects, coins = [], []
-    for k in range(3):
-        road.pit(4)
-        road.y += 1.0
-        x = road.x
-        road.stretch(6, border_first=True)
-        objects += [features.saw(x + 7, road.y + TOP + 3.8), features.saw(x + 15, road.y + TOP + 3.8)]
-        coins += coins_over(road.y, [x + 12, x + 13, x + 14])
-    road.angle = -10
-    road.stretch(3)
-    road.angle = 0
-    road.stretch(3)
-    road.edge()
-    return on_poles({"coins": [6, 7, 8], "crates": [], "finish": road.x - 4, "objects": objects + coins}, road)
-
-
-POLE_Z = 7.0        # behind the road: the poles that hold the saws up never touch the car
-
-
 def on_poles(things, road):
     """Stands every saw above the road (all but those named saw_in_road...) on a pole rising from the water behind the road (one pole per
     column of saws, as tall as its highest blade), so no blade hangs in the air."""
@@ -98,48 +75,30 @@ def wall(x, road_y, high=3):
             for k in range(high)]
 
 
-def track_24(road):
-    # Propeller then umbrella: the propeller lifts the car onto a tower; from its far end the open
-    # umbrella glides the car over a very long pit, and must close over the landing road in time, as a
-    # saw gate stands across the road a little way on and no flying car passes it.
+def track_23(road):
+    # Propeller stairs: three pits, each to a ledge a step higher than the last, under a ceiling of
+    # saws that cuts a car kept lifting too long; each ledge is long enough to settle on.
     road.stretch(5)                       # x 0..20
-    road.pit(5)
-    road.y += 1.0
-    tower = road.x
-    road.stretch(5, border_first=True)   # x 25..45
-    lip = road.x
-    road.pit(40)
-    road.y = -1.5
-    land = road.x
-    road.stretch(6, border_first=True)
-    road.edge()
-    objects = [features.zoom_zone(lip + 20, 0.5, radius=30)] + saw_gate(land + 12, road.y)
-    objects += coins_over(1.0, [tower + 8, tower + 9]) + arc(lip + 2, 2.0, lip + 38, 0.0, 0.5, 7)
-    objects += coins_over(road.y, [land + 4, land + 5])
-    return on_poles({"coins": [6, 7, 8], "crates": [], "finish": road.x - 4, "objects": objects}, road)
-
-
-def track_25(road):
-    # Propeller and glove: a pit up to a high ledge, and on the ledge two tall crate walls one after
-    # the other; the propeller lifts the car onto the ledge, the glove opens the way through both.
-    road.stretch(6)                       # x 0..24
-    road.pit(5)
-    road.y += 1.5
-    ledge = road.x
-    road.stretch(8, border_first=True)
-    road.angle = -8
+    objects, coins = [], []
+    for k in range(3):
+        road.pit(4)
+        road.y += 1.0
+        x = road.x
+        road.stretch(6, border_first=True)
+        objects += [features.saw(x + 7, road.y + TOP + 3.8), features.saw(x + 15, road.y + TOP + 3.8)]
+        coins += coins_over(road.y, [x + 12, x + 13, x + 14])
+    road.angle = -10
     road.stretch(3)
     road.angle = 0
     road.stretch(3)
     road.edge()
-    objects = wall(ledge + 7, 1.5, high=4) + wall(ledge + 22, 1.5, high=4)
-    objects += coins_over(1.5, [ledge + 3, ledge + 4, ledge + 14, ledge + 15])
-    objects += coins_over(road.y, [road.x - 10, road.x - 9])
-    # An empty "walls" list gives the level the glove's tuning without the plain walls.
-    return {"coins": [6, 7, 8], "crates": [], "finish": road.x - 4, "objects": objects, "walls": []}
+    return on_poles({"coins": [6, 7, 8], "crates": [], "finish": road.x - 4, "objects": objects + coins}, road)
 
 
-def track_26(road):
+POLE_Z = 7.0        # behind the road: the poles that hold the saws up never touch the car
+
+
+def track_24(road):
     # Glove down: each hazard has a jump platform before it; a punch into the platform hops the car
     # over a pit, over a saw standing in the road, over a last pit down to the finish.
     road.stretch(5)                       # x 0..20
@@ -161,7 +120,7 @@ def track_26(road):
                      "objects": objects}, road)
 
 
-def track_27(road):
+def track_25(road):
     # Moving bridges: two wide pits, each closed by a pair of platforms that rise, rest and sink
     # again, the second bridge a second and a half behind the first; the car must cross each one
     # while it is up (the player picks the moment to start), and the long last pit needs the firework.
@@ -182,7 +141,28 @@ def track_27(road):
     return {"coins": [6, 7, 8], "crates": [], "finish": road.x - 4, "objects": objects}
 
 
-def track_28(road):
+def track_26(road):
+    # Propeller then umbrella: the propeller lifts the car onto a tower; from its far end the open
+    # umbrella glides the car over a very long pit, and must close over the landing road in time, as a
+    # saw gate stands across the road a little way on and no flying car passes it.
+    road.stretch(5)                       # x 0..20
+    road.pit(5)
+    road.y += 1.0
+    tower = road.x
+    road.stretch(5, border_first=True)   # x 25..45
+    lip = road.x
+    road.pit(40)
+    road.y = -1.5
+    land = road.x
+    road.stretch(6, border_first=True)
+    road.edge()
+    objects = [features.zoom_zone(lip + 20, 0.5, radius=30)] + saw_gate(land + 12, road.y)
+    objects += coins_over(1.0, [tower + 8, tower + 9]) + arc(lip + 2, 2.0, lip + 38, 0.0, 0.5, 7)
+    objects += coins_over(road.y, [land + 4, land + 5])
+    return on_poles({"coins": [6, 7, 8], "crates": [], "finish": road.x - 4, "objects": objects}, road)
+
+
+def track_27(road):
     # Umbrella twice: a long ramp to a cliff; far below, a ledge closed by a saw gate, so the open
     # umbrella must close to land on it; from the ledge's far end a drop over a wide pit that only a
     # glide crosses, and a second gate before the finish.
@@ -207,6 +187,26 @@ def track_28(road):
     objects += arc(cliff, 5.0, ledge + 2, 1.5, 1.0, 4) + coins_over(0.0, [ledge + 17, ledge + 18])
     objects += arc(lip, 1.5, final + 4, road.y + 1.5, 1.0, 5) + coins_over(road.y, [final + 10, final + 11])
     return on_poles({"coins": [5, 6], "crates": [], "finish": road.x - 4, "objects": objects}, road)
+
+
+def track_28(road):
+    # Propeller and glove: a pit up to a high ledge, and on the ledge two tall crate walls one after
+    # the other; the propeller lifts the car onto the ledge, the glove opens the way through both.
+    road.stretch(6)                       # x 0..24
+    road.pit(5)
+    road.y += 1.5
+    ledge = road.x
+    road.stretch(8, border_first=True)
+    road.angle = -8
+    road.stretch(3)
+    road.angle = 0
+    road.stretch(3)
+    road.edge()
+    objects = wall(ledge + 7, 1.5, high=4) + wall(ledge + 22, 1.5, high=4)
+    objects += coins_over(1.5, [ledge + 3, ledge + 4, ledge + 14, ledge + 15])
+    objects += coins_over(road.y, [road.x - 10, road.x - 9])
+    # An empty "walls" list gives the level the glove's tuning without the plain walls.
+    return {"coins": [6, 7, 8], "crates": [], "finish": road.x - 4, "objects": objects, "walls": []}
 
 
 def track_29(road):
@@ -270,21 +270,21 @@ LEVELS = {
     23: dict(track=track_23, cases=wheels_and(("propeller", "", 1)),
              features="three pits up to ever higher ledges under ceilings of saws, coins",
              teaches="propeller in short bursts: lift onto each ledge, off before the saws"),
-    24: dict(track=track_24, cases=wheels_and(("propeller", "", 1), ("umbrella", "", 1)),
-             features="pit up to a tower, very long pit down (zoom), saw gate on the landing, coin arc",
-             teaches="propeller then umbrella: lift onto the tower, glide off it, close to land"),
-    25: dict(track=track_25, cases=wheels_and(("propeller", "", 1), ("glove", "right", 1)),
-             features="pit up to a high ledge, two tall crate walls on the ledge, coins",
-             teaches="propeller then glove: lift onto the ledge, punch through each wall"),
-    26: dict(track=track_26, cases=wheels_and(("glove", "down", 1)),
+    24: dict(track=track_24, cases=wheels_and(("glove", "down", 1)),
              features="three jump platforms: before a pit, a saw in the road, a pit down to the finish",
              teaches="a downward glove punched on a jump platform hops the car over what lies ahead"),
-    27: dict(track=track_27, cases=wheels_and(("firework", "right", 1)),
+    25: dict(track=track_25, cases=wheels_and(("firework", "right", 1)),
              features="two moving bridges over pits, a long last pit, coins",
-             teaches="time the bridges (wheels off to wait), then fire over the last pit"),
-    28: dict(track=track_28, cases=wheels_and(("umbrella", "", 1)),
-             features="long ramp to a cliff, deep drop (zoom) to a short landing, a pit under a saw",
-             teaches="umbrella twice: glide down from the cliff, land, glide again under the saw"),
+             teaches="switch the wheels on as the bridges rise, then fire over the last pit"),
+    26: dict(track=track_26, cases=wheels_and(("propeller", "", 1), ("umbrella", "", 1)),
+             features="pit up to a tower, very long pit down (zoom), saw gate on the landing, coin arc",
+             teaches="propeller then umbrella: a short lift over the tower, a long glide, down before the gate"),
+    27: dict(track=track_27, cases=wheels_and(("umbrella", "", 1)),
+             features="ramp to a cliff, a ledge below closed by a saw gate, a wide drop (zoom), a second gate",
+             teaches="umbrella three times: close to land on the ledge, open to glide, close before the gate"),
+    28: dict(track=track_28, cases=wheels_and(("propeller", "", 1), ("glove", "right", 1)),
+             features="pit up to a high ledge, two tall crate walls on the ledge, coins",
+             teaches="propeller then glove: lift onto the ledge, punch through each wall"),
     29: dict(track=track_29, cases=wheels_and(("firework", "right", 1), ("propeller", "", 1)),
              features="long pit to a high far side roofed with saws, slope down, coins",
              teaches="the firework starts the propeller too: switch it off before the saws"),
@@ -348,21 +348,21 @@ SOLUTIONS = {
     23: ("a flat body, two wheels, the propeller in the middle; a burst before each pit",
          dict(body=FLAT, wheels=WHEELS, gadgets=[(1, (-20, -40))], driver=(2, (120, 10)),
               taps=[(0.6, 1), (1.6, 1), (2.75, 1), (3.55, 1), (4.1, 1), (4.9, 1)])),
-    24: ("a flat body, two wheels, the propeller in the middle and the umbrella on the nose",
-         dict(body=FLAT, wheels=WHEELS, gadgets=[(1, (-20, -40)), (2, (150, -40))], driver=(3, (-150, 10)),
-              taps=[(2.9, 1), (4.1, 1)])),
-    25: ("a flat body, two wheels, the propeller in the middle, the glove on the nose; punches at each wall",
-         dict(body=FLAT, wheels=WHEELS, gadgets=[(1, (-20, -40)), (2, (230, -40))], driver=(3, (100, 10)),
-              taps=[(1.0, 1), (2.6, 1), *punches(3.0, 14, 2)])),
-    26: ("a flat body, two wheels, the glove under the middle punching down; a punch on each platform",
+    24: ("a flat body, two wheels, the glove under the middle punching down; a punch on each platform",
          dict(body=FLAT, wheels=WHEELS, gadgets=[(1, (0, -90))], driver=(2, (60, 10)),
               taps=[(1.15, 1), (2.35, 1), (3.45, 1)])),
-    27: ("a flat body, two wheels, the firework on the tail; wheels off to wait for a bridge",
+    25: ("a flat body, two wheels, the firework on the tail; the wheels on while the bridges are up",
          dict(body=FLAT, wheels=WHEELS, gadgets=[(1, (-150, -20))], driver=(2, (0, 10)),
               taps=[(2.5, 1)])),
-    28: ("a flat body, two wheels, the umbrella on the nose; closed to land, opened to glide",
+    26: ("a flat body, two wheels, the propeller in the middle and the umbrella on the nose, left open to glide",
+         dict(body=FLAT, wheels=WHEELS, gadgets=[(1, (-20, -40)), (2, (150, -40))], driver=(3, (-150, 10)),
+              taps=[(2.9, 1), (4.1, 1)])),
+    27: ("a flat body, two wheels, the umbrella on the nose; closed to land, opened to glide, closed again",
          dict(body=FLAT, wheels=WHEELS, gadgets=[(1, (150, -40))], driver=(2, (0, 10)),
               taps=[(4.3, 1), (5.9, 1), (7.2, 1)])),
+    28: ("a flat body, two wheels, the propeller in the middle, the glove on the nose; punches at each wall",
+         dict(body=FLAT, wheels=WHEELS, gadgets=[(1, (-20, -40)), (2, (230, -40))], driver=(3, (100, 10)),
+              taps=[(1.0, 1), (2.6, 1), *punches(3.0, 14, 2)])),
     29: ("a flat body, two wheels, the firework on the tail, the propeller in the middle",
          dict(body=FLAT, wheels=WHEELS, gadgets=[(1, (-150, -20)), (2, (-20, -40))], driver=(3, (120, 10)),
               taps=[(1.0, 1), (2.2, 2)])),
