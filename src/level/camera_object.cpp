@@ -96,7 +96,7 @@ CAMERA_OBJECT* CAMERA_OBJECT::current() {
 }
 
 void CAMERA_OBJECT::onFirstFrame() {
-    // 1. The first level after launch.
+    // The first level after launch.
     if (LevelManager::me && LevelManager::me->GAME_LOADED) {
         show(splashCanvas, true);
         LevelManager::me->GAME_LOADED = false;
@@ -104,7 +104,7 @@ void CAMERA_OBJECT::onFirstFrame() {
     send(GA_EventSpammer::Type::enter);
     FollowScript* rig = object().getBehaviour<FollowScript>();
     if (restarted && saved_prefab) {
-        // 3. Rebuild the vehicle from the snapshot.
+        // Rebuild the vehicle from the snapshot.
         if (rig) rig->FixAndDraw();
         restarted = false;
         Vehicle::STATUS = "draw";
@@ -125,7 +125,7 @@ void CAMERA_OBJECT::onFirstFrame() {
         logVehicle("restart rebuilt the vehicle", v);
         restoreDriver();
     } else {
-        // 4. A fresh start.
+        // A fresh start.
         restarted = false;
         if (saved_prefab) destroy(saved_prefab.get());
         saved_prefab.reset();
@@ -182,7 +182,7 @@ void CAMERA_OBJECT::EverySec() {
             }
         }
     } else if (Vehicle::STATUS == "win") {
-        // 2. The sixth tick after the victory.
+        // The sixth tick after the victory.
         if (count_step++ == 5) ShowWinCanvas();
     }
     invoke("EverySec", 0.1, &CAMERA_OBJECT::EverySec);
@@ -222,7 +222,7 @@ void CAMERA_OBJECT::ShowWinCanvas() {
         }
         return;
     }
-    // 3.1 Integer arithmetic, truncating.
+    // Integer arithmetic, truncating.
     const int level = prefs().getInt("level");
     coins_collected = coins_collected * (level + 50) / 50;
     VibroManager::Success();
@@ -232,7 +232,7 @@ void CAMERA_OBJECT::ShowWinCanvas() {
         if (labels->level) labels->level->text = "LEVEL " + std::to_string(level) + "\nCOMPLETED!";
         if (labels->coins) labels->coins->text = std::to_string(coins_collected);
     }
-    // 3.3 Progress is saved at once.
+    // Progress is saved at once.
     prefs().setInt("level", level + 1);
     const int next = level + 1;
     // From level 9 the reminder is about the spin wheel, so it is rebuilt only once the wheel is ready.
@@ -288,13 +288,13 @@ void CAMERA_OBJECT::SaveVehicle() {
     Vehicle* vehicle = Vehicle::current();
     if (!vehicle || !Vehicle::me) return;
     Ref<SceneObject> original = Vehicle::me;
-    // 1. The copy's creation hook points Vehicle::me at it; step 6 puts it back.
+    // The copy's creation hook points Vehicle::me at it; the end of this function puts it back.
     SceneObject* copy = instantiate(*original, nullptr, false);
     copy->transform().setLocalPosition(original->transform().localPosition());
     copy->transform().setLocalRotation(original->transform().localRotation());
     copy->transform().setLocalScale(original->transform().localScale());
     saved_prefab = copy;
-    // 2. Driver and fixers, as points of the result panel's space mapped to world space.
+    // Driver and fixers, as points of the result panel's space mapped to world space.
     Vehicle* cv = copy->getBehaviour<Vehicle>();
     if (cv && result_canvas) {
         const Transform& rc = result_canvas->transform();
