@@ -2,13 +2,14 @@
 moment, several for two gadgets; level 30 is the finale and brings every hazard together.
 
 Each track function lays its road on a make_levels.Road and returns what stands along it (see
-levelgen.features). Coins and crates on raised or lowered road are placed as scene objects at the
-road's own height, since the level's plain coin and crate lists stand on the ground level.
+levelgen.features). Coins and crate walls on raised or lowered road are placed as scene objects at
+the road's own height, since the level's plain coin and crate lists stand on the ground level.
 """
 from levelgen import features
 from levelgen.solution import CASE_WHEEL, START, WHEEL_BUTTON, Script
 
 TOP = 0.25          # the road's top above a tile's own y, where the road is flat
+POLE_Z = 7.0        # behind the road: the poles that hold the saws up never touch the car
 CASE_X = [-240, -80, 80, 240]
 CASE_Y = -300
 
@@ -33,20 +34,15 @@ def arc(x0, y0, x1, y1, rise, count):
     return out
 
 
-def crate(x, road_y):
-    return {"template": "world_crate", "name": f"crate_at_{x:g}", "position": [x, road_y + TOP + 0.5, 4]}
-
-
 def platform(x, road_y, angle=0.0):
     """A jump platform of five numbered tiles from x to x + 10 on road whose tiles lie at `road_y`."""
     return {"position": [x, road_y, 4], "rotation": [0, 0, angle]}
 
 
-# ---------------------------------------------------------------------------------------------- tracks
-
 def on_poles(things, road):
-    """Stands every saw above the road (all but those named saw_in_road...) on a pole rising from the water behind the road (one pole per
-    column of saws, as tall as its highest blade), so no blade hangs in the air."""
+    """Stands every saw above the road (all but those named saw_in_road...) on a pole rising from the
+    water behind the road, one pole per column of saws as tall as its highest blade, so no blade
+    hangs in the air."""
     water = road.bounds()["min_y"] - 5.0
     tops = {}
     for o in things.get("objects", []):
@@ -71,9 +67,11 @@ def saw_gate(x, road_y, clearance=1.6, up_to=12.0):
 
 def wall(x, road_y, high=3):
     """A crate wall `high` crates tall across the road at x (the glove's target)."""
-    return [{"template": "world_crate", "name": f"wall_at_{x:g}_{k + 1}", "position": [x, road_y + TOP + 0.5 + k, 4]}
-            for k in range(high)]
+    return [{"template": "world_crate", "name": f"wall_at_{x:g}_{k + 1}",
+             "position": [x, road_y + TOP + 0.5 + k, 4]} for k in range(high)]
 
+
+# ---------------------------------------------------------------------------------------------- tracks
 
 def track_23(road):
     # Propeller stairs: three pits, each to a ledge a step higher than the last, under a ceiling of
@@ -93,9 +91,6 @@ def track_23(road):
     road.stretch(3)
     road.edge()
     return on_poles({"coins": [6, 7, 8], "crates": [], "finish": road.x - 4, "objects": objects + coins}, road)
-
-
-POLE_Z = 7.0        # behind the road: the poles that hold the saws up never touch the car
 
 
 def track_24(road):
@@ -142,9 +137,9 @@ def track_25(road):
 
 
 def track_26(road):
-    # Propeller then umbrella: the propeller lifts the car onto a tower; from its far end the open
-    # umbrella glides the car over a very long pit, and must close over the landing road in time, as a
-    # saw gate stands across the road a little way on and no flying car passes it.
+    # Propeller then umbrella: a pit up to a tower that only the propeller climbs; from the tower the
+    # open umbrella glides the car over a very long pit down to the landing road. A car lifted too
+    # long glides too high and meets the saw gate that stands across the landing road.
     road.stretch(5)                       # x 0..20
     road.pit(5)
     road.y += 1.0
@@ -163,7 +158,7 @@ def track_26(road):
 
 
 def track_27(road):
-    # Umbrella twice: a long ramp to a cliff; far below, a ledge closed by a saw gate, so the open
+    # Umbrella three times: a long ramp to a cliff; below, a ledge closed by a saw gate, so the open
     # umbrella must close to land on it; from the ledge's far end a drop over a wide pit that only a
     # glide crosses, and a second gate before the finish.
     road.stretch(3)                       # x 0..12
