@@ -137,24 +137,27 @@ def track_25(road):
 
 
 def track_26(road):
-    # Propeller then umbrella: a pit up to a tower that only the propeller climbs; from the tower the
-    # open umbrella glides the car over a very long pit down to the landing road. A car lifted too
-    # long glides too high and meets the saw gate that stands across the landing road.
-    road.stretch(5)                       # x 0..20
-    road.pit(5)
-    road.y += 1.0
-    tower = road.x
-    road.stretch(5, border_first=True)   # x 25..45
+    # Glove and umbrella: a ramp up to a cliff whose edge a tall crate wall guards; punched through,
+    # the car glides off the cliff on the open umbrella over a very long pit, and the umbrella must
+    # close over the landing road, as a saw gate stands across it and no flying car passes.
+    road.stretch(3)                       # x 0..12
+    road.angle = 12
+    road.stretch(2)                       # up to the cliff top
+    road.angle = 0
+    top = road.y
+    road.stretch(4)
     lip = road.x
-    road.pit(40)
-    road.y = -1.5
+    road.pit(44)
+    road.y = -5.0
     land = road.x
-    road.stretch(6, border_first=True)
+    road.stretch(8, border_first=True)
     road.edge()
-    objects = [features.zoom_zone(lip + 20, 0.5, radius=30)] + saw_gate(land + 12, road.y)
-    objects += coins_over(1.0, [tower + 8, tower + 9]) + arc(lip + 2, 2.0, lip + 38, 0.0, 0.5, 7)
-    objects += coins_over(road.y, [land + 4, land + 5])
-    return on_poles({"coins": [6, 7, 8], "crates": [], "finish": road.x - 4, "objects": objects}, road)
+    objects = wall(lip - 9, top, high=5) + wall(lip - 8, top, high=5) + saw_gate(land + 18, road.y)
+    objects += [features.zoom_zone(lip + 22, 0.0, radius=32)]
+    objects += coins_over(top, [lip - 4, lip - 3]) + arc(lip + 2, 2.2, lip + 36, -0.6, 0.3, 7)
+    objects += coins_over(road.y, [land + 6, land + 7])
+    return on_poles({"coins": [5, 6, 7], "crates": [], "finish": road.x - 4, "objects": objects, "walls": []},
+                    road)
 
 
 def track_27(road):
@@ -185,23 +188,23 @@ def track_27(road):
 
 
 def track_28(road):
-    # Propeller and glove: a pit up to a high ledge, and on the ledge two tall crate walls one after
-    # the other; the propeller lifts the car onto the ledge, the glove opens the way through both.
-    road.stretch(6)                       # x 0..24
-    road.pit(5)
-    road.y += 1.5
-    ledge = road.x
-    road.stretch(8, border_first=True)
-    road.angle = -8
-    road.stretch(3)
-    road.angle = 0
-    road.stretch(3)
+    # Two gloves: a downward one hops the pits from jump platforms, a forward one punches through the
+    # tall crate walls that stand on each landing; the player switches between them.
+    road.stretch(4)                       # x 0..16
+    plats = [platform(5, 0)]
+    objects = []
+    for k in range(2):
+        road.pit(8)
+        land = road.x
+        road.stretch(6, border_first=True)
+        objects += wall(land + 6, 0.0, high=4)
+        objects += arc(land - 9, 1.4, land + 1, 1.2, 1.2, 3) + coins_over(0.0, [land + 10, land + 11])
+        if k == 0:
+            plats.append(platform(road.x - 11, 0))
+    road.stretch(2)
     road.edge()
-    objects = wall(ledge + 7, 1.5, high=4) + wall(ledge + 22, 1.5, high=4)
-    objects += coins_over(1.5, [ledge + 3, ledge + 4, ledge + 14, ledge + 15])
-    objects += coins_over(road.y, [road.x - 10, road.x - 9])
     # An empty "walls" list gives the level the glove's tuning without the plain walls.
-    return {"coins": [6, 7, 8], "crates": [], "finish": road.x - 4, "objects": objects, "walls": []}
+    return {"coins": [], "crates": [], "finish": road.x - 4, "objects": objects, "walls": [], "platforms": plats}
 
 
 def track_29(road):
@@ -271,15 +274,15 @@ LEVELS = {
     25: dict(track=track_25, cases=wheels_and(("firework", "right", 1)),
              features="two moving bridges over pits, a long last pit, coins",
              teaches="switch the wheels on as the bridges rise, then fire over the last pit"),
-    26: dict(track=track_26, cases=wheels_and(("propeller", "", 1), ("umbrella", "", 1)),
-             features="pit up to a tower, very long pit down (zoom), saw gate on the landing, coin arc",
-             teaches="propeller then umbrella: a short lift over the tower, a long glide, down before the gate"),
+    26: dict(track=track_26, cases=wheels_and(("glove", "right", 1), ("umbrella", "", 1)),
+             features="ramp to a cliff, a tall crate wall at its edge, very long pit (zoom), saw gate on the landing",
+             teaches="glove then umbrella: punch through the wall, glide off the cliff, close before the gate"),
     27: dict(track=track_27, cases=wheels_and(("umbrella", "", 1)),
              features="ramp to a cliff, a ledge below closed by a saw gate, a wide drop (zoom), a second gate",
              teaches="umbrella three times: close to land on the ledge, open to glide, close before the gate"),
-    28: dict(track=track_28, cases=wheels_and(("propeller", "", 1), ("glove", "right", 1)),
-             features="pit up to a high ledge, two tall crate walls on the ledge, coins",
-             teaches="propeller then glove: lift onto the ledge, punch through each wall"),
+    28: dict(track=track_28, cases=wheels_and(("glove", "down", 1), ("glove", "right", 1)),
+             features="two pits with jump platforms before them, a tall crate wall on each landing, coins",
+             teaches="two gloves in turn: punch down on the platform to hop, punch forward through the wall"),
     29: dict(track=track_29, cases=wheels_and(("firework", "right", 1), ("propeller", "", 1)),
              features="long pit to a high far side roofed with saws, slope down, coins",
              teaches="the firework starts the propeller too: switch it off before the saws"),
@@ -349,15 +352,15 @@ SOLUTIONS = {
     25: ("a flat body, two wheels, the firework on the tail; the wheels on while the bridges are up",
          dict(body=FLAT, wheels=WHEELS, gadgets=[(1, (-150, -20))], driver=(2, (0, 10)),
               taps=[(2.5, 1)])),
-    26: ("a flat body, two wheels, the propeller in the middle and the umbrella on the nose, left open to glide",
-         dict(body=FLAT, wheels=WHEELS, gadgets=[(1, (-20, -40)), (2, (150, -40))], driver=(3, (-150, 10)),
-              taps=[(2.9, 1), (4.1, 1)])),
+    26: ("a flat body, two wheels, the glove on the nose, the umbrella in the middle",
+         dict(body=FLAT, wheels=WHEELS, gadgets=[(1, (230, -40)), (2, (0, -40))], driver=(3, (-120, 10)),
+              taps=[*punches(4.3, 12, 1), (10.9, 2)])),
     27: ("a flat body, two wheels, the umbrella on the nose; closed to land, opened to glide, closed again",
          dict(body=FLAT, wheels=WHEELS, gadgets=[(1, (150, -40))], driver=(2, (0, 10)),
               taps=[(4.3, 1), (5.9, 1), (7.2, 1)])),
-    28: ("a flat body, two wheels, the propeller in the middle, the glove on the nose; punches at each wall",
-         dict(body=FLAT, wheels=WHEELS, gadgets=[(1, (-20, -40)), (2, (230, -40))], driver=(3, (100, 10)),
-              taps=[(1.0, 1), (2.6, 1), *punches(3.0, 14, 2)])),
+    28: ("a flat body, two wheels, a glove under the middle punching down and one on the nose punching forward",
+         dict(body=FLAT, wheels=WHEELS, gadgets=[(1, (0, -90)), (2, (230, -40))], driver=(3, (-100, 10)),
+              taps=[(1.0, 1), *punches(1.3, 5, 2), (2.85, 1), *punches(3.55, 6, 2)])),
     29: ("a flat body, two wheels, the firework on the tail, the propeller in the middle",
          dict(body=FLAT, wheels=WHEELS, gadgets=[(1, (-150, -20)), (2, (-20, -40))], driver=(3, (120, 10)),
               taps=[(1.0, 1), (2.2, 2)])),
