@@ -373,6 +373,10 @@ void PhysicsWorld::detachCollider(ColliderRecord& c) {
     if (c.inCompound && c.owner) {
         eraseFrom(c.owner->children, &c);
         eraseFrom(c.owner->joining, &c);
+        // The compound keeps its child (and so its index) until the next rebuild, but the record
+        // may be freed before then: the slot is left empty rather than pointing at it.
+        std::replace(c.owner->indexed.begin(), c.owner->indexed.end(), &c,
+                     static_cast<ColliderRecord*>(nullptr));
         c.owner->shapeDirty = true;
     } else {
         removeStandalone(c);
@@ -515,11 +519,13 @@ void PhysicsWorld::applyBodyParams(BodyRecord& b) {
         // Swept against the smallest piece: that is the one that tunnels first.
         float smallest = BT_LARGE_FLOAT;
         for (const ColliderRecord* c : b.indexed) {
+            if (!c || !c->shape) continue; // a piece gone since the last rebuild
             btVector3 mn, mx;
             c->shape->getAabb(btTransform::getIdentity(), mn, mx);
             const btVector3 e = mx - mn;
             smallest = std::min({smallest, e.x(), e.y(), e.z()});
         }
+        if (smallest == BT_LARGE_FLOAT) smallest = 0; // every piece gone: nothing to sweep
         body.setCcdMotionThreshold(smallest * 0.5f);
         body.setCcdSweptSphereRadius(smallest * 0.4f);
     } else {
@@ -677,6 +683,7 @@ void PhysicsWorld::updateBodyFilter(BodyRecord& b) {
     b.group = 0;
     b.mask = 0;
     for (const ColliderRecord* c : b.indexed) {
+        if (!c) continue;
         b.group |= static_cast<int>(layerBit(c->layer));
         b.mask |= static_cast<int>(row(c->layer));
     }
@@ -712,17 +719,13 @@ void PhysicsWorld::refreshBodyPlacement(BodyRecord& b, bool forStep) {
     }
 }
 
-void PhysicsWorld::placeGhosts(bool updateAabbs, bool onlyMoved) {
+void PhysicsWorld::placeGhosts(bool updateAabbs) {
     for (auto& [s, b] : m_bodies) {
         if (b->ghosts.empty() || !b->placed) continue;
         const btTransform bodyObject = b->body->getWorldTransform() * b->comOffset.inverse();
         for (ColliderRecord* g : b->ghosts) {
             if (!g->object) continue;
-            const btTransform placed = bodyObject * g->pose;
-            // A trigger already standing exactly there has its box there too (a new or reshaped one
-            // got both when it was added): placing it again would change nothing.
-            if (onlyMoved && g->object->getWorldTransform() == placed) continue;
-            g->object->setWorldTransform(placed);
+            g->object->setWorldTransform(bodyObject * g->pose);
             if (updateAabbs) m_world->updateSingleAabb(g->object.get());
         }
     }
@@ -817,8 +820,7 @@ void PhysicsWorld::sync(bool forStep) {
     }
     m_retiredShapes.clear();
     m_retiredMeshes.clear();
-    // Mostly the triggers still stand where the last step's end put them.
-    placeGhosts(true, true);
+    placeGhosts(true);
     syncJoints();
     m_editsSeen = Transform::editCount();
 }

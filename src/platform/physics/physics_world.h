@@ -270,7 +270,7 @@ private:
     void updateBodyFilter(BodyRecord& b);
     void refreshBodyPlacement(BodyRecord& b, bool forStep);
     void refreshWheel(WheelRecord& w);
-    void placeGhosts(bool updateAabbs, bool onlyMoved = false);
+    void placeGhosts(bool updateAabbs);
     btTransform objectPose(const BodyRecord& b) const; // unscaled world pose of the body's object
     void writeBack();
     void enforceLimits();
