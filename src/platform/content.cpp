@@ -15,6 +15,7 @@
 #include <set>
 #include <sstream>
 #include <string_view>
+#include <system_error>
 #include <thread>
 
 #include <sys/stat.h>
@@ -99,10 +100,17 @@ std::string readFile(const std::string& path) {
         throw ContentError{path + ": is larger than " + std::to_string(kMaxContentFileBytes >> 20) + " MB"};
     std::ifstream in(path, std::ios::binary);
     if (!in) throw ContentError{path + ": cannot be read"};
-    std::stringstream ss;
-    ss << in.rdbuf();
+    // Read whole into a string of the file's size; a file that grew meanwhile is read to its end.
+    std::string text(static_cast<size_t>(size), '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
     if (in.bad()) throw ContentError{path + ": cannot be read"};
-    return ss.str();
+    text.resize(static_cast<size_t>(in.gcount()));
+    if (in) {
+        std::stringstream rest;
+        rest << in.rdbuf();
+        text += rest.str();
+    }
+    return text;
 }
 
 // Whether a file exists; a name the file system cannot even look up (too long, say) does not.
@@ -156,7 +164,13 @@ std::vector<Json> parseFiles(const std::vector<std::string>& paths) {
     };
     const size_t threads = std::min<size_t>({4, std::max(1u, std::thread::hardware_concurrency()), paths.size()});
     std::vector<std::thread> pool;
-    for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+    for (size_t t = 1; t < threads; ++t) {
+        try {
+            pool.emplace_back(work);
+        } catch (const std::system_error&) {
+            break; // no more threads to be had: the ones there (this one at least) do the rest
+        }
+    }
     work();
     for (std::thread& t : pool) t.join();
     for (const std::exception_ptr& e : errors)
