@@ -154,7 +154,7 @@ std::vector<Json> parseFiles(const std::vector<std::string>& paths) {
     std::vector<std::exception_ptr> errors(paths.size());
     std::atomic<size_t> next{0};
     auto work = [&] {
-        for (size_t i; (i = next++) < paths.size();) {
+        for (size_t i = next++; i < paths.size(); i = next++) {
             try {
                 out[i] = parseFile(paths[i]);
             } catch (...) {
