@@ -1,9 +1,215 @@
-"""Levels 15 to 22.
-"""
+"""Levels 15 to 22: the hazards met one at a time in levels 8 to 14 now come together, and the first
+levels ask for two gadgets in one run (fireworks then umbrella, propeller then glove).
 
-LEVELS = {}
+Each track function lays its road on a make_levels.Road and returns what stands along it: coin and
+crate x positions, the finish x, jump platforms, crate walls and further scene objects (see
+levelgen.features).
+"""
+import math
+
+from levelgen import features
+from levelgen.solution import CASE_WHEEL, START, WHEEL_BUTTON, Script
+
+TOP = 0.25  # the road's top where it is flat, above road.y
+
+
+def platform(road):
+    """A jump platform lying on the road here (flat stretches only): the launch pad before a pit."""
+    return {"position": [road.x - 10, road.y, 4], "rotation": [0, 0, road.angle]}
+
+
+def cliff(road, depth=7.0):
+    """Saws hidden behind the wall under the near edge of a raised road here: a car that comes in too
+    low breaks on the cliff instead of slipping under the road."""
+    return [features.saw(road.x + 1.2, road.y - 1.6 - 1.8 * k) for k in range(int(depth / 1.8) + 1)]
+
+
+def standing_saw(road, x):
+    """A saw standing on the flat road at x (its blade touches the road)."""
+    return features.saw(x, road.y + TOP + 1.0)
+
+
+def slope_down(road, tiles):
+    """A slope of `tiles` tiles from here down to the start's height."""
+    road.angle = -math.degrees(math.asin(road.y / (4 * tiles)))
+    road.stretch(tiles)
+    road.angle = 0
+    road.y = 0.0
+
+
+def track_15(road):
+    # Fireworks over a canyon: a ramp, a pit no plain jump crosses, and two saws standing on the far
+    # side's first stretch, so the firework must be lit at the foot of the ramp to fly past them.
+    road.stretch(4)                       # x 0..16
+    road.angle = 12
+    road.stretch(2)                       # the ramp, up 1.7
+    road.angle = 0
+    road.pit(40)
+    road.y = 0.0                          # the far side at the start's height
+    objects = cliff(road)
+    start = road.x                        # x 63.8
+    road.stretch(14, border_first=True)
+    road.edge()
+    objects += [standing_saw(road, start + 2.5), standing_saw(road, start + 6)]
+    return {"coins": [5, 6, 7] + [start + d for d in (14, 15, 16, 30, 31, 32)],
+            "crates": [start + 22, start + 38], "finish": road.x - 4, "objects": objects}
+
+
+def track_16(road):
+    # Fireworks then umbrella: the firework lit on the ramp climbs high, the open umbrella holds the
+    # flight level over a canyon no plain flight crosses, and closing it above the high far side
+    # drops the car onto the road.
+    road.stretch(4)                       # x 0..16
+    road.angle = 12
+    road.stretch(2)                       # the ramp, up 1.7
+    road.angle = 0
+    road.pit(110)
+    road.y = 4.0
+    objects = cliff(road, depth=12)
+    far = road.x
+    road.stretch(15, border_first=True)
+    road.edge()
+    return {"coins": [5, 6, 7], "crates": [], "finish": road.x - 4, "objects": objects}
+
+
+def track_17(road):
+    # Propeller over a high wall: crates on the way in, a pit before a ledge three units up, then
+    # down a slope to a gap where a platform rises and sinks.
+    road.stretch(5)                       # x 0..20
+    road.pit(6)
+    road.y = 2.5
+    objects = cliff(road)
+    road.stretch(5, border_first=True)   # x 26..46
+    slope_down(road, 4)
+    road.stretch(3)
+    gap = road.x
+    road.pit(4)
+    objects.append(features.mover(gap + 2, -0.25, lower=-1.5, upper=-0.25, direction=features.DOWN,
+                                  speed=0.02, pause=1.0))
+    road.stretch(5, border_first=True)
+    road.edge()
+    return {"coins": [6, 7, 8] + [gap - 8, gap - 7, gap - 6, gap + 12, gap + 13, gap + 14],
+            "crates": [gap + 8], "finish": road.x - 4, "objects": objects}
+
+
+def track_18(road):
+    # Glove through a fortified road: crate walls before and after a bump, one just past a pit's
+    # landing, one on the far side of a jump platform's pit.
+    road.stretch(5)                       # x 0..20
+    road.angle = 8
+    road.stretch(1)
+    road.angle = -8
+    road.stretch(1)                       # a bump
+    road.angle = 0
+    road.y = 0.0
+    road.stretch(3)                       # x 28..40
+    road.pit(5)
+    road.stretch(6, border_first=True)   # x 45..69
+    road.stretch(4)                       # x 69..85
+    road.edge()
+    jump = {"position": [35.5, 0.0, 4], "rotation": [0, 0, 0]}
+    return {"coins": [6, 7, 8, 33, 34, 35, 58, 59, 60, 75, 76, 77], "crates": [], "walls": [12, 49, 70],
+            "platforms": [jump], "finish": road.x - 4}
+
+
+# Where the cases and the in-play buttons stand: the cases in a row on the drawing screen, one
+# in-play button per gadget case (wheels first) in the row below.
+CASES = [CASE_WHEEL, (-80, -300), (80, -300), (240, -300)]
+BUTTONS = [WHEEL_BUTTON, (-70, -440), (70, -440), (210, -440)]
+WHEELS = [(-190, -75), (190, -75)]
+
+
+def polyline(s, points, step=11.0):
+    """One stroke through the points, the finger moving about `step` drawing units a move."""
+    s.at(0, f"down {points[0][0]} {points[0][1]}")
+    for a, b in zip(points, points[1:]):
+        n = max(1, round(((b[0] - a[0]) ** 2 + (b[1] - a[1]) ** 2) ** 0.5 / step))
+        for i in range(1, n + 1):
+            s.at(0.02, f"move {a[0] + (b[0] - a[0]) * i / n:.1f} {a[1] + (b[1] - a[1]) * i / n:.1f}")
+    s.at(0.05, f"up {points[-1][0]} {points[-1][1]}")
+    s.t += 0.2
+
+
+def build(body, gadgets, taps, wheels=WHEELS, driver=(0, 10), start=8.0, shots=None):
+    """A run: the body stroke(s), the wheels, each gadget (case index, place on the body), the driver
+    (from the first case after the gadgets), start, wheels on, then each tap (button index, seconds
+    after the wheels went on). `shots` adds screenshots: [(seconds after the wheels, file)]."""
+    s = Script(start)
+    for stroke in body:
+        polyline(s, stroke)
+    for w in wheels:
+        s.stroke(CASES[0], w, steps=15)
+    used = {0}
+    for case, at in gadgets:
+        s.stroke(CASES[case], at, steps=15)
+        used.add(case)
+    s.stroke(CASES[max(used) + 1], driver, steps=15)
+    for when, name in (shots or []):
+        if when < 0:
+            s.at(0.1, f"shot {name}")
+    s.tap(START)
+    s.t += 0.3
+    s.tap(BUTTONS[0])
+    on = s.t
+    events = [(when, f"tap {button}") for button, when in taps]
+    events += [(when, f"shot {name}") for when, name in (shots or []) if when >= 0]
+    for when, what in sorted(events, key=lambda e: e[0]):
+        s.t = max(s.t, on + when)
+        if what.startswith("tap"):
+            s.tap(BUTTONS[int(what.split()[1])])
+        else:
+            s.at(0, what)
+    return s
+
+
+FLAT = [[(-220, -60), (220, -60)]]
+
+FIREWORK = ("firework", "right", 1)
+DRIVER = ("ragdoll", "", 1)
+NONE = ("", "", 0)
+WHEELS_2 = ("wheel", "", 2)
+
+# Level: track, cases (kind, direction, amount; the driver goes into the first free case), the
+# features a designer finds on the road, and what the level teaches.
+LEVELS = {
+    15: dict(track=track_15, cases=[WHEELS_2, FIREWORK, NONE, NONE],
+             features="ramp, canyon, two saws standing past it, crates, coins",
+             teaches="light the firework at the foot of the ramp to fly past the saws"),
+    16: dict(track=track_16, cases=[WHEELS_2, FIREWORK, ("umbrella", "", 1), NONE],
+             features="ramp, a canyon to a far side four units up, cliff, coins",
+             teaches="two gadgets: the firework climbs, the open umbrella holds the flight"),
+    17: dict(track=track_17, cases=[WHEELS_2, ("propeller", "", 1), NONE, NONE],
+             features="pit to a ledge 2.5 up, slope down, sinking platform, crate, coins",
+             teaches="propeller early enough to clear the cliff, off above the ledge"),
+    18: dict(track=track_18, cases=[WHEELS_2, ("glove", "right", 1), DRIVER, NONE],
+             features="three crate walls, a bump, a pit with a jump platform, coins",
+             teaches="punch only near the walls: a fist on the road's edge pushes the car back"),
+}
+
+
+def punches(*windows, every=0.3):
+    """Glove taps every `every` seconds through each (from, to) window (seconds after the wheels)."""
+    return [(1, a + every * k) for a, b in windows for k in range(int((b - a) / every) + 1)]
+
+
+# Per level: the script's comment and its maker (shots: screenshots to take on the way).
+SOLUTIONS = {
+    "level_15": ("A solution: a flat body, two wheels, a firework on the tail lit at the foot of the ramp, the driver.",
+                 lambda shots=None: build(FLAT, [(1, (-150, -20))], [(1, 1.15)], shots=shots)),
+    "level_16": ("A solution: a flat body, two wheels, a firework on the tail lit on the ramp, the umbrella kept "
+                 "open over the canyon, the driver.",
+                 lambda shots=None: build(FLAT, [(1, (-150, -20)), (2, (0, 40))], [(1, 1.3)], driver=(60, 10),
+                                          shots=shots)),
+    "level_17": ("A solution: a flat body, two wheels, the propeller in the middle, on before the pit and off "
+                 "above the ledge, the driver in front.",
+                 lambda shots=None: build(FLAT, [(1, (-20, -40))], [(1, 0.8), (1, 2.0)], driver=(120, 10),
+                                          shots=shots)),
+    "level_18": ("A solution: a flat body, two wheels, a forward glove on the nose, punching at the first wall and "
+                 "from the second on, the driver.",
+                 lambda shots=None: build(FLAT, [(1, (230, -40))], punches((0.5, 2.5), (3.5, 10.0)), shots=shots)),
+}
 
 
 def solutions():
     """Winning input scripts: {script name: (comment, levelgen.solution.Script)}."""
-    return {}
+    return {name: (comment, make()) for name, (comment, make) in SOLUTIONS.items()}
