@@ -112,6 +112,35 @@ def track_18(road):
             "platforms": [jump], "finish": road.x - 4}
 
 
+def coin(x, y, name):
+    """A coin at any height (the track's "coins" stand on the flat road), for a line through the air."""
+    return {"template": "world_coin", "name": name, "position": [x, y, 4], "rotation": [270, 0, 0]}
+
+
+def crate_wall(road, x, name, high=3):
+    """A wall of `high` crates standing on the road at x (any road height; levels with "walls")."""
+    return [{"template": "world_crate", "name": f"{name}_{k + 1}", "position": [x, road.y + TOP + 0.5 + k, 4]}
+            for k in range(high)]
+
+
+def track_19(road):
+    # Propeller then glove: a crate wall on the way in, a pit to a ledge 2.5 up where a second wall
+    # stands, then down a slope to the finish.
+    road.stretch(5)                       # x 0..20
+    road.pit(6)
+    road.y = 2.5
+    objects = cliff(road)
+    ledge = road.x                        # x 26
+    road.stretch(6, border_first=True)   # x 26..50
+    objects += crate_wall(road, ledge + 13, "ledge_wall")
+    objects += [coin(ledge + d, road.y + TOP + 0.75, f"ledge_coin_{d}") for d in (18, 19, 20)]
+    slope_down(road, 3)
+    road.stretch(5)
+    road.edge()
+    return {"coins": [3, 4, 5, road.x - 12, road.x - 11, road.x - 10], "crates": [], "walls": [8],
+            "finish": road.x - 4, "objects": objects}
+
+
 # Where the cases and the in-play buttons stand: the cases in a row on the drawing screen, one
 # in-play button per gadget case (wheels first) in the row below.
 CASES = [CASE_WHEEL, (-80, -300), (80, -300), (240, -300)]
@@ -184,12 +213,15 @@ LEVELS = {
     18: dict(track=track_18, cases=[WHEELS_2, ("glove", "right", 1), DRIVER, NONE],
              features="three crate walls, a bump, a pit with a jump platform, coins",
              teaches="punch only near the walls: a fist on the road's edge pushes the car back"),
+    19: dict(track=track_19, cases=[WHEELS_2, ("propeller", "", 1), ("glove", "right", 1), NONE],
+             features="crate wall, pit to a ledge 2.5 up with a second wall on it, slope, coins",
+             teaches="two gadgets: punch, lift over the cliff, punch again on the ledge"),
 }
 
 
-def punches(*windows, every=0.3):
+def punches(*windows, every=0.3, button=1):
     """Glove taps every `every` seconds through each (from, to) window (seconds after the wheels)."""
-    return [(1, a + every * k) for a, b in windows for k in range(int((b - a) / every) + 1)]
+    return [(button, a + every * k) for a, b in windows for k in range(int((b - a) / every) + 1)]
 
 
 # Per level: the script's comment and its maker (shots: screenshots to take on the way).
@@ -207,6 +239,11 @@ SOLUTIONS = {
     "level_18": ("A solution: a flat body, two wheels, a forward glove on the nose, punching at the first wall and "
                  "from the second on, the driver.",
                  lambda shots=None: build(FLAT, [(1, (230, -40))], punches((0.5, 2.5), (3.5, 10.0)), shots=shots)),
+    "level_19": ("A solution: a flat body, two wheels, the propeller in the middle, a forward glove on the nose, "
+                 "the driver; punch the wall, lift over the cliff, punch the wall on the ledge.",
+                 lambda shots=None: build(FLAT, [(1, (-20, -40)), (2, (230, -40))],
+                                          punches((0.3, 1.5), button=2) + [(1, 0.6), (1, 2.3)]
+                                          + punches((3.2, 6), every=0.25, button=2), driver=(120, 10), shots=shots)),
 }
 
 
