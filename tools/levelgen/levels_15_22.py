@@ -141,6 +141,42 @@ def track_19(road):
             "finish": road.x - 4, "objects": objects}
 
 
+def track_20(road):
+    # The grand canyon: crates and a kicker that throws the car over a standing saw, then a ramp,
+    # the firework and the open umbrella carry it over a canyon with a saw island in its middle to
+    # a far side three units up. The camera pulls back over the canyon.
+    road.stretch(5)                       # x 0..20, the crates
+    road.angle = 12
+    road.stretch(1)                       # the kicker
+    road.angle = 0
+    kick, kick_y = road.x, road.y
+    road.stretch(12)                      # x 24..72
+    saw_x = kick + 9
+    objects = [standing_saw(road, saw_x)]
+    ramp = platform(road)
+    road.angle = 12
+    road.stretch(2)                       # the ramp, up 1.7
+    road.angle = 0
+    edge = road.x
+    road.pit(120)
+    road.y = 7.0
+    objects += cliff(road, depth=12)
+    far = road.x
+    road.stretch(24, border_first=True)
+    road.edge()
+    # The saw island: a resting platform with a tower of two saws, under the flight line.
+    island_x, island_y = edge + 40, 3.0
+    objects.append(features.mover(island_x, island_y, lower=island_y, upper=island_y, speed=0.0))
+    objects += [features.saw(island_x, island_y + TOP + 1.0), features.saw(island_x, island_y + TOP + 2.9)]
+    objects.append(features.zoom_zone(edge + 60, 3.0, radius=70))
+    # Coins where the kicker lands the car, along the flight's top over the island, and on the far side.
+    objects += [coin(kick + d, kick_y + TOP + 0.75, f"kick_coin_{d}") for d in (42, 43, 44)]
+    objects += [coin(x, y, f"air_coin_{x}") for x, y in ((129, 9.5), (140, 9.4), (151, 9.2))]
+    objects += [coin(far + d, road.y + TOP + 0.75, f"far_coin_{d}") for d in (62, 63, 64)]
+    return {"coins": [3, 4, 5], "crates": [], "finish": road.x - 4, "objects": objects,
+            "platforms": [ramp]}
+
+
 # Where the cases and the in-play buttons stand: the cases in a row on the drawing screen, one
 # in-play button per gadget case (wheels first) in the row below.
 CASES = [CASE_WHEEL, (-80, -300), (80, -300), (240, -300)]
@@ -216,6 +252,9 @@ LEVELS = {
     19: dict(track=track_19, cases=[WHEELS_2, ("propeller", "", 1), ("glove", "right", 1), NONE],
              features="crate wall, pit to a ledge 2.5 up with a second wall on it, slope, coins",
              teaches="two gadgets: punch, lift over the cliff, punch again on the ledge"),
+    20: dict(track=track_20, cases=[WHEELS_2, FIREWORK, ("umbrella", "", 1), NONE],
+             features="crates, kicker over a saw, ramp, canyon with a saw island, zoom, high far side",
+             teaches="milestone: jump the saw, then firework and umbrella over the grand canyon"),
 }
 
 
@@ -244,6 +283,14 @@ SOLUTIONS = {
                  lambda shots=None: build(FLAT, [(1, (-20, -40)), (2, (230, -40))],
                                           punches((0.3, 1.5), button=2) + [(1, 0.6), (1, 2.3)]
                                           + punches((3.2, 6), every=0.25, button=2), driver=(120, 10), shots=shots)),
+    "level_20": ("A solution: a flat body, two wheels, a firework on the tail lit on the second ramp, the umbrella "
+                 "kept open over the canyon, the driver.",
+                 lambda shots=None: build(FLAT, [(1, (-150, -20)), (2, (0, 40))], [(2, 0.05), (1, 4.0), (2, 4.2)],
+                                          driver=(60, 10), shots=shots)),
+    "level_20_b": ("A second solution: a flat body with a mast, two wheels, a firework under the tail, the umbrella on "
+                   "top of the mast, the driver in front; the same three taps, the firework a little earlier.",
+                   lambda shots=None: build([FLAT[0], [(-100, -60), (-100, 20)]], [(1, (-150, -20)), (2, (-100, 40))],
+                                            [(2, 0.05), (1, 3.75), (2, 3.95)], driver=(60, 10), shots=shots)),
 }
 
 
