@@ -177,6 +177,32 @@ def track_20(road):
             "platforms": [ramp]}
 
 
+def track_21(road):
+    # Propeller then umbrella: up onto a tower five units high over a pit where a platform rises
+    # and sinks, then off the tower's far edge the umbrella glides the car past a saw island down to
+    # the far side.
+    road.stretch(4)                       # x 0..16
+    road.pit(8)
+    objects = [features.mover(20, -1.5, lower=-1.5, upper=0.0, speed=0.02, pause=1.0)]
+    road.y = 5.0
+    objects += cliff(road, depth=10)
+    tower = road.x                        # x 24
+    road.stretch(7, border_first=True)   # x 24..52
+    edge = road.x
+    road.pit(44)
+    road.y = 1.0
+    objects += cliff(road, depth=8)
+    far = road.x
+    road.stretch(14, border_first=True)
+    road.edge()
+    island_x, island_y = edge + 22, -1.0
+    objects.append(features.mover(island_x, island_y, lower=island_y, upper=island_y, speed=0.0))
+    objects += [features.saw(island_x, island_y + TOP + 1.0), features.saw(island_x, island_y + TOP + 2.9)]
+    objects += [coin(tower + d, 5.0 + TOP + 0.75, f"tower_coin_{d}") for d in (16, 17, 18)]
+    objects += [coin(far + d, road.y + TOP + 0.75, f"far_coin_{d}") for d in (40, 41, 42)]
+    return {"coins": [3, 4, 5], "crates": [], "finish": road.x - 4, "objects": objects}
+
+
 # Where the cases and the in-play buttons stand: the cases in a row on the drawing screen, one
 # in-play button per gadget case (wheels first) in the row below.
 CASES = [CASE_WHEEL, (-80, -300), (80, -300), (240, -300)]
@@ -255,6 +281,9 @@ LEVELS = {
     20: dict(track=track_20, cases=[WHEELS_2, FIREWORK, ("umbrella", "", 1), NONE],
              features="crates, kicker over a saw, ramp, canyon with a saw island, zoom, high far side",
              teaches="milestone: jump the saw, then firework and umbrella over the grand canyon"),
+    21: dict(track=track_21, cases=[WHEELS_2, ("propeller", "", 1), ("umbrella", "", 1), NONE],
+             features="pit with a rising platform, tower 5 up, long pit with a saw island, coins",
+             teaches="two gadgets: propeller up the tower, umbrella down past the saws"),
 }
 
 
@@ -291,6 +320,10 @@ SOLUTIONS = {
                    "top of the mast, the driver in front; the same three taps, the firework a little earlier.",
                    lambda shots=None: build([FLAT[0], [(-100, -60), (-100, 20)]], [(1, (-150, -20)), (2, (-100, 40))],
                                             [(2, 0.05), (1, 3.75), (2, 3.95)], driver=(60, 10), shots=shots)),
+    "level_21": ("A solution: a flat body, two wheels, the propeller in the middle, the umbrella on top, the "
+                 "driver in front; propeller on once rolling and off above the tower, the umbrella left open.",
+                 lambda shots=None: build(FLAT, [(1, (-20, -40)), (2, (0, 40))], [(1, 2.2), (1, 4.5)],
+                                          driver=(120, 10), shots=shots)),
 }
 
 
