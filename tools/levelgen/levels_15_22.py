@@ -64,7 +64,7 @@ def track_16(road):
     road.stretch(2)                       # the ramp, up 1.7
     road.angle = 0
     road.pit(110)
-    road.y = 4.0
+    road.y = 4.8
     objects = cliff(road, depth=12)
     far = road.x
     road.stretch(15, border_first=True)
@@ -325,7 +325,7 @@ def punches(*windows, every=0.3, button=1):
 # Per level: the script's comment and its maker (shots: screenshots to take on the way).
 SOLUTIONS = {
     "level_15": ("A solution: a flat body, two wheels, a firework on the tail lit at the foot of the ramp, the driver.",
-                 lambda shots=None: build(FLAT, [(1, (-150, -20))], [(1, 1.15)], shots=shots)),
+                 lambda shots=None: build(FLAT, [(1, (-150, -20))], [(1, 1.0)], shots=shots)),
     "level_16": ("A solution: a flat body, two wheels, a firework on the tail lit on the ramp, the umbrella kept "
                  "open over the canyon, the driver.",
                  lambda shots=None: build(FLAT, [(1, (-150, -20)), (2, (0, 40))], [(1, 1.3)], driver=(60, 10),
