@@ -1,5 +1,6 @@
 #include "physics_fixture.h"
 
+#include "platform/content.h"
 #include "platform/scene_object.h"
 
 #include <numbers>
@@ -134,6 +135,31 @@ TEST_F(CompoundTest, ShapeFollowsPiecesAddedDestroyedReparentedAndMoved) {
     pieces[1]->transform().setLocalPosition(Vec3(0.1f + 199 * 0.5f, 0, 0));
     steps(1);
     EXPECT_NEAR(rb->centerOfMass().x, 10.0f + 199 * 0.5f / 199, 1e-3f);
+}
+
+TEST_F(CompoundTest, BodySettingChangedBetweenACutAndTheNextStepSkipsTheCutPieces) {
+    // A saw cuts pieces off a swept (continuous) car; before the next step rebuilds the body the car
+    // freezes an axis, which walks the body's pieces again: the cut ones must not be reached.
+    std::string error;
+    SceneObject* root = Content::buildFromText(R"({"name": "Car", "position": [0, 20, 0], "behaviours": [
+        {"type": "RigidBody", "useGravity": false, "continuous": true}]})", "car.json", error);
+    ASSERT_NE(root, nullptr) << error;
+    auto* rb = root->getBehaviour<RigidBody>();
+    std::vector<SceneObject*> pieces;
+    for (int i = 0; i < 40; ++i) {
+        SceneObject* p = object("piece", Vec3(static_cast<float>(i) * 0.1f, 0, 0), &root->transform());
+        sphere(p, 0.05f);
+        pieces.push_back(p);
+    }
+    steps(1);
+    for (int i = 20; i < 40; ++i)
+        engine.destroy(pieces[static_cast<size_t>(i)]);
+    engine.runFrame();
+    rb->setFreezePosition({false, false, true});
+    rb->setFreezeRotation({true, true, false});
+    steps(1);
+    EXPECT_NEAR(rb->centerOfMass().x, 0.95f, 1e-3f) << "the mean of the pieces left, 0 .. 1.9";
+    EXPECT_EQ(rb->freezePosition(), (std::array<bool, 3>{false, false, true}));
 }
 
 TEST_F(CompoundTest, PiecesTakeTheWorldScaleOfTheirObjects) {
