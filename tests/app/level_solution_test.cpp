@@ -78,9 +78,10 @@ TEST_P(LevelSolution, WinsItsLevel) {
 INSTANTIATE_TEST_SUITE_P(Scripts, LevelSolution, ::testing::ValuesIn(solutions()),
                          [](const ::testing::TestParamInfo<Solution>& p) { return p.param.name; });
 
-// The gadget is what wins levels 4 and 6: the same play without a press of its button ends in the water.
+// The gadget is what wins levels 4 and 6, and the first gadget case's gadget what wins levels 15 to 22:
+// the same play without a press of its button is lost.
 TEST(LevelSolutions, GadgetLevelsAreLostWithoutTheGadget) {
-    for (int level : {4, 6}) {
+    for (int level : {4, 6, 15, 16, 17, 18, 19, 20, 21, 22}) {
         SCOPED_TRACE("level " + std::to_string(level));
         const fs::path dir = fs::path(::testing::TempDir()) / ("nogadget_" + std::to_string(::getpid()) + "_" + std::to_string(level));
         fs::remove_all(dir);
