@@ -93,8 +93,8 @@ def track_17(road):
 
 
 def track_18(road):
-    # Glove through a fortified road: crate walls before and after a bump, one just past a pit's
-    # landing, one on the far side of a jump platform's pit.
+    # Glove through a fortified road: a crate wall at the start where the car is still slow, one
+    # past a bump and one on a plateau between two slopes, with a jump platform on the way up.
     road.stretch(5)                       # x 0..20
     road.angle = 8
     road.stretch(1)
@@ -102,14 +102,22 @@ def track_18(road):
     road.stretch(1)                       # a bump
     road.angle = 0
     road.y = 0.0
-    road.stretch(3)                       # x 28..40
-    road.pit(5)
-    road.stretch(6, border_first=True)   # x 45..69
-    road.stretch(4)                       # x 69..85
+    road.stretch(4)                       # x 28..44
+    jump = platform(road)
+    road.angle = 10
+    road.stretch(3)                       # up to a plateau 2.1 high
+    road.angle = 0
+    plateau = road.x
+    objects = crate_wall(plateau + 6, road.y, "plateau_wall")
+    # The first wall is two crates thick and four high: the wheels alone cannot shove it over.
+    objects += crate_wall(6, 0.0, "gate_a", high=4) + crate_wall(7, 0.0, "gate_b", high=4)
+    objects += [coin(plateau + d, road.y + TOP + 0.75, f"plateau_coin_{d}") for d in (12, 13, 14)]
+    road.stretch(5)
+    slope_down(road, 3)
+    road.stretch(5)
     road.edge()
-    jump = {"position": [35.5, 0.0, 4], "rotation": [0, 0, 0]}
-    return {"coins": [6, 7, 8, 33, 34, 35, 58, 59, 60, 75, 76, 77], "crates": [], "walls": [12, 49, 70],
-            "platforms": [jump], "finish": road.x - 4}
+    return {"coins": [9, 10, 11, 38, 39, 40, road.x - 12, road.x - 11, road.x - 10], "crates": [],
+            "walls": [33], "platforms": [jump], "finish": road.x - 4, "objects": objects}
 
 
 def coin(x, y, name):
@@ -117,9 +125,9 @@ def coin(x, y, name):
     return {"template": "world_coin", "name": name, "position": [x, y, 4], "rotation": [270, 0, 0]}
 
 
-def crate_wall(road, x, name, high=3):
-    """A wall of `high` crates standing on the road at x (any road height; levels with "walls")."""
-    return [{"template": "world_crate", "name": f"{name}_{k + 1}", "position": [x, road.y + TOP + 0.5 + k, 4]}
+def crate_wall(x, road_y, name, high=3):
+    """A wall of `high` crates standing at x on flat road laid at height `road_y` (levels with "walls")."""
+    return [{"template": "world_crate", "name": f"{name}_{k + 1}", "position": [x, road_y + TOP + 0.5 + k, 4]}
             for k in range(high)]
 
 
@@ -132,7 +140,7 @@ def track_19(road):
     objects = cliff(road)
     ledge = road.x                        # x 26
     road.stretch(6, border_first=True)   # x 26..50
-    objects += crate_wall(road, ledge + 13, "ledge_wall")
+    objects += crate_wall(ledge + 13, road.y, "ledge_wall")
     objects += [coin(ledge + d, road.y + TOP + 0.75, f"ledge_coin_{d}") for d in (18, 19, 20)]
     slope_down(road, 3)
     road.stretch(5)
@@ -225,7 +233,7 @@ def track_22(road):
     road.stretch(12, border_first=True)
     road.edge()
     objects.append(features.mover(edge + 14, -3.0, lower=-3.0, upper=-1.0, speed=0.03, pause=0.5))
-    objects += crate_wall(road, far + 30, "far_wall")
+    objects += crate_wall(far + 30, road.y, "far_wall")
     return {"coins": [6, 7, 8, 28, 29, 30], "crates": [], "walls": [5, 30], "finish": road.x - 4,
             "objects": objects}
 
@@ -300,8 +308,8 @@ LEVELS = {
              features="pit to a ledge 2.5 up, slope down, sinking platform, crate, coins",
              teaches="propeller early enough to clear the cliff, off above the ledge"),
     18: dict(track=track_18, cases=[WHEELS_2, ("glove", "right", 1), DRIVER, NONE],
-             features="three crate walls, a bump, a pit with a jump platform, coins",
-             teaches="punch only near the walls: a fist on the road's edge pushes the car back"),
+             features="three crate walls: at the start, past a bump, on a plateau; jump platform, coins",
+             teaches="punch the walls down; the wheels alone stall at the first"),
     19: dict(track=track_19, cases=[WHEELS_2, ("propeller", "", 1), ("glove", "right", 1), NONE],
              features="crate wall, pit to a ledge 2.5 up with a second wall on it, slope, coins",
              teaches="two gadgets: punch, lift over the cliff, punch again on the ledge"),
@@ -336,7 +344,7 @@ SOLUTIONS = {
                                           shots=shots)),
     "level_18": ("A solution: a flat body, two wheels, a forward glove on the nose, punching at the first wall and "
                  "from the second on, the driver.",
-                 lambda shots=None: build(FLAT, [(1, (230, -40))], punches((0.5, 2.5), (3.5, 10.0)), shots=shots)),
+                 lambda shots=None: build(FLAT, [(1, (230, -40))], punches((0.5, 2.5), (4.0, 10.0)), shots=shots)),
     "level_19": ("A solution: a flat body, two wheels, the propeller in the middle, a forward glove on the nose, "
                  "the driver; punch the wall, lift over the cliff, punch the wall on the ledge.",
                  lambda shots=None: build(FLAT, [(1, (-20, -40)), (2, (230, -40))],
