@@ -69,17 +69,20 @@ def track_16(road):
     far = road.x
     road.stretch(15, border_first=True)
     road.edge()
+    # Coins along the glide over the canyon and where the car touches down.
+    objects += [coin(x, y, f"air_coin_{x}") for x, y in ((100, 6.6), (112, 6.35), (125, 6.05))]
+    objects += [coin(far + d, road.y + TOP + 0.75, f"far_coin_{d}") for d in (44, 45, 46)]
     return {"coins": [5, 6, 7], "crates": [], "finish": road.x - 4, "objects": objects}
 
 
 def track_17(road):
-    # Propeller over a high wall: crates on the way in, a pit before a ledge three units up, then
-    # down a slope to a gap where a platform rises and sinks.
+    # Propeller over a cliff: a pit before a ledge 2.5 units up, then down a slope to a gap where a
+    # platform rises and sinks, and a crate past it.
     road.stretch(5)                       # x 0..20
-    road.pit(6)
+    road.pit(8)
     road.y = 2.5
     objects = cliff(road)
-    road.stretch(5, border_first=True)   # x 26..46
+    road.stretch(5, border_first=True)   # x 28..48
     slope_down(road, 4)
     road.stretch(3)
     gap = road.x
@@ -302,7 +305,7 @@ LEVELS = {
              features="ramp, canyon, two saws standing past it, crates, coins",
              teaches="light the firework at the foot of the ramp to fly past the saws"),
     16: dict(track=track_16, cases=[WHEELS_2, FIREWORK, ("umbrella", "", 1), NONE],
-             features="ramp, a canyon to a far side four units up, cliff, coins",
+             features="ramp, a 110-unit canyon to a far side 4.8 units up, coins",
              teaches="two gadgets: the firework climbs, the open umbrella holds the flight"),
     17: dict(track=track_17, cases=[WHEELS_2, ("propeller", "", 1), NONE, NONE],
              features="pit to a ledge 2.5 up, slope down, sinking platform, crate, coins",
@@ -314,8 +317,8 @@ LEVELS = {
              features="crate wall, pit to a ledge 2.5 up with a second wall on it, slope, coins",
              teaches="two gadgets: punch, lift over the cliff, punch again on the ledge"),
     20: dict(track=track_20, cases=[WHEELS_2, FIREWORK, ("umbrella", "", 1), NONE],
-             features="crates, kicker over a saw, ramp, canyon with a saw island, zoom, high far side",
-             teaches="milestone: jump the saw, then firework and umbrella over the grand canyon"),
+             features="kicker over a saw, jump platform, ramp, canyon with a saw island, zoom, far side 7 up, coins",
+             teaches="milestone: umbrella shut for the kicker, then firework and umbrella over the canyon"),
     21: dict(track=track_21, cases=[WHEELS_2, ("propeller", "", 1), ("umbrella", "", 1), NONE],
              features="pit with a rising platform, tower 5 up, long pit with a saw island, coins",
              teaches="two gadgets: propeller up the tower, umbrella down past the saws"),
@@ -340,7 +343,7 @@ SOLUTIONS = {
                                           shots=shots)),
     "level_17": ("A solution: a flat body, two wheels, the propeller in the middle, on before the pit and off "
                  "above the ledge, the driver in front.",
-                 lambda shots=None: build(FLAT, [(1, (-20, -40))], [(1, 0.8), (1, 2.0)], driver=(120, 10),
+                 lambda shots=None: build(FLAT, [(1, (-20, -40))], [(1, 0.75), (1, 2.1)], driver=(120, 10),
                                           shots=shots)),
     "level_18": ("A solution: a flat body, two wheels, a forward glove on the nose, punching at the first wall and "
                  "from the second on, the driver.",
