@@ -155,14 +155,14 @@ def track_19(road):
 def track_20(road):
     # The grand canyon: crates and a kicker that throws the car over a standing saw, then a ramp,
     # the firework and the open umbrella carry it over a canyon with a saw island in its middle to
-    # a far side three units up. The camera pulls back over the canyon.
+    # a far side seven units up.
     road.stretch(5)                       # x 0..20, the crates
     road.angle = 12
     road.stretch(1)                       # the kicker
     road.angle = 0
     kick, kick_y = road.x, road.y
     road.stretch(12)                      # x 24..72
-    saw_x = kick + 9
+    saw_x, road_y_at_saw = kick + 9, road.y
     objects = [standing_saw(road, saw_x)]
     ramp = platform(road)
     road.angle = 12
@@ -179,7 +179,8 @@ def track_20(road):
     island_x, island_y = edge + 40, 3.0
     objects.append(features.mover(island_x, island_y, lower=island_y, upper=island_y, speed=0.0))
     objects += [features.saw(island_x, island_y + TOP + 1.0), features.saw(island_x, island_y + TOP + 2.9)]
-    objects.append(features.zoom_zone(edge + 60, 3.0, radius=70))
+    # The camera pulls in on the saw while the car jumps it.
+    objects.append(features.zoom_zone(saw_x, road_y_at_saw + 2.0, radius=10))
     # Coins where the kicker lands the car, along the flight's top over the island, and on the far side.
     objects += [coin(kick + d, kick_y + TOP + 0.75, f"kick_coin_{d}") for d in (42, 43, 44)]
     objects += [coin(x, y, f"air_coin_{x}") for x, y in ((129, 9.5), (140, 9.4), (151, 9.2))]
