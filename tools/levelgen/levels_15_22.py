@@ -216,8 +216,8 @@ def track_21(road):
 
 
 def track_22(road):
-    # Glove then firework: crate walls on both sides of a bump, then a pit too long for a plain jump
-    # with a platform riding up and down in it, and a last wall on the landing.
+    # Glove then firework: a crate wall at the start, a bump, then a lip before a pit too long for a
+    # plain jump with a platform riding up and down in it, and a last wall on the landing.
     road.stretch(4)                       # x 0..16
     road.angle = 8
     road.stretch(1)
@@ -230,7 +230,7 @@ def track_22(road):
     road.stretch(1)                       # a lip at the edge
     road.angle = 0
     edge = road.x
-    road.pit(30)
+    road.pit(50)
     road.y = -1.5
     objects = cliff(road)
     far = road.x
@@ -238,7 +238,7 @@ def track_22(road):
     road.edge()
     objects.append(features.mover(edge + 14, -3.0, lower=-3.0, upper=-1.0, speed=0.03, pause=0.5))
     objects += crate_wall(far + 30, road.y, "far_wall")
-    return {"coins": [6, 7, 8, 28, 29, 30], "crates": [], "walls": [5, 30], "finish": road.x - 4,
+    return {"coins": [6, 7, 8, 28, 29, 30], "crates": [], "walls": [5], "finish": road.x - 4,
             "objects": objects}
 
 
@@ -324,8 +324,8 @@ LEVELS = {
              features="pit with a rising platform, tower 5 up, long pit with a saw island, coins",
              teaches="two gadgets: propeller up the tower, umbrella down past the saws"),
     22: dict(track=track_22, cases=[WHEELS_2, ("glove", "right", 1), FIREWORK, NONE],
-             features="two crate walls around a bump, long pit with a rising platform, a wall on the landing",
-             teaches="two gadgets: punch the walls, light the firework at the pit's edge"),
+             features="crate wall at the start, bump, lip before a long pit with a rising platform, wall on the landing",
+             teaches="two gadgets: punch the gate, light the firework before the lip"),
 }
 
 
@@ -367,8 +367,9 @@ SOLUTIONS = {
                  lambda shots=None: build(FLAT, [(1, (-20, -40)), (2, (0, 40))], [(1, 2.2), (1, 4.5)],
                                           driver=(120, 10), shots=shots)),
     "level_22": ("A solution: a flat body, two wheels, a forward glove on the nose, a firework on the tail, the "
-                 "driver; punch the walls, light the firework before the pit, punch the last wall.",
-                 lambda shots=None: build(FLAT, [(1, (230, -40)), (2, (-150, -20))], punches((0.2, 2.0), (2.2, 3.1)) + [(2, 3.4)] + punches((3.8, 8)), shots=shots)),
+                 "driver; punch the gate open, light the firework on the way to the lip.",
+                 lambda shots=None: build(FLAT, [(1, (230, -40)), (2, (-150, -20))], punches((0.2, 2.0)) + [(2, 3.1)],
+                                          shots=shots)),
 }
 
 
