@@ -260,10 +260,10 @@ def polyline(s, points, step=11.0):
     s.t += 0.2
 
 
-def build(body, gadgets, taps, wheels=WHEELS, driver=(0, 10), start=8.0, shots=None):
+def build(body, gadgets, taps, wheels=WHEELS, driver=(0, 10), start=8.0):
     """A run: the body stroke(s), the wheels, each gadget (case index, place on the body), the driver
     (from the first case after the gadgets), start, wheels on, then each tap (button index, seconds
-    after the wheels went on). `shots` adds screenshots: [(seconds after the wheels, file)]."""
+    after the wheels went on)."""
     s = Script(start)
     for stroke in body:
         polyline(s, stroke)
@@ -274,21 +274,13 @@ def build(body, gadgets, taps, wheels=WHEELS, driver=(0, 10), start=8.0, shots=N
         s.stroke(CASES[case], at, steps=15)
         used.add(case)
     s.stroke(CASES[max(used) + 1], driver, steps=15)
-    for when, name in (shots or []):
-        if when < 0:
-            s.at(0.1, f"shot {name}")
     s.tap(START)
     s.t += 0.3
     s.tap(BUTTONS[0])
     on = s.t
-    events = [(when, f"tap {button}") for button, when in taps]
-    events += [(when, f"shot {name}") for when, name in (shots or []) if when >= 0]
-    for when, what in sorted(events, key=lambda e: e[0]):
+    for button, when in sorted(taps, key=lambda tap: tap[1]):
         s.t = max(s.t, on + when)
-        if what.startswith("tap"):
-            s.tap(BUTTONS[int(what.split()[1])])
-        else:
-            s.at(0, what)
+        s.tap(BUTTONS[button])
     return s
 
 
@@ -334,42 +326,39 @@ def punches(*windows, every=0.3, button=1):
     return [(button, a + every * k) for a, b in windows for k in range(int((b - a) / every) + 1)]
 
 
-# Per level: the script's comment and its maker (shots: screenshots to take on the way).
+# Per script: its comment and its maker.
 SOLUTIONS = {
     "level_15": ("A solution: a flat body, two wheels, a firework on the tail lit at the foot of the ramp, the driver.",
-                 lambda shots=None: build(FLAT, [(1, (-150, -20))], [(1, 1.0)], shots=shots)),
+                 lambda: build(FLAT, [(1, (-150, -20))], [(1, 1.0)])),
     "level_16": ("A solution: a flat body, two wheels, a firework on the tail lit on the ramp, the umbrella kept "
                  "open over the canyon, the driver.",
-                 lambda shots=None: build(FLAT, [(1, (-150, -20)), (2, (0, 40))], [(1, 1.3)], driver=(60, 10),
-                                          shots=shots)),
+                 lambda: build(FLAT, [(1, (-150, -20)), (2, (0, 40))], [(1, 1.3)], driver=(60, 10))),
     "level_17": ("A solution: a flat body, two wheels, the propeller in the middle, on before the pit and off "
                  "above the ledge, the driver in front.",
-                 lambda shots=None: build(FLAT, [(1, (-20, -40))], [(1, 0.75), (1, 2.1)], driver=(120, 10),
-                                          shots=shots)),
-    "level_18": ("A solution: a flat body, two wheels, a forward glove on the nose, punching at the first wall and "
-                 "from the second on, the driver.",
-                 lambda shots=None: build(FLAT, [(1, (230, -40))], punches((0.5, 2.5), (4.0, 10.0)), shots=shots)),
+                 lambda: build(FLAT, [(1, (-20, -40))], [(1, 0.75), (1, 2.1)], driver=(120, 10))),
+    "level_18": ("A solution: a flat body, two wheels, a forward glove on the nose, the driver; punch at the gate, "
+                 "then again from the bump to the finish.",
+                 lambda: build(FLAT, [(1, (230, -40))], punches((0.5, 2.5), (4.0, 10.0)))),
     "level_19": ("A solution: a flat body, two wheels, the propeller in the middle, a forward glove on the nose, "
                  "the driver; punch the wall, lift over the cliff, punch the wall on the ledge.",
-                 lambda shots=None: build(FLAT, [(1, (-20, -40)), (2, (230, -40))],
+                 lambda: build(FLAT, [(1, (-20, -40)), (2, (230, -40))],
                                           punches((0.3, 1.5), button=2) + [(1, 0.6), (1, 2.3)]
-                                          + punches((3.2, 6), every=0.25, button=2), driver=(120, 10), shots=shots)),
-    "level_20": ("A solution: a flat body, two wheels, a firework on the tail lit on the second ramp, the umbrella "
-                 "kept open over the canyon, the driver.",
-                 lambda shots=None: build(FLAT, [(1, (-150, -20)), (2, (0, 40))], [(2, 0.05), (1, 4.0), (2, 4.2)],
-                                          driver=(60, 10), shots=shots)),
+                                          + punches((3.2, 6), every=0.25, button=2), driver=(120, 10))),
+    "level_20": ("A solution: a flat body, two wheels, a firework on the tail, the umbrella on top, the driver; the "
+                 "umbrella shut at once for the kicker, then the firework lit and the umbrella opened at the ramp.",
+                 lambda: build(FLAT, [(1, (-150, -20)), (2, (0, 40))], [(2, 0.05), (1, 4.0), (2, 4.2)],
+                                          driver=(60, 10))),
     "level_20_b": ("A second solution: a flat body with a mast, two wheels, a firework under the tail, the umbrella on "
                    "top of the mast, the driver in front; the same three taps, the firework a little earlier.",
-                   lambda shots=None: build([FLAT[0], [(-100, -60), (-100, 20)]], [(1, (-150, -20)), (2, (-100, 40))],
-                                            [(2, 0.05), (1, 3.75), (2, 3.95)], driver=(60, 10), shots=shots)),
+                   lambda: build([FLAT[0], [(-100, -60), (-100, 20)]], [(1, (-150, -20)), (2, (-100, 40))],
+                                            [(2, 0.05), (1, 3.75), (2, 3.95)], driver=(60, 10))),
     "level_21": ("A solution: a flat body, two wheels, the propeller in the middle, the umbrella on top, the "
                  "driver in front; propeller on once rolling and off above the tower, the umbrella left open.",
-                 lambda shots=None: build(FLAT, [(1, (-20, -40)), (2, (0, 40))], [(1, 2.2), (1, 4.5)],
-                                          driver=(120, 10), shots=shots)),
+                 lambda: build(FLAT, [(1, (-20, -40)), (2, (0, 40))], [(1, 2.2), (1, 4.5)],
+                                          driver=(120, 10))),
     "level_22": ("A solution: a flat body, two wheels, a forward glove on the nose, a firework on the tail, the "
                  "driver; punch the gate open, light the firework on the way to the lip.",
-                 lambda shots=None: build(FLAT, [(1, (230, -40)), (2, (-150, -20))], punches((0.2, 2.0)) + [(2, 3.1)],
-                                          shots=shots)),
+                 lambda: build(FLAT, [(1, (230, -40)), (2, (-150, -20))], punches((0.2, 2.0)) + [(2, 3.1)])),
 }
 
 
