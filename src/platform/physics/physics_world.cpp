@@ -373,10 +373,10 @@ void PhysicsWorld::detachCollider(ColliderRecord& c) {
     if (c.inCompound && c.owner) {
         eraseFrom(c.owner->children, &c);
         eraseFrom(c.owner->joining, &c);
-        // The compound keeps its child slots until the body is rebuilt at the next step; the slot's
-        // record is gone, so nothing may reach it through the index meanwhile (a body setting
-        // changed in between walks the index).
-        std::replace(c.owner->indexed.begin(), c.owner->indexed.end(), &c, static_cast<ColliderRecord*>(nullptr));
+        // The compound keeps its child (and so its index) until the next rebuild, but the record
+        // may be freed before then: the slot is left empty rather than pointing at it.
+        std::replace(c.owner->indexed.begin(), c.owner->indexed.end(), &c,
+                     static_cast<ColliderRecord*>(nullptr));
         c.owner->shapeDirty = true;
     } else {
         removeStandalone(c);
@@ -519,13 +519,13 @@ void PhysicsWorld::applyBodyParams(BodyRecord& b) {
         // Swept against the smallest piece: that is the one that tunnels first.
         float smallest = BT_LARGE_FLOAT;
         for (const ColliderRecord* c : b.indexed) {
-            if (!c || !c->shape) continue;
+            if (!c || !c->shape) continue; // a piece gone since the last rebuild
             btVector3 mn, mx;
             c->shape->getAabb(btTransform::getIdentity(), mn, mx);
             const btVector3 e = mx - mn;
             smallest = std::min({smallest, e.x(), e.y(), e.z()});
         }
-        if (smallest == BT_LARGE_FLOAT) smallest = 0;
+        if (smallest == BT_LARGE_FLOAT) smallest = 0; // every piece gone: nothing to sweep
         body.setCcdMotionThreshold(smallest * 0.5f);
         body.setCcdSweptSphereRadius(smallest * 0.4f);
     } else {
