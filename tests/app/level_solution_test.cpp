@@ -112,7 +112,8 @@ TEST_P(GadgetLevel, IsLostWithoutTheGadget) {
     fs::remove_all(dir);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, GadgetLevel, ::testing::Values(4, 6, 10, 11, 12, 13, 14, 23, 24, 25, 26, 27, 28, 29, 30),
+INSTANTIATE_TEST_SUITE_P(Levels, GadgetLevel, ::testing::Values(4, 6, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
+                                                                 25, 26, 27, 28, 29, 30),
                          [](const ::testing::TestParamInfo<int>& p) { return "level_" + std::to_string(p.param); });
 
 TEST(LevelSolutions, LevelOneWinsAtEveryScreenShape) {
