@@ -136,11 +136,16 @@ void PhysicsWorld::collectContacts() {
         f.bodyA = t0.kind == kBodyRecord ? t0.body : nullptr;
         f.bodyB = t1.kind == kBodyRecord ? t1.body : nullptr;
         if (swapped) std::swap(f.bodyA, f.bodyB);
+        f.order = i;
         found.emplace_back(keyOf(actor0, actor1), f);
     }
-    // One entry per pair of actors (compound pairs have a manifold per pair of pieces), in key order.
-    std::stable_sort(found.begin(), found.end(),
-                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    // One entry per pair of actors (compound pairs have a manifold per pair of pieces), in key order;
+    // a pair's manifolds keep their order (as a stable sort would, without its buffer each step).
+    std::sort(found.begin(), found.end(), [](const auto& x, const auto& y) {
+        if (x.first < y.first) return true;
+        if (y.first < x.first) return false;
+        return x.second.order < y.second.order;
+    });
     size_t merged = 0;
     for (size_t i = 0; i < found.size(); ++i) {
         if (merged > 0 && found[merged - 1].first == found[i].first) {

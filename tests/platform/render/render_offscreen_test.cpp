@@ -8,6 +8,7 @@
 #include "platform/render/sprite_renderer.h"
 #include "platform/time.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace sm::test {
@@ -269,6 +270,52 @@ TEST_F(OffscreenTest, TextDrawsItsGlyphsInsideItsBoxOnTheAlignedSide) {
         const float mid = ink ? sumX / static_cast<float>(ink) : 0;
         EXPECT_GT(mid, c.minX);
         EXPECT_LT(mid, c.maxX);
+    }
+}
+
+// Labels share one texture; one that changes every frame fills it up, and it starts over. Through
+// that, the steady label keeps exactly its glyphs and the changing one draws in its own box.
+TEST_F(OffscreenTest, LabelsKeepTheirGlyphsWhileTheSharedTextTextureStartsOver) {
+    SceneObject* canvas = addCanvas(CanvasMode::Overlay);
+    auto label = [&](const char* text, Color colour, float y, float fontSize) {
+        SceneObject* o = m_engine->createObject("Label", &canvas->transform());
+        o->transform().setLocalPosition({0, y, 0});
+        Text* t = o->addBehaviour<Text>();
+        t->text = text;
+        t->color = colour;
+        t->fontSize = fontSize;
+        t->size = {700, 360};
+        return t;
+    };
+    label("STAY", {0, 1, 0, 1}, 400, 100);
+    Text* changing = label("0", {1, 0, 0, 1}, -200, 300);
+    Input& in = m_engine->input();
+    auto greenInk = [&] {
+        std::vector<bool> ink(static_cast<size_t>(m_w * m_h));
+        for (int y = 0; y < m_h; ++y)
+            for (int x = 0; x < m_w; ++x)
+                ink[static_cast<size_t>(y * m_w + x)] = at({x + 0.5f, y + 0.5f}).g > 128;
+        return ink;
+    };
+    frame();
+    const std::vector<bool> steady = greenInk();
+    ASSERT_GT(std::count(steady.begin(), steady.end(), true), 200);
+    // A new 190-pixel label every frame: some fifty are more than the texture holds.
+    for (int i = 1; i <= 80; ++i) {
+        changing->text = std::to_string(100 + i);
+        frame();
+        SCOPED_TRACE("frame " + std::to_string(i));
+        ASSERT_TRUE(greenInk() == steady) << "the steady label changed";
+        int inside = 0, outside = 0;
+        for (int y = 0; y < m_h; ++y)
+            for (int x = 0; x < m_w; ++x) {
+                const Rgb p = at({x + 0.5f, y + 0.5f});
+                if (p.r < 128 || p.g > 100) continue;
+                const Vec2 c = in.pixelToCanvas({x + 0.5f, y + 0.5f});
+                (std::abs(c.x) <= 352 && std::abs(c.y + 200) <= 182 ? inside : outside)++;
+            }
+        ASSERT_GT(inside, 2000) << "the changing label";
+        ASSERT_EQ(outside, 0);
     }
 }
 
