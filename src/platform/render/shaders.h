@@ -23,32 +23,46 @@ layout(location = 8) in vec4 iUvST;
 layout(location = 9) in vec4 iEmission;
 layout(location = 10) in vec4 iExtra;
 uniform mat4 uViewProj;
+// Only what the variant reads is interpolated: a software rasteriser sets up and interpolates every
+// output for every triangle and pixel.
 out vec3 vWorld;
+#ifdef SMOOTH
 out vec3 vNormal;
+#endif
+#ifdef TEXTURED
 out vec2 vUv;
-flat out vec4 vColor;
-flat out vec4 vEmission;
-flat out vec4 vExtra;
+#endif
+flat out vec4 vColor;    // premultiplied colour
+flat out vec4 vEmission; // emission, and 1 in w for unlit
+flat out vec2 vHeightFog; // height where the fog ends, 1 / the heights it fades over; 0 for none
 void main() {
 #ifdef BATCHED
     // Merged small meshes come in world space, their texture tiling applied.
     vec4 w = vec4(aPos, 1.0);
+#ifdef SMOOTH
     vNormal = aNormal;
+#endif
+#ifdef TEXTURED
     vUv = aUv;
+#endif
 #else
     mat4 m = mat4(iM0, iM1, iM2, iM3);
     vec4 w = m * vec4(aPos, 1.0);
+#ifdef SMOOTH
     mat3 a = mat3(m);
     // The cofactor matrix is the inverse transpose up to a factor: normals stay right under
     // non-uniform scale (stretched cylinders) without an inverse per vertex.
     mat3 cof = mat3(cross(a[1], a[2]), cross(a[2], a[0]), cross(a[0], a[1]));
     vNormal = cof * aNormal;
+#endif
+#ifdef TEXTURED
     vUv = aUv * iUvST.xy + iUvST.zw;
 #endif
+#endif
     vWorld = w.xyz;
-    vColor = iColor;
-    vEmission = iEmission;
-    vExtra = iExtra;
+    vColor = vec4(iColor.rgb * iColor.a, iColor.a);
+    vEmission = vec4(iEmission.rgb, iExtra.w);
+    vHeightFog = iExtra.y > iExtra.x ? vec2(iExtra.x, 1.0 / (iExtra.y - iExtra.x)) : vec2(0.0);
     gl_Position = uViewProj * w;
 }
 )";
@@ -58,11 +72,15 @@ void main() {
 // normals, else each facet is flat; BATCHED takes merged meshes already in world space.
 inline constexpr const char* kMeshFragment = R"(
 in vec3 vWorld;
+#ifdef SMOOTH
 in vec3 vNormal;
+#endif
+#ifdef TEXTURED
 in vec2 vUv;
+#endif
 flat in vec4 vColor;
 flat in vec4 vEmission;
-flat in vec4 vExtra;
+flat in vec2 vHeightFog;
 uniform sampler2D uTex;
 uniform vec3 uCamPos;
 uniform vec3 uToLight;
@@ -76,10 +94,10 @@ void main() {
 #ifdef TEXTURED
     vec4 t = texture(uTex, vUv); // premultiplied
     float alpha = t.a * vColor.a;
-    vec3 albedo = t.rgb * vColor.rgb * vColor.a;
+    vec3 albedo = t.rgb * vColor.rgb;
 #else
     float alpha = vColor.a;
-    vec3 albedo = vColor.rgb * vColor.a;
+    vec3 albedo = vColor.rgb;
 #endif
 #ifdef SMOOTH
     vec3 n = normalize(vNormal);
@@ -89,7 +107,7 @@ void main() {
     vec3 toCam = uCamPos - vWorld;
     if (dot(n, toCam) < 0.0) n = -n;
     vec3 c;
-    if (vExtra.w > 0.5) {
+    if (vEmission.w > 0.5) {
         c = albedo;
     } else {
         float ndl = max(dot(n, uToLight), 0.0);
@@ -99,7 +117,7 @@ void main() {
     c += vEmission.rgb * alpha;
     float f = 0.0;
     if (uFog.y > 0.0) f = clamp((length(toCam) - uFog.x) * uFog.y, 0.0, 1.0);
-    if (vExtra.y > vExtra.x) f = max(f, 1.0 - clamp((vWorld.y - vExtra.x) / (vExtra.y - vExtra.x), 0.0, 1.0));
+    if (vHeightFog.y > 0.0) f = max(f, 1.0 - clamp((vWorld.y - vHeightFog.x) * vHeightFog.y, 0.0, 1.0));
     oColor = vec4(mix(c, uFogColor * alpha, f), alpha);
 }
 )";
