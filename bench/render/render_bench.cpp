@@ -2,7 +2,9 @@
 // (600 by default; the benchmark's first argument) in a camera canvas at plane distance 5, a road of
 // 400 pieces, a sky, and the drawing screen's UI (panels, case bar icons, labels). Counters: draw
 // calls, mesh instances, quads, triangles. The piece counts 100, 300, 600 and 1200 show how the cost
-// grows with the body.
+// grows with the body. SM_BENCH_PARTS=sky,water,road,body,ui keeps only the parts it names, to see
+// where a frame's time goes (LP_NUM_THREADS=0 puts all of a software rasteriser's work on the
+// calling thread, so the figures add up).
 #include "platform/assets.h"
 #include "platform/engine.h"
 #include "platform/render/camera.h"

@@ -312,6 +312,7 @@ struct Renderer::Impl {
 
     void addInstance(const MeshDraw& d);
     void mergeSmallMeshes();
+    void warmUp();
     void emitMesh(const MeshDraw& d, int pass, bool depthWrite);
     void emitElement(const Element& e, int pass, bool depthTest);
     void emitQuad(const Vec3 corners[4], Vec4 uv, Vec4 color, GLuint tex, int pass, BlendMode blend,
@@ -434,7 +435,85 @@ bool Renderer::Impl::init() {
     tText = &BehaviourTypes::of<Text>();
     tParticles = &BehaviourTypes::of<ParticleSystem>();
     tCanvas = &BehaviourTypes::of<Canvas>();
+    warmUp();
     return true;
+}
+
+void Renderer::Impl::warmUp() {
+    // A software rasteriser compiles a shader for each combination of program, blending, depth
+    // and texture state the first time it is drawn with, tens of milliseconds each: the ones the
+    // game draws with are made here, during loading, instead of in the middle of play.
+    const GLuint mipTexture = gpuTexture(makeBuiltinTexture("water"));
+    const GLuint atlasTexture = gpuTexture(whiteSprite ? whiteSprite->texture : nullptr);
+    BatchVertex v[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        v[i].pos[0] = i == 1 ? 1.0f : 0.0f;
+        v[i].pos[1] = i == 2 ? 1.0f : 0.0f;
+        v[i].color[3] = 1;
+    }
+    QuadVertex q[4] = {};
+    glBindFramebuffer(GL_FRAMEBUFFER, window.framebuffer());
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 1, 1);
+    glBindBuffer(GL_ARRAY_BUFFER, batchVbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof v, v, GL_STREAM_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof q, q, GL_STREAM_DRAW);
+    const uint32_t idx[6] = {0, 1, 2, 0, 2, 3};
+    glBindVertexArray(quadVao);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof idx, idx, GL_STATIC_DRAW);
+    quadIboCapacity = 1;
+    glBindVertexArray(batchVao);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, 3 * sizeof(uint32_t), idx, GL_STREAM_DRAW);
+    const Mat4 identity(1);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    for (int k = 0; k < 8; ++k)
+        for (int transparent = 0; transparent < 2; ++transparent) {
+            if (transparent && (k & kMeshBatched)) continue;
+            glUseProgram(meshPrograms[k].id);
+            glUniformMatrix4fv(meshPrograms[k].viewProj, 1, GL_FALSE, glm::value_ptr(identity));
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, k & kMeshTextured ? mipTexture : 0);
+            glDepthMask(transparent ? GL_FALSE : GL_TRUE);
+            if (transparent) {
+                glEnable(GL_BLEND);
+                glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            } else {
+                glDisable(GL_BLEND);
+            }
+            glBindVertexArray(batchVao);
+            glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr);
+        }
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    for (int k = 0; k < 2; ++k)
+        for (int depth = 0; depth < 2; ++depth)
+            for (int additive = 0; additive < 2; ++additive) {
+                if (additive && k > 0) continue;
+                glUseProgram(quadPrograms[k].id);
+                glUniformMatrix4fv(quadPrograms[k].viewProj, 1, GL_FALSE, glm::value_ptr(identity));
+                glActiveTexture(GL_TEXTURE1);
+                glBindTexture(GL_TEXTURE_2D, textAtlas.tex);
+                glActiveTexture(GL_TEXTURE0);
+                glBindTexture(GL_TEXTURE_2D, atlasTexture);
+                if (depth)
+                    glEnable(GL_DEPTH_TEST);
+                else
+                    glDisable(GL_DEPTH_TEST);
+                if (additive)
+                    glBlendFunc(GL_ONE, GL_ONE);
+                else
+                    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+                glBindVertexArray(quadVao);
+                glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
+            }
+    glFinish();
+    glBindVertexArray(0);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glUseProgram(0);
 }
 
 void Renderer::Impl::destroyGl() {
