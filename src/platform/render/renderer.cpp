@@ -260,6 +260,7 @@ struct Renderer::Impl {
         int first = 0, count = 0;
         int variant = 0;     // meshes: which of the mesh programs
         int batchFirst = -1; // merged meshes: their first index in the batch buffer
+        int batchCount = 0;  // and how many indices
         BlendMode blend = BlendMode::Opaque;
         bool cull = true;
         bool depthTest = true, depthWrite = true;
@@ -869,11 +870,12 @@ void Renderer::Impl::mergeSmallMeshes() {
         const std::vector<float>& mv = c.mesh->vertices;
         const size_t vertexCount = mv.size() / 8;
         c.batchFirst = static_cast<int>(batchIndices.size());
+        // Faces turned away from the camera are left out here, where the vertices are moved anyway:
+        // a software rasteriser would shade their corners before culling them.
+        const bool cullHere = c.cull && c.pass == kWorldPass && camera;
         for (int i = 0; i < c.count; ++i) {
             const Instance& in = instances[static_cast<size_t>(c.first + i)];
             const uint32_t base = static_cast<uint32_t>(batchVertices.size());
-            for (int k = 0; k < indexCount; ++k)
-                batchIndices.push_back(base + c.mesh->indices[static_cast<size_t>(firstIndex + k)]);
             const Mat4 m = glm::make_mat4(in.model);
             const glm::mat3 a(m);
             // The cofactor matrix keeps normals right under non-uniform scale, as the shader does.
@@ -891,7 +893,21 @@ void Renderer::Impl::mergeSmallMeshes() {
                 std::copy_n(in.emission, 4, out.emission);
                 std::copy_n(in.extra, 4, out.extra);
             }
+            for (int k = 0; k + 2 < indexCount; k += 3) {
+                const uint32_t i0 = c.mesh->indices[static_cast<size_t>(firstIndex + k)],
+                               i1 = c.mesh->indices[static_cast<size_t>(firstIndex + k + 1)],
+                               i2 = c.mesh->indices[static_cast<size_t>(firstIndex + k + 2)];
+                if (cullHere) {
+                    const Vec3 pa = glm::make_vec3(batchVertices[base + i0].pos),
+                               pb = glm::make_vec3(batchVertices[base + i1].pos),
+                               pd = glm::make_vec3(batchVertices[base + i2].pos);
+                    // Front faces wind clockwise seen from outside: their cross product points out.
+                    if (glm::dot(glm::cross(pb - pa, pd - pa), camPos - pa) < 0) continue;
+                }
+                batchIndices.insert(batchIndices.end(), {base + i0, base + i1, base + i2});
+            }
         }
+        c.batchCount = static_cast<int>(batchIndices.size()) - c.batchFirst;
     }
 }
 
@@ -1353,10 +1369,10 @@ void Renderer::Impl::execute() {
         if (c.kind == Cmd::Kind::Mesh && c.batchFirst >= 0) {
             use(meshPrograms[c.variant | kMeshBatched].id, c.pass);
             glBindVertexArray(batchVao);
-            const int count = c.mesh->subs[static_cast<size_t>(c.sub)].second * c.count;
-            glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT,
+            glDrawElements(GL_TRIANGLES, c.batchCount, GL_UNSIGNED_INT,
                            reinterpret_cast<void*>(static_cast<size_t>(c.batchFirst) * sizeof(uint32_t)));
-            stats.triangles += static_cast<size_t>(count / 3);
+            stats.triangles += static_cast<size_t>(c.mesh->subs[static_cast<size_t>(c.sub)].second / 3) *
+                               static_cast<size_t>(c.count);
         } else if (c.kind == Cmd::Kind::Mesh) {
             use(meshPrograms[c.variant].id, c.pass);
             glBindVertexArray(c.mesh->vao);

@@ -45,23 +45,30 @@ TEST_F(OffscreenTest, WorldAxesLandOnScreenAsTheConventionsSay) {
 }
 
 TEST_F(OffscreenTest, BackFacesAreCulledUnlessTheMaterialDrawsBothSides) {
-    // A quad faces -z, toward a camera looking along +z; turned half round it shows its back.
+    // A quad faces -z, toward a camera looking along +z; turned half round it shows its back. Six
+    // copies of a small mesh are merged on the CPU, which leaves the back faces out itself.
     struct Case {
         float turnDegrees;
         float cull;
+        int copies;
         bool visible;
         const char* why;
     };
-    for (const Case& c :
-         {Case{0, 2, true, "front face toward the camera"}, Case{180, 2, false, "back face culled"},
-          Case{180, 0, true, "two-sided material shows the back"}}) {
+    for (const Case& c : {Case{0, 2, 1, true, "front face toward the camera"},
+                          Case{180, 2, 1, false, "back face culled"},
+                          Case{180, 0, 1, true, "two-sided material shows the back"},
+                          Case{0, 2, 6, true, "merged copies: front faces kept"},
+                          Case{180, 2, 6, false, "merged copies: back faces culled"},
+                          Case{180, 0, 6, true, "merged copies: two-sided material shows the back"}}) {
         SCOPED_TRACE(c.why);
         SetUp();
         addCamera();
         auto m = flatColour({1, 0, 0, 1});
         m->setFloat("_Cull", c.cull);
-        SceneObject* q = addShape("quad", {0, 0, 3}, Vec3(2), m);
-        q->transform().setLocalEulerAngles({0, c.turnDegrees, 0});
+        for (int i = 0; i < c.copies; ++i) {
+            SceneObject* q = addShape("quad", {static_cast<float>(i - c.copies / 2) * 2.0f, 0, 3}, Vec3(2), m);
+            q->transform().setLocalEulerAngles({0, c.turnDegrees, 0});
+        }
         frame();
         EXPECT_EQ(near(centre(), kRed), c.visible) << centre();
     }
