@@ -5,6 +5,8 @@
 # fuzz_content, fuzz_profile, fuzz_remote_config (default: all, run side by side). The corpora grow in
 # build/fuzz/corpus/TARGET, seeded from content/ and tests/; inputs that crash a target land in
 # build/fuzz/findings/TARGET and make the command exit 1. Each target's log is build/fuzz/logs/TARGET.log.
+# FUZZ_PRESET=sanitize takes the targets from the sanitizer build instead (CI builds that one anyway;
+# its libraries are instrumented for coverage the same way, at -O1), with everything under build/sanitize.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -26,10 +28,12 @@ done
 
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-cmake --preset fuzz "${launcher[@]}" >/dev/null
-cmake --build --preset fuzz -j"${FUZZ_BUILD_JOBS:-$(nproc)}" >/dev/null
+preset="${FUZZ_PRESET:-fuzz}"
+[[ "$preset" == fuzz || "$preset" == sanitize ]] || { echo "fuzz: FUZZ_PRESET must be fuzz or sanitize" >&2; exit 2; }
+cmake --preset "$preset" "${launcher[@]}" >/dev/null
+cmake --build --preset "$preset" -j"${FUZZ_BUILD_JOBS:-$(nproc)}" --target sketchmobile "${all[@]}" >/dev/null
 
-out=build/fuzz
+out="build/$preset"
 mkdir -p "$out/logs"
 
 # Seeds: the game's own files, refreshed on every run (libFuzzer keeps what it found beside them).

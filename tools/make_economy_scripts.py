@@ -10,7 +10,7 @@ Positions are in canvas units (720 x 1280, origin at the centre, y up), times in
 """
 import pathlib
 
-from make_solutions import CASE_DRIVER, CASE_WHEEL, START, WHEEL_BUTTON, Script, solution
+from levelgen.solution import CASE_DRIVER, CASE_WHEEL, START, WHEEL_BUTTON, Script, solution
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 OUT = ROOT / "tests" / "economy"
@@ -33,11 +33,13 @@ def win_payout():
 
 
 def sinking_car(s):
-    """A body drawn on a slope with a wheel at each end: it tips over on the road and is lost."""
-    s.stroke((-200, -200), (200, 120), steps=30)
-    s.stroke(CASE_WHEEL, (-190, -190), steps=15)
-    s.stroke(CASE_WHEEL, (190, 110), steps=15)
-    s.stroke(CASE_DRIVER, (0, -40), steps=15)
+    """A short body with its two wheels close together under it: when the wheels bite it rears up,
+    throws the driver off, turns over onto its wheels' backs and sinks through the road into the
+    water. It loses the same way every time, whatever the crate's splinters do further on."""
+    s.stroke((-60, -60), (60, -60), steps=30)
+    s.stroke(CASE_WHEEL, (-55, -75), steps=15)
+    s.stroke(CASE_WHEEL, (55, -75), steps=15)
+    s.stroke(CASE_DRIVER, (0, 10), steps=15)
 
 
 def drive(s):
@@ -50,15 +52,15 @@ def lose_thrice():
     s = Script(2.6)
     sinking_car(s)
     drive(s)
-    # Each run loses within ten seconds of the start; the lose panel then offers the restart, which
-    # rebuilds the same car on the drawing screen.
+    # Each run is lost about four seconds after the start; seven seconds after the wheels are switched
+    # on, the lose panel offers the restart, which rebuilds the same car on the drawing screen.
     for attempt in (1, 2):
-        s.t += 10.5
+        s.t += 7.0
         s.at(0, f"shot lose_{attempt}.png")
         s.tap(RESTART)
         s.at(0.6, f"shot restarted_{attempt}.png")
         drive(s)
-    s.t += 10.5
+    s.t += 7.0
     s.at(0, "shot skip_panel.png")
     return s
 

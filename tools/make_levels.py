@@ -190,6 +190,8 @@ def level_scene(name, spec, is_duel, number=0):
     road = Road()
     road.stretch(2, border_first=True)  # x -8..0, under the drawing anchor
     things = spec["track"](road)
+    # A track may tune its camera rig (say, a wider view inside its zoom zones).
+    camera["behaviours"][2].update(things.get("camera", {}))
     camera["behaviours"].append(world_generation(road.bounds()))
     camera["behaviours"][1]["jumpPlat"] = {"template": "world_jump_plat"}
     objects.append({"name": "road", "children": road.tiles})

@@ -52,10 +52,10 @@ case "$mode" in
     build) ;;
     ci)
         ctest --preset "$preset" -j"$(nproc)"
-        # The sanitizer run builds the tests and the game, not the benchmarks.
-        cmake --preset sanitize -DSKETCHMOBILE_BENCHMARKS=OFF >/dev/null
+        # The sanitizer build (clang) holds the tests, the game and the fuzz targets; no benchmarks.
+        cmake --preset sanitize >/dev/null
         cmake --build --preset sanitize -j"$(nproc)"
         ctest --preset sanitize -j"$(nproc)"
-        tools/fuzz.sh 0.5
+        FUZZ_PRESET=sanitize tools/fuzz.sh 0.5
         ;;
 esac

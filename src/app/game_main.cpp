@@ -335,13 +335,16 @@ int runGame(const Options& o) {
             runWindowed(*engine, window, o.frames, o.screenshot, stats);
         }
     }
-    // Where the run left the car, exactly (hex floats), so two runs of one session can be compared.
+    // Where the run left the car of the scene it ended in, exactly (hex floats), so two runs of one
+    // session can be compared. The scene is named: a run that goes on to the next level ends with
+    // that level's new car standing in its drawing panel.
     if (game::Vehicle::me) {
         const Vec3 p = game::Vehicle::me->transform().position();
         char buf[128];
-        std::snprintf(buf, sizeof buf, "vehicle at %a %a %a after %llu frames", static_cast<double>(p.x),
-                      static_cast<double>(p.y), static_cast<double>(p.z), static_cast<unsigned long long>(Time::frameCount()));
-        log::debug(buf);
+        std::snprintf(buf, sizeof buf, "vehicle at %a %a %a", static_cast<double>(p.x),
+                      static_cast<double>(p.y), static_cast<double>(p.z));
+        log::debug(std::string(buf) + " in " + engine->scenes().activeName() + " after " +
+                   std::to_string(Time::frameCount()) + " frames");
     }
     if (o.stats) std::cout << stats.summary() << std::endl;
     // The engine goes first: its objects' last hooks may still read the profile and the services.

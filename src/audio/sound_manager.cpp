@@ -32,7 +32,7 @@ std::optional<int> activePropellers() {
 
 } // namespace
 
-// 1. A one-shot cue: the template's copy plays its clip on creation and removes itself (SoundDes).
+// A one-shot cue: the template's copy plays its clip on creation and removes itself (SoundDes).
 AudioSource* SoundManager::spawn(Ref<SceneObject> SoundManager::*cue) {
     if (!me) return nullptr;
     SceneObject* original = ((*me).*cue).get();
@@ -69,7 +69,7 @@ void SoundManager::CountDown() {
     if (soundOn()) spawn(&SoundManager::countDown);
 }
 
-// 2. Coin pitch.
+// Coin pitch.
 void SoundManager::Coin() {
     if (!soundOn() || !me) return;
     if (AudioSource* source = spawn(&SoundManager::coin)) source->setPitch(std::min(coins_pitch / 10, 2.0f));
@@ -144,7 +144,7 @@ void SoundManager::onFirstFrame() {
         fields);
 }
 
-// 3. Frame tick.
+// Frame tick.
 void SoundManager::frameTick() {
     const int old = i;
     i += 1;
@@ -168,7 +168,7 @@ void SoundManager::frameTick() {
     }
 }
 
-// 4. Drawing loop.
+// Drawing loop.
 void SoundManager::StartDraw() {
     count_draw = 0;
     if (!soundOn() || is_drawing) return;
@@ -182,7 +182,7 @@ void SoundManager::StopDraw() {
     if (me && me->drawing) me->drawing->stop();
 }
 
-// 5. Engine and propeller loops.
+// Engine and propeller loops.
 void SoundManager::StartEngine() {
     if (!soundOn() || !me) return;
     const std::optional<int> wheels = activeWheels();

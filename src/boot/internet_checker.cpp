@@ -19,7 +19,7 @@ void InternetChecker::onFirstFrame() {
         destroy(&object());
         return;
     }
-    // 3. Fully shown after 0.45 s.
+    // Fully shown after 0.45 s.
     for (int i = 0; i < 10; ++i) startRoutine(FadeIn(i));
     invoke("Check", 0.5, &InternetChecker::Check);
 }

@@ -28,7 +28,7 @@ void LevelManager::LoadLevel(bool async) {
     attempts = 0;
     PVP = false;
     int scene = prefs().getInt("level");
-    // 3. Past the authored levels: draw one that is not among the last ten played.
+    // Past the authored levels: draw one that is not among the last ten played.
     if (scene > level_number) {
         bool inHistory;
         do {
@@ -38,7 +38,7 @@ void LevelManager::LoadLevel(bool async) {
                 inHistory = scene == prefs().getInt("previous_level_" + std::to_string(i));
         } while (inHistory);
     }
-    // 4. Unlocks follow the progress counter, not the scene drawn.
+    // Unlocks follow the progress counter, not the scene drawn.
     const int level = prefs().getInt("level");
     const struct { int from; const char* key; } unlocks[] = {{3, "tool_2"}, {6, "tool_3"}, {9, "tool_4"}, {12, "tool_5"}};
     for (const auto& u : unlocks)
@@ -56,7 +56,7 @@ void LevelManager::SaveLevel(int level) {
 
 Routine LevelManager::LoadGameSceneAsync(int level) {
     std::shared_ptr<SceneLoad> load = engine().scenes().loadAsync(level);
-    // 2. Both halves of the gate: the scene is loaded and the splash has ended.
+    // Both halves of the gate: the scene is loaded and the splash has ended.
     while (load->progress < 0.9f || !GAME_LOADED) {
         if (load->failed) co_return;
         co_await nextFrame();

@@ -11,14 +11,14 @@ void LoadingScript::onCreate() {
     Time::setTargetFrameRate(60);
     s.analytics().addRemoteConfigsListener(&LoadingScript::MyOnRemoteConfigsUpdateFunction);
     me = this;
-    // 4. Every service may fail to start; the boot goes on regardless.
+    // Every service may fail to start; the boot goes on regardless.
     s.analytics().initialize();
     s.analytics().subscribeToAdImpressions(s.ads());
-    // 6. The key is a setting, never part of the game.
+    // The key is a setting, never part of the game.
     s.ads().setSdkKey(s.config().ads.sdkKey);
     s.ads().setUserId("USER_ID");
     s.ads().initialize();
-    // 7. Nothing waits for the answer.
+    // Nothing waits for the answer.
     Ref<LoadingScript> self(this);
     s.mobileAnalytics().checkAndFixDependencies([self](services::DependencyStatus status) {
         if (status == services::DependencyStatus::available && self)
@@ -44,15 +44,15 @@ void LoadingScript::onFirstFrame() {
 
 Routine LoadingScript::Fly(float i) {
     co_await seconds(i * 0.01f);
-    // 2. From x = -450 to 1341 in steps of 9 over 1.99 s.
+    // From x = -450 to 1341 in steps of 9 over 1.99 s.
     if (rocket) rocket->transform().setLocalPosition(Vec3(9 * i - 450, -450, 0));
-    // 3. Only the first remaining star is tested: at most one lights per step.
+    // Only the first remaining star is tested: at most one lights per step.
     while (!stars.empty() && !stars.front()) stars.erase(stars.begin());
     if (!stars.empty() && rocket && rocket->transform().localPosition().x > stars.front()->transform().localPosition().x) {
         if (Image* img = stars.front()->getBehaviour<Image>()) img->color = Color{1, 0.9f, 0, 1};
         stars.erase(stars.begin());
     }
-    // 4. Fade from 0.98 at i = 150 to 0 at i = 199.
+    // Fade from 0.98 at i = 150 to 0 at i = 199.
     if (i > 149.5f) {
         const float alpha = (199 - i) / 50;
         for (auto& img : fadeImages)
@@ -60,7 +60,7 @@ Routine LoadingScript::Fly(float i) {
         for (auto& txt : fadeTexts)
             if (txt) txt->color.a = alpha;
     }
-    // 5. The splash's half of the activation gate.
+    // The splash's half of the activation gate.
     if (i > 198.5f && LevelManager::me) LevelManager::me->GAME_LOADED = true;
 }
 

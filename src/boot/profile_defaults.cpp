@@ -43,7 +43,7 @@ void ProfileDefaults::ReplaceUnusable() {
 }
 
 void ProfileDefaults::Write(int64_t now) {
-    // 1. Progress, economy, appearance flags and settings.
+    // Progress, economy, appearance flags and settings.
     defaultInt("level", 1);
     defaultInt("levelPVP", 1);
     defaultInt("levelPVPattempt", 0);
@@ -54,21 +54,21 @@ void ProfileDefaults::Write(int64_t now) {
     defaultInt("hat", 0);
     defaultInt("sound", 1);
     defaultInt("vibro", 1);
-    // 2. The last ten punch bonuses.
+    // The last ten punch bonuses.
     for (int i = 1; i <= 10; ++i) defaultFloat("punch_" + std::to_string(i), 4.0f);
-    // 3. Workshop levels and stock.
+    // Workshop levels and stock.
     defaultInt("tool_1", 1);
     for (int i = 2; i <= 5; ++i) defaultInt("tool_" + std::to_string(i), 0);
     defaultInt("tool_1_Available", 13);
     for (int i = 2; i <= 5; ++i) defaultInt("tool_" + std::to_string(i) + "_Available", 15);
-    // 4. Owned colour 0 and driver skin 6.
+    // Owned colour 0 and driver skin 6.
     defaultInt("shop_item_0", 1);
     defaultInt("shop_item_current", 0);
     for (int i = 0; i <= 8; ++i) defaultInt("skin_item_" + std::to_string(i), i == 6 ? 1 : 0);
     defaultInt("skin_item_current", 6);
-    // 5. The first spin is free at once. Unix seconds fit a 32-bit int until 2038.
+    // The first spin is free at once. Unix seconds fit a 32-bit int until 2038.
     defaultInt("next_spin", static_cast<int>(now));
-    // 6. The workshop's sixteen slots.
+    // The workshop's sixteen slots.
     for (int i = 0; i < 16; ++i) {
         defaultString("slot_name_" + std::to_string(i), i < 2 ? "wheel" : i < 4 ? "none" : "locked");
         defaultInt("slot_level_" + std::to_string(i), 1);

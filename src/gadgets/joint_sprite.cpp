@@ -72,7 +72,7 @@ void JointSprite::Attach() {
         }
     }
     if (SpriteRenderer* r = picture()) r->sprite = attachedSprite;
-    // 3. Up by a fifth over 0.1 s, back down over the next 0.1 s.
+    // Up by a fifth over 0.1 s, back down over the next 0.1 s.
     const Vec3 step = 0.2f * transform().localScale() / 10.0f;
     for (int i = 0; i < 10; ++i)
         startRoutine(AttachC(i, 0, step));

@@ -153,7 +153,7 @@ void RagdollController::DestroyFixers() {
 }
 
 void RagdollController::Activate() {
-    // 1. Its late tick would still run this frame and pose the now dynamic bones.
+    // Its late tick would still run this frame and pose the now dynamic bones.
     if (FullBodyIK* ik = object().getBehaviour<FullBodyIK>()) {
         ik->setEnabled(false);
         destroy(ik);
@@ -170,7 +170,7 @@ void RagdollController::Activate() {
     const size_t n = children.size();
     CAMERA_OBJECT::posBuff.assign(n, Vec3{0});
     CAMERA_OBJECT::rotBuff.assign(n, Quat{1, 0, 0, 0});
-    // 5. Back to the rest pose, where the joints take their anchors and frame of reference.
+    // Back to the rest pose, where the joints take their anchors and frame of reference.
     for (size_t i = 1; i < n; ++i) {
         if (!children[i]) continue;
         Transform& t = children[i]->transform();
@@ -183,7 +183,7 @@ void RagdollController::Activate() {
             j->setAnchor(_anchor[i]);
         }
     }
-    // 6. Into the built pose again, which every drive now holds.
+    // Into the built pose again, which every drive now holds.
     for (size_t i = 1; i < n; ++i) {
         if (!children[i]) continue;
         Transform& t = children[i]->transform();

@@ -1,6 +1,9 @@
 #include "level/camera_object.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
 
 #include "audio/sound_manager.h"
 #include "audio/vibro_manager.h"
@@ -76,10 +79,51 @@ size_t countTagged(const SceneObject& o, const std::string& tag) {
     for (const Transform* c : o.transform().children()) n += countTagged(c->object(), tag);
     return n;
 }
-// A debug line that names what a vehicle is made of, so a scripted run can tell it was rebuilt whole.
-void logVehicle(const char* what, const SceneObject& v) {
-    log::debug(std::string(what) + ": " + std::to_string(countTagged(v, "body")) + " body pieces, " +
-               std::to_string(countTagged(v, "wheel")) + " wheel parts");
+std::string place(const Vec3& local) {
+    // Drawing space: screen x runs along local z, screen y along local y.
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "(%.1f %.1f)", static_cast<double>(local.z), static_cast<double>(local.y));
+    return buf;
+}
+// A debug line that names what a vehicle is made of and where its pieces sit in the drawing space, so
+// a scripted run can tell it was rebuilt whole and in place: the body's extent and a digest of every
+// piece's place, each wheel's place, and the driver's when there is one.
+void logVehicle(const char* what, const SceneObject& v, const SceneObject* driver) {
+    if (!log::isVerbose()) return;
+    std::string line = std::string(what) + ": " + std::to_string(countTagged(v, "body")) + " body pieces, " +
+                       std::to_string(countTagged(v, "wheel")) + " wheel parts";
+    const Vehicle* vehicle = v.getBehaviour<Vehicle>();
+    if (vehicle && vehicle->body) {
+        uint32_t digest = 2166136261u;
+        Vec2 lo{0}, hi{0};
+        bool any = false;
+        for (const Transform* piece : vehicle->body->transform().children()) {
+            const Vec3 p = piece->localPosition();
+            for (const float c : {p.y, p.z}) {
+                const auto q = static_cast<int32_t>(std::lround(c * 100));
+                for (int b = 0; b < 4; ++b)
+                    digest = (digest ^ ((static_cast<uint32_t>(q) >> (8 * b)) & 0xffu)) * 16777619u;
+            }
+            const Vec2 zy{p.z, p.y};
+            lo = any ? glm::min(lo, zy) : zy;
+            hi = any ? glm::max(hi, zy) : zy;
+            any = true;
+        }
+        char buf[128];
+        std::snprintf(buf, sizeof buf, "; body from (%.1f %.1f) to (%.1f %.1f), digest %08x",
+                      static_cast<double>(lo.x), static_cast<double>(lo.y), static_cast<double>(hi.x),
+                      static_cast<double>(hi.y), digest);
+        line += buf;
+    }
+    if (vehicle && vehicle->pod) {
+        std::string wheels;
+        for (const Transform* c : vehicle->pod->transform().children())
+            if (c->object().compareTag("wheel")) wheels += " " + place(c->localPosition());
+        if (!wheels.empty()) line += "; wheels at" + wheels;
+        if (driver && driver->transform().parent() == &vehicle->pod->transform())
+            line += "; driver at " + place(driver->transform().localPosition());
+    }
+    log::debug(line);
 }
 // The banner placement lives on the loading scene's ad object, which outlives every level (the
 // loading script that points at it does not, so the placement is reached by its own handle).
@@ -96,7 +140,7 @@ CAMERA_OBJECT* CAMERA_OBJECT::current() {
 }
 
 void CAMERA_OBJECT::onFirstFrame() {
-    // 1. The first level after launch.
+    // The first level after launch.
     if (LevelManager::me && LevelManager::me->GAME_LOADED) {
         show(splashCanvas, true);
         LevelManager::me->GAME_LOADED = false;
@@ -104,7 +148,7 @@ void CAMERA_OBJECT::onFirstFrame() {
     send(GA_EventSpammer::Type::enter);
     FollowScript* rig = object().getBehaviour<FollowScript>();
     if (restarted && saved_prefab) {
-        // 3. Rebuild the vehicle from the snapshot.
+        // Rebuild the vehicle from the snapshot.
         if (rig) rig->FixAndDraw();
         restarted = false;
         Vehicle::STATUS = "draw";
@@ -122,10 +166,12 @@ void CAMERA_OBJECT::onFirstFrame() {
         v.transform().setLocalScale(Vec3(1));
         saved_prefab.reset();
         v.setActive(true);
-        logVehicle("restart rebuilt the vehicle", v);
         restoreDriver();
+        const Vehicle* rebuilt = v.getBehaviour<Vehicle>();
+        logVehicle("restart rebuilt the vehicle", v,
+                   rebuilt ? rebuilt->ragdollToDeleteOnSave.get() : nullptr);
     } else {
-        // 4. A fresh start.
+        // A fresh start.
         restarted = false;
         if (saved_prefab) destroy(saved_prefab.get());
         saved_prefab.reset();
@@ -182,7 +228,7 @@ void CAMERA_OBJECT::EverySec() {
             }
         }
     } else if (Vehicle::STATUS == "win") {
-        // 2. The sixth tick after the victory.
+        // The sixth tick after the victory.
         if (count_step++ == 5) ShowWinCanvas();
     }
     invoke("EverySec", 0.1, &CAMERA_OBJECT::EverySec);
@@ -222,7 +268,7 @@ void CAMERA_OBJECT::ShowWinCanvas() {
         }
         return;
     }
-    // 3.1 Integer arithmetic, truncating.
+    // Integer arithmetic, truncating.
     const int level = prefs().getInt("level");
     coins_collected = coins_collected * (level + 50) / 50;
     VibroManager::Success();
@@ -232,7 +278,7 @@ void CAMERA_OBJECT::ShowWinCanvas() {
         if (labels->level) labels->level->text = "LEVEL " + std::to_string(level) + "\nCOMPLETED!";
         if (labels->coins) labels->coins->text = std::to_string(coins_collected);
     }
-    // 3.3 Progress is saved at once.
+    // Progress is saved at once.
     prefs().setInt("level", level + 1);
     const int next = level + 1;
     // From level 9 the reminder is about the spin wheel, so it is rebuilt only once the wheel is ready.
@@ -288,13 +334,13 @@ void CAMERA_OBJECT::SaveVehicle() {
     Vehicle* vehicle = Vehicle::current();
     if (!vehicle || !Vehicle::me) return;
     Ref<SceneObject> original = Vehicle::me;
-    // 1. The copy's creation hook points Vehicle::me at it; step 6 puts it back.
+    // The copy's creation hook points Vehicle::me at it; the end of this function puts it back.
     SceneObject* copy = instantiate(*original, nullptr, false);
     copy->transform().setLocalPosition(original->transform().localPosition());
     copy->transform().setLocalRotation(original->transform().localRotation());
     copy->transform().setLocalScale(original->transform().localScale());
     saved_prefab = copy;
-    // 2. Driver and fixers, as points of the result panel's space mapped to world space.
+    // Driver and fixers, as points of the result panel's space mapped to world space.
     Vehicle* cv = copy->getBehaviour<Vehicle>();
     if (cv && result_canvas) {
         const Transform& rc = result_canvas->transform();
@@ -310,7 +356,8 @@ void CAMERA_OBJECT::SaveVehicle() {
         if (cv->legFixerToDeleteOnSave) destroy(cv->legFixerToDeleteOnSave.get());
     }
     copy->setActive(false);
-    logVehicle("snapshot of the vehicle", *copy);
+    // The copy's driver is gone at the end of this frame; it still tells where the driver sat.
+    logVehicle("snapshot of the vehicle", *copy, cv ? cv->ragdollToDeleteOnSave.get() : nullptr);
     engine().dontDestroyOnLoad(*copy);
     if (UI_Controller* cases = draw_UI_canvas ? draw_UI_canvas->getBehaviourInChildren<UI_Controller>(true) : nullptr)
         save_slots = cases->cases;

@@ -80,7 +80,7 @@ void FollowScript::physicsTick() {
 }
 
 void FollowScript::Preview(bool showPVP) {
-    // 1. Level 1 and duels go straight to drawing.
+    // Level 1 and duels go straight to drawing.
     if ((LevelManager::PVP && !showPVP) || prefs().getInt("level") == 1) {
         Vehicle::STATUS = "draw";
         if (GA_EventSpammer::me) GA_EventSpammer::me->Send(GA_EventSpammer::Type::draw);

@@ -34,7 +34,7 @@ void StartButton::frameTick() {
     Vehicle::STATUS = "waitForPlay";
     tap->tap_completed = false;
     if (scr) scr->SaveVehicle();
-    // 3. One button per gadget kind, in one row.
+    // One button per gadget kind, in one row.
     UI_Controller* cases = object().getBehaviourInParent<UI_Controller>();
     float x = -210;
     if (cases && scr && scr->game_UI_canvas && prefab) {
@@ -76,7 +76,7 @@ void SwitchButton::showFace() {
 void SwitchButton::onFirstFrame() {
     turnOnWheels = false;
     turnOnPropeller = false;
-    // 2. Faces by kind and direction.
+    // Faces by kind and direction.
     if (my_name == "wheel") {
         active = face(active_sprites, 0), inactive = face(inactive_sprites, 0), activated = false, wheel = this;
     } else if (my_name == "firework" && (direction == "left" || direction == "up" || direction == "right")) {
@@ -97,7 +97,7 @@ void SwitchButton::onFirstFrame() {
     showFace();
     GetCanvasPosition();
     if (InputManager::me) InputManager::me->AddItem(this);
-    // 5. Hidden until the hint shows its finger here.
+    // Hidden until the hint shows its finger here.
     if (hintWaiting())
         if (Image* img = object().getBehaviour<Image>()) img->setEnabled(false);
 }
@@ -201,7 +201,7 @@ bool InputManager::hits(const TapTarget& t, Vec2 c) {
 void InputManager::frameTick() {
     const Input& in = engine().input();
     if (!in.pointerDown()) return;
-    // 1. Without clamping.
+    // Without clamping.
     if (Dispatch(in.pixelToCanvas(in.pointerPosition()))) return;
     if (LevelManager::PVP && Vehicle::STATUS == "play") DuelTap();
 }
@@ -225,7 +225,7 @@ void InputManager::DuelTap() {
 }
 
 bool InputManager::Dispatch(Vec2 c) {
-    // 2.-4. The first hit, gadget buttons first.
+    // The first hit, gadget buttons first.
     for (auto* list : {&switchItems, &settingsItems, &svItems}) {
         const std::vector<Ref<TapTarget>> items = *list; // a press may remove a button
         for (const auto& item : items) {

@@ -39,6 +39,40 @@ void scheduleRetry(Behaviour& placement, const char* what, int attempt, const ch
     placement.invoke(name, delay, std::move(load));
 }
 
+
+// The shared part of a full-screen placement's listener: a load resets the retry count, a failed
+// load is tried again after a growing delay, a failed show or a closed ad loads the next one, and
+// each impression's revenue is reported.
+template <class Placement>
+AdListener fullScreenListener(Ref<Placement> self, const char* what, const char* routine, void (Placement::*load)(),
+                              bool attributionOnly) {
+    const auto mine = [self](const AdInfo& info) { return self && info.adUnitId == self->adUnitId; };
+    AdListener l;
+    l.loaded = [self, mine](const AdInfo& info) {
+        if (mine(info)) self->retryAttempt = 0;
+    };
+    l.loadFailed = [self, mine, what, routine, load](const AdInfo& info, const services::AdError&) {
+        if (!mine(info)) return;
+        Placement* p = self.get();
+        p->retryAttempt += 1;
+        scheduleRetry(*p, what, p->retryAttempt, routine, [self, load] {
+            if (self) (self.get()->*load)();
+        });
+    };
+    l.displayFailed = [self, mine, load](const AdInfo& info, const services::AdError&) {
+        if (mine(info)) (self.get()->*load)();
+    };
+    l.hidden = [self, mine, load](const AdInfo& info) {
+        if (!mine(info)) return;
+        (self.get()->*load)();
+        AdShower::timer = 0;
+    };
+    l.revenuePaid = [mine, attributionOnly](const AdInfo& info) {
+        if (mine(info)) reportAdRevenue(info, attributionOnly);
+    };
+    return l;
+}
+
 } // namespace
 
 double retryDelay(int retryAttempt) {
@@ -80,35 +114,15 @@ void Ad_Inter::onDestroy() {
 void Ad_Inter::InitializeInterstitialAds() {
     if (m_listener != 0) return; // subscribed once for the whole run
     Ref<Ad_Inter> self(this);
-    AdListener l;
-    l.loaded = [self](const AdInfo& info) {
-        if (!self || info.adUnitId != self->adUnitId) return;
-        // The first interstitial starts the other placements, once.
-        if (!AdShower::interLoaded) {
+    AdListener l = fullScreenListener(self, "interstitial", "LoadInterstitial", &Ad_Inter::LoadInterstitial, false);
+    // The first interstitial starts the other placements, once.
+    l.loaded = [self, reset = std::move(l.loaded)](const AdInfo& info) {
+        if (self && info.adUnitId == self->adUnitId && !AdShower::interLoaded) {
             AdShower::interLoaded = true;
             if (Ad_Rewar::me) Ad_Rewar::me->InitializeRewardedAds();
             if (Ad_Ban::me) Ad_Ban::me->InitializeBannerAds();
         }
-        self->retryAttempt = 0;
-    };
-    l.loadFailed = [self](const AdInfo& info, const services::AdError&) {
-        if (!self || info.adUnitId != self->adUnitId) return;
-        self->retryAttempt += 1;
-        Ad_Inter* p = self.get();
-        scheduleRetry(*p, "interstitial", p->retryAttempt, "LoadInterstitial", [self] {
-            if (self) self->LoadInterstitial();
-        });
-    };
-    l.displayFailed = [self](const AdInfo& info, const services::AdError&) {
-        if (self && info.adUnitId == self->adUnitId) self->LoadInterstitial();
-    };
-    l.hidden = [self](const AdInfo& info) {
-        if (!self || info.adUnitId != self->adUnitId) return;
-        self->LoadInterstitial();
-        AdShower::timer = 0;
-    };
-    l.revenuePaid = [self](const AdInfo& info) {
-        if (self && info.adUnitId == self->adUnitId) reportAdRevenue(info, false);
+        reset(info);
     };
     m_listener = services().ads().addListener(AdFormat::interstitial, std::move(l));
     LoadInterstitial();
@@ -133,32 +147,10 @@ void Ad_Rewar::onDestroy() {
 void Ad_Rewar::InitializeRewardedAds() {
     if (m_listener != 0) return;
     Ref<Ad_Rewar> self(this);
-    AdListener l;
-    l.loaded = [self](const AdInfo& info) {
-        if (self && info.adUnitId == self->adUnitId) self->retryAttempt = 0;
-    };
-    l.loadFailed = [self](const AdInfo& info, const services::AdError&) {
-        if (!self || info.adUnitId != self->adUnitId) return;
-        self->retryAttempt += 1;
-        Ad_Rewar* p = self.get();
-        scheduleRetry(*p, "rewarded", p->retryAttempt, "LoadRewardedAd", [self] {
-            if (self) self->LoadRewardedAd();
-        });
-    };
-    l.displayFailed = [self](const AdInfo& info, const services::AdError&) {
-        if (self && info.adUnitId == self->adUnitId) self->LoadRewardedAd();
-    };
-    l.hidden = [self](const AdInfo& info) {
-        if (!self || info.adUnitId != self->adUnitId) return;
-        self->LoadRewardedAd();
-        AdShower::timer = 0;
-    };
+    AdListener l = fullScreenListener(self, "rewarded", "LoadRewardedAd", &Ad_Rewar::LoadRewardedAd, false);
     // The service's reward label and amount mean nothing here: the type asked for decides.
     l.rewardReceived = [self](const AdInfo& info, const services::AdReward&) {
         if (self && info.adUnitId == self->adUnitId) AdShower::GiveReward();
-    };
-    l.revenuePaid = [self](const AdInfo& info) {
-        if (self && info.adUnitId == self->adUnitId) reportAdRevenue(info, false);
     };
     m_listener = services().ads().addListener(AdFormat::rewarded, std::move(l));
     LoadRewardedAd();
@@ -214,30 +206,12 @@ void Ad_AppOpen::onDestroy() {
 void Ad_AppOpen::InitializeInterstitialAds() {
     if (m_listener != 0) return;
     Ref<Ad_AppOpen> self(this);
-    AdListener l;
-    l.loaded = [self](const AdInfo& info) {
-        if (!self || info.adUnitId != self->adUnitId) return;
-        if (!AdShower::interLoaded && Ad_Inter::me) Ad_Inter::me->InitializeInterstitialAds();
-        self->retryAttempt = 0;
-    };
-    l.loadFailed = [self](const AdInfo& info, const services::AdError&) {
-        if (!self || info.adUnitId != self->adUnitId) return;
-        self->retryAttempt += 1;
-        Ad_AppOpen* p = self.get();
-        scheduleRetry(*p, "app_open", p->retryAttempt, "LoadInterstitial", [self] {
-            if (self) self->LoadInterstitial();
-        });
-    };
-    l.displayFailed = [self](const AdInfo& info, const services::AdError&) {
-        if (self && info.adUnitId == self->adUnitId) self->LoadInterstitial();
-    };
-    l.hidden = [self](const AdInfo& info) {
-        if (!self || info.adUnitId != self->adUnitId) return;
-        self->LoadInterstitial();
-        AdShower::timer = 0;
-    };
-    l.revenuePaid = [self](const AdInfo& info) {
-        if (self && info.adUnitId == self->adUnitId) reportAdRevenue(info, true);
+    // Its revenue goes to the attribution service only.
+    AdListener l = fullScreenListener(self, "app_open", "LoadInterstitial", &Ad_AppOpen::LoadInterstitial, true);
+    l.loaded = [self, reset = std::move(l.loaded)](const AdInfo& info) {
+        if (self && info.adUnitId == self->adUnitId && !AdShower::interLoaded && Ad_Inter::me)
+            Ad_Inter::me->InitializeInterstitialAds();
+        reset(info);
     };
     m_listener = services().ads().addListener(AdFormat::appOpen, std::move(l));
     LoadInterstitial();

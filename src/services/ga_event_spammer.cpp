@@ -52,7 +52,7 @@ void GA_EventSpammer::onCreate() {
     level = game::engine().scenes().activeName();
 }
 
-// 1. Checkpoints.
+// Checkpoints.
 void GA_EventSpammer::onFirstFrame() {
     const CAMERA_OBJECT* controller = CAMERA_OBJECT::current();
     if (!controller || !controller->finish) return;
@@ -65,10 +65,10 @@ void GA_EventSpammer::onFirstFrame() {
     m_hasCheckPoints = true;
 }
 
-// 2. Level events.
+// Level events.
 void GA_EventSpammer::Send(Type kind) {
     services().analytics().addDesignEvent(level + " " + nameOf(kind));
-    // 2. Duels count their attempts per duel number and report no attempts or milestones.
+    // Duels count their attempts per duel number and report no attempts or milestones.
     if (LevelManager::PVP) {
         const std::string P = "int PVP " + std::to_string(prefs().getInt("levelPVP"));
         switch (kind) {
@@ -114,7 +114,7 @@ void GA_EventSpammer::Send(const std::string& name) {
     services().analytics().addDesignEvent(name);
 }
 
-// 3. Progress steps, at most one a frame, so a jump ahead reports the ones it skipped in order.
+// Progress steps, at most one a frame, so a jump ahead reports the ones it skipped in order.
 void GA_EventSpammer::frameTick() {
     if (!m_hasCheckPoints) return;
     if (!Vehicle::me) return;

@@ -188,7 +188,8 @@ void Vehicle::Clear() {
 }
 
 void Vehicle::CheckIfOnGround() {
-    // 1. - 3.
+    // With two wheels on the ground the spheres of the body stop touching the road and the angle is
+    // fixed; when the wheels are all in place, or fewer than two are left, the body touches it again.
     if (wheelsOnGround > 1) {
         DeactivateBody();
         FixAngle();
@@ -254,7 +255,7 @@ void Vehicle::FixAngle() {
 void Vehicle::SetCenterOfMass() {
     RigidBody* rb = object().getBehaviour<RigidBody>();
     if (!rb) return;
-    // 1. Wheels a saw has taken since activation no longer count.
+    // Wheels a saw has taken since activation no longer count.
     Vec3 m{0};
     int n = 0;
     for (const Ref<SceneObject>& wheel : wheel_meshes) {

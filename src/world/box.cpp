@@ -14,7 +14,7 @@ void Box::onFirstFrame() {
 }
 
 void Box::onCollisionEnter(const Collision& collision) {
-    // 2. The other object is the one that carries the other side's rigid body: the vehicle's root for
+    // The other object is the one that carries the other side's rigid body: the vehicle's root for
     // its drawn pieces, a gadget's own root once it is jointed on.
     const SceneObject* other = collision.body ? &collision.body->object() : collision.object;
     if (!other) return;

@@ -16,7 +16,7 @@ void ColorChanger::onCreate() {
     const bool playerSide = transform().position().z < 5;
     Vec3 scale = transform().localScale();
     if (!cylinder) {
-        // 3. Straight piece.
+        // Straight piece.
         if (filter && gen->GetRoadMeshCube()) filter->mesh = gen->GetRoadMeshCube();
         if (playerSide) scale.y *= gen->GetRoadThickness();
         transform().setLocalScale(scale);
@@ -29,14 +29,14 @@ void ColorChanger::onCreate() {
         }
         return;
     }
-    // 4. Joint piece.
+    // Joint piece.
     if (filter && gen->GetRoadMeshCylinder()) filter->mesh = gen->GetRoadMeshCylinder();
     if (playerSide) {
         scale.x *= gen->GetRoadThickness();
         scale.y *= gen->GetRoadThickness();
     }
     transform().setLocalScale(scale);
-    // 5. The enemy side's copy of the road registers nothing.
+    // The enemy side's copy of the road registers nothing.
     if (!blockWall && playerSide) gen->allPoints.push_back({ID, transform().position(), border});
 }
 

@@ -29,7 +29,7 @@ void Finish::onCreate() {
         }
         return;
     }
-    // 3. Vertical level: one tile on each side wall.
+    // Vertical level: one tile on each side wall.
     const auto right =
         Physics::raycast(Vec3(f.x, f.y, 3), Vec3(1, 0, 0), Physics::kInfinity, Physics::kAllLayers);
     if (ground(right))

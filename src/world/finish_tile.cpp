@@ -20,7 +20,7 @@ void FinishTile::frameTick() {
     const Vec3 tile = transform().position();
     bool reached = false;
     if (tile.z < 5) {
-        // 2.1 Player side.
+        // Player side.
         if (!Vehicle::me) return;
         const Vec3 car = Vehicle::me->transform().position();
         reached = scr->horizontal ? std::abs(tile.x - car.x) < 1 : std::abs(tile.y - car.y) < 1;
@@ -30,7 +30,7 @@ void FinishTile::frameTick() {
         SoundManager::FinishSplash();
         scr->Victory();
     } else {
-        // 2.2 Enemy side, horizontal levels only.
+        // Enemy side, horizontal levels only.
         if (!scr->horizontal) return;
         SceneObject* enemy = Enemy::me.get();
         if (!enemy) return;
@@ -38,7 +38,7 @@ void FinishTile::frameTick() {
         if (!reached) return;
         if (!scr->playerFirst) scr->enemyFirst = true;
     }
-    // 2.3 Each tile fires once.
+    // Each tile fires once.
     if (VFX) VFX->setActive(true);
     destroy(this);
 }

@@ -53,7 +53,7 @@ void Mover::physicsTick() {
         break;
     }
     case Direction::pause:
-        break; // 5.
+        break;
     }
 }
 

@@ -9,7 +9,7 @@ void MultiplyArrow::physicsTick() {
     if ((current_angle > 20 && speed > 0) || (current_angle < -20 && speed < 0)) speed = -speed;
     current_angle += speed;
     transform().setLocalRotation(glm::angleAxis(glm::radians(current_angle), Vec3(0, 0, 1)));
-    // 3. Float limits: a double literal would move each boundary by a rounding step.
+    // Float limits: a double literal would move each boundary by a rounding step.
     int bonus, label;
     if (current_angle > 12.6f)
         bonus = 2, label = 0;

@@ -31,7 +31,7 @@ void Saw::onTriggerEnter(Collider& other) {
     } else if (part.isPendingDestroy()) {
         return;
     }
-    // 1.1 Impact.
+    // Impact.
     if (transform().position().z < 5) {
         VibroManager::Slight();
         SoundManager::Saw();
@@ -51,7 +51,7 @@ void Saw::onTriggerEnter(Collider& other) {
             destroy(shell->my_wheel.get());
         destroy(&part);
     } else {
-        // 1.5 A collider that names no gadget root has nothing to cut.
+        // A collider that names no gadget root has nothing to cut.
         if (!gadgetRoot) return;
         if (tag == "propeller" && vehicle && players) vehicle->active_propellers -= 1;
         destroy(gadgetRoot);

@@ -19,7 +19,7 @@ void Water::ClearDone() {
 }
 
 void Water::frameTick() {
-    // 2. Per frame, not per second.
+    // Per frame, not per second.
     if (!WorldGeneration::classic) return;
     auto* rend = object().getBehaviour<MeshRenderer>();
     if (!rend) return;

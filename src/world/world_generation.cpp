@@ -91,12 +91,12 @@ void WorldGeneration::onFirstFrame() {
 }
 
 void WorldGeneration::DressClassic() {
-    // 2.1 Water.
+    // Water.
     if (classicWater) {
         SceneObject* water = instantiate(*classicWater, Vec3(min_x + D() * 0.5f, W(), 450), kNoRotation);
         water->transform().setLocalScale(Vec3(D() / 10 + 50, 1, 100));
     }
-    // 2.2 City: absolute x from −200, bounded by the road's width plus 200.
+    // City: absolute x from −200, bounded by the road's width plus 200.
     const int blocks = static_cast<int>(std::ceil((D() + 400) / 100));
     for (int i = 0; i < blocks; ++i) {
         const float x = -200 + 100.0f * static_cast<float>(i);
@@ -105,19 +105,19 @@ void WorldGeneration::DressClassic() {
             classicCity[static_cast<size_t>(random().range(0, static_cast<int>(classicCity.size())))];
         if (block) instantiate(*block, Vec3(x, W(), 200), kNoRotation);
     }
-    // 2.3 Wall, posts and foam.
+    // Wall, posts and foam.
     BuildWall();
     startRoutine(CenterMarks());
 }
 
 void WorldGeneration::DressColor() {
     const int s = SkinIndex();
-    // 3.1 Water.
+    // Water.
     if (colorWater) {
         SceneObject* water = instantiate(*colorWater, Vec3(min_x + D() * 0.5f, W(), 400), kNoRotation);
         water->transform().setLocalScale(Vec3(D() / 10 + 50, 1, 100));
     }
-    // 3.2 Houses.
+    // Houses.
     float x = -200;
     // The steps are at least 25, which bounds the count even if rounding ever stalled the sum.
     const int most = static_cast<int>(std::ceil((D() + 400) / 25)) + 1;
@@ -134,7 +134,7 @@ void WorldGeneration::DressColor() {
         if (house) {
             house->transform().rotate(Vec3(0, static_cast<float>(turn), 0));
             house->transform().setLocalScale(Vec3(side, height, side));
-            // 3.2.5 The fog band follows the house's own height.
+            // The fog band follows the house's own height.
             if (house->transform().childCount() > 0)
                 if (auto* rend = house->transform().child(0).object().getBehaviour<MeshRenderer>()) {
                     rend->setMaterial(skinEntry(colorBuildings, s));
@@ -146,11 +146,11 @@ void WorldGeneration::DressColor() {
         }
         x += static_cast<float>(step);
     }
-    // 3.3 No wall, posts, foam or marks in the colour look.
+    // No wall, posts, foam or marks in the colour look.
 }
 
 void WorldGeneration::BuildWall() {
-    // 4.1 Equal ids keep no particular order.
+    // Equal ids keep no particular order.
     std::sort(allPoints.begin(), allPoints.end(),
               [](const WallPoint& a, const WallPoint& b) { return a.id < b.id; });
     std::vector<Vec3> V;
@@ -164,7 +164,7 @@ void WorldGeneration::BuildWall() {
     for (size_t i = 0; i + 1 < allPoints.size(); ++i) {
         const WallPoint& P = allPoints[i];
         const WallPoint& Q = allPoints[i + 1];
-        // 4.3.1 A pit between two borders, or a step back in x, breaks the strip.
+        // A pit between two borders, or a step back in x, breaks the strip.
         const bool quad = Q.pos.x > P.pos.x + 0.001f && !(P.border && Q.border);
         if (!quad) {
             newStrip = true;
@@ -193,7 +193,7 @@ void WorldGeneration::BuildWall() {
 }
 
 void WorldGeneration::PutPost(const WallPoint& r, std::vector<float>& F) {
-    // 4.4 The post template hangs one unit down from its pivot.
+    // The post template hangs one unit down from its pivot.
     F.push_back(r.pos.x);
     if (!classicBorder) return;
     SceneObject* post = instantiate(*classicBorder, r.pos, kNoRotation);
@@ -221,9 +221,9 @@ void WorldGeneration::SpawnFoam(std::vector<float> F) {
 }
 
 Routine WorldGeneration::CenterMarks() {
-    // 6.1 Every road collider is in place after a physics step.
+    // Every road collider is in place after a physics step.
     co_await nextPhysicsStep();
-    // 6.2.2 A "ground" hit without a ColorChanger is not a road piece: no mark on it.
+    // A "ground" hit without a ColorChanger is not a road piece: no mark on it.
     auto qualifies = [](const std::optional<RaycastHit>& hit) {
         if (!hit || !hit->object || hit->tag != "ground") return false;
         const auto* cc = hit->object->getBehaviour<ColorChanger>();
@@ -248,7 +248,7 @@ Routine WorldGeneration::CenterMarks() {
 }
 
 void WorldGeneration::CloneForDuel(SceneObject& made) {
-    // 8.1 Water, city, houses and foam are not cloned.
+    // Water, city, houses and foam are not cloned.
     if (!LevelManager::PVP || !LevelManager::me) return;
     const Vec3 shift = LevelManager::me->shift;
     SceneObject* copy = instantiate(made, made.transform().position() + shift, made.transform().rotation());

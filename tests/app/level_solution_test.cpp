@@ -78,38 +78,43 @@ TEST_P(LevelSolution, WinsItsLevel) {
 INSTANTIATE_TEST_SUITE_P(Scripts, LevelSolution, ::testing::ValuesIn(solutions()),
                          [](const ::testing::TestParamInfo<Solution>& p) { return p.param.name; });
 
-// The gadget is what wins levels 4 and 6: the same play without a press of its button ends in the water.
-TEST(LevelSolutions, GadgetLevelsAreLostWithoutTheGadget) {
-    for (int level : {4, 6}) {
-        SCOPED_TRACE("level " + std::to_string(level));
-        const fs::path dir = fs::path(::testing::TempDir()) / ("nogadget_" + std::to_string(::getpid()) + "_" + std::to_string(level));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        // The solution without the presses on the gadget's in-play button (the second one, at x -70).
-        std::ifstream in(std::string(TEST_LEVELS_DIR) + "/level_" + std::to_string(level) + ".script");
-        std::ofstream out(dir / "script");
-        int dropped = 0;
-        for (std::string line; std::getline(in, line);) {
-            if (line.find(" -70 -440") != std::string::npos) {
-                ++dropped;
-                continue;
-            }
-            out << line << "\n";
+// The gadget is what wins these levels: the same play without a press of its button (the first
+// gadget's) loses, in the water or under the saws.
+class GadgetLevel : public ::testing::TestWithParam<int> {};
+
+TEST_P(GadgetLevel, IsLostWithoutTheGadget) {
+    const int level = GetParam();
+    const fs::path dir = fs::path(::testing::TempDir()) / ("nogadget_" + std::to_string(::getpid()) + "_" + std::to_string(level));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    // The solution without the presses on the gadget's in-play button (the second one, at x -70).
+    std::ifstream in(std::string(TEST_LEVELS_DIR) + "/level_" + std::to_string(level) + ".script");
+    std::ofstream out(dir / "script");
+    int dropped = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.find(" -70 -440") != std::string::npos) {
+            ++dropped;
+            continue;
         }
-        out.close();
-        ASSERT_GT(dropped, 0);
-        const std::string profile = (dir / "p.db").string();
-        const std::string bin = SKETCHMOBILE_BINARY;
-        int status = 0;
-        capture(bin + " profile set level int " + std::to_string(level) + " --profile " + profile, status);
-        ASSERT_EQ(status, 0);
-        capture(bin + " --headless --seed 1 --frames 1800 --script " + (dir / "script").string() + " --profile " + profile, status);
-        ASSERT_EQ(status, 0);
-        const std::string events = capture(bin + " events --profile " + profile, status);
-        EXPECT_EQ(events.find("progression complete"), std::string::npos) << events;
-        fs::remove_all(dir);
+        out << line << "\n";
     }
+    out.close();
+    ASSERT_GT(dropped, 0);
+    const std::string profile = (dir / "p.db").string();
+    const std::string bin = SKETCHMOBILE_BINARY;
+    int status = 0;
+    capture(bin + " profile set level int " + std::to_string(level) + " --profile " + profile, status);
+    ASSERT_EQ(status, 0);
+    capture(bin + " --headless --seed 1 --frames 2400 --script " + (dir / "script").string() + " --profile " + profile, status);
+    ASSERT_EQ(status, 0);
+    const std::string events = capture(bin + " events --profile " + profile, status);
+    EXPECT_EQ(events.find("progression complete"), std::string::npos) << events;
+    fs::remove_all(dir);
 }
+
+INSTANTIATE_TEST_SUITE_P(Levels, GadgetLevel, ::testing::Values(4, 6, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
+                                                                 25, 26, 27, 28, 29, 30),
+                         [](const ::testing::TestParamInfo<int>& p) { return "level_" + std::to_string(p.param); });
 
 TEST(LevelSolutions, LevelOneWinsAtEveryScreenShape) {
     // The script's points are canvas points; the canvas fits every shape, so the same strokes and

@@ -4,14 +4,16 @@
 
 #include "support/run_binary.h"
 #include <array>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <regex>
-#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace game::test {
 namespace {
@@ -67,7 +69,26 @@ TEST(LevelFlow, WinningLevelOneWithThePlainPayoutPaysAndGoesOnToLevelTwo) {
     EXPECT_LT(won, two);
 }
 
-TEST(LevelFlow, ALossOffersTheRestartWhichRebuildsTheSameCar) {
+// What a debug line says a car is made of: the body and wheels exactly, the driver's place in the
+// drawing space as numbers (it is put back through world space, so it may differ in the last digit).
+struct Build {
+    std::string body;
+    double driverX = 0, driverY = 0;
+    size_t at = 0;
+};
+
+std::vector<Build> builds(const std::string& run, const std::string& what) {
+    const std::regex line(what +
+                          ": (\\d+ body pieces, \\d+ wheel parts; body [^;]+; wheels at [^;]+); driver at "
+                          "\\((-?[0-9.]+) (-?[0-9.]+)\\)");
+    std::vector<Build> out;
+    for (auto it = std::sregex_iterator(run.begin(), run.end(), line); it != std::sregex_iterator(); ++it)
+        out.push_back(
+            {(*it)[1], std::stod((*it)[2]), std::stod((*it)[3]), static_cast<size_t>(it->position())});
+    return out;
+}
+
+TEST(LevelFlow, ARestartRebuildsTheSameCarAndTheThirdLossOffersTheSkip) {
     Scratch s("lose_thrice");
     const std::string bin = SKETCHMOBILE_BINARY;
     int status = 0;
@@ -75,25 +96,55 @@ TEST(LevelFlow, ALossOffersTheRestartWhichRebuildsTheSameCar) {
     // button is pressed, has been seen.
     capture(bin + " profile set hard_hint_on_1 int 1 --profile " + s.profile(), status);
     ASSERT_EQ(status, 0);
-    const std::string run = capture(bin + " --headless --verbose --seed 1 --frames 2400 --script " +
+    const std::string run = capture(bin + " --headless --verbose --seed 1 --frames 1900 --script " +
                                         withoutShots(s, "lose_thrice") + " --profile " + s.profile(),
                                     status);
     ASSERT_EQ(status, 0) << run;
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(run, m, std::regex("snapshot of the vehicle: (\\d+ body pieces, \\d+ wheel parts)")))
-        << run;
-    const std::string built = m[1];
-    const size_t lost = run.find("lose panel after failure 1");
-    ASSERT_NE(lost, std::string::npos) << run;
-    // The restart from the lose panel puts back the car as it was built, on the drawing screen.
-    const std::regex rebuilt("restart rebuilt the vehicle: (\\d+ body pieces, \\d+ wheel parts)");
-    int restarts = 0;
-    for (auto it = std::sregex_iterator(run.begin(), run.end(), rebuilt); it != std::sregex_iterator(); ++it) {
-        EXPECT_EQ((*it)[1], built) << "restart " << restarts + 1;
-        EXPECT_GT(static_cast<size_t>(it->position()), lost);
-        ++restarts;
+
+    // One snapshot per start press, each of the car as it was first built.
+    const std::vector<Build> snapshots = builds(run, "snapshot of the vehicle");
+    ASSERT_EQ(snapshots.size(), 3u) << run;
+    const Build& built = snapshots[0];
+    for (const Build& b : snapshots)
+        EXPECT_EQ(b.body, built.body);
+
+    const size_t lost1 = run.find("lose panel after failure 1");
+    const size_t lost2 = run.find("lose panel after failure 2");
+    const size_t skip3 = run.find("skip panel after failure 3");
+    ASSERT_NE(lost1, std::string::npos) << run;
+    ASSERT_NE(lost2, std::string::npos) << run;
+    ASSERT_NE(skip3, std::string::npos) << "the third loss offers the skip\n" << run;
+    EXPECT_EQ(run.find("skip panel after failure 1"), std::string::npos);
+    EXPECT_EQ(run.find("skip panel after failure 2"), std::string::npos);
+    EXPECT_EQ(run.find("lose panel after failure 3"), std::string::npos);
+
+    // Each restart from the lose panel puts back the same body, wheels and driver, in place, on the
+    // drawing screen, and the car is lost again.
+    const std::vector<Build> rebuilt = builds(run, "restart rebuilt the vehicle");
+    ASSERT_EQ(rebuilt.size(), 2u) << run;
+    for (size_t i = 0; i < rebuilt.size(); ++i) {
+        EXPECT_EQ(rebuilt[i].body, built.body) << "restart " << i + 1;
+        EXPECT_NEAR(rebuilt[i].driverX, built.driverX, 0.2) << "restart " << i + 1;
+        EXPECT_NEAR(rebuilt[i].driverY, built.driverY, 0.2) << "restart " << i + 1;
     }
-    EXPECT_GE(restarts, 1);
+    EXPECT_LT(lost1, rebuilt[0].at);
+    EXPECT_LT(rebuilt[0].at, lost2);
+    EXPECT_LT(lost2, rebuilt[1].at);
+    EXPECT_LT(rebuilt[1].at, skip3);
+
+    // The run ends with the third car, the live one, sunk below the road of level 1 (not the
+    // snapshot, which stands where the car was built).
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(run, m, std::regex("vehicle at (\\S+) (\\S+) (\\S+) in (.+) after")))
+        << run;
+    EXPECT_LT(std::strtod(m[2].str().c_str(), nullptr), -1.0) << m[0];
+    EXPECT_EQ(m[4], "Level 1");
+
+    // Three attempts at level 1, each restart counted as a failure; no skip without the ad.
+    const std::string events = capture(bin + " events --profile " + s.profile(), status);
+    EXPECT_NE(events.find("design event Level 1 attempt 3"), std::string::npos) << events;
+    EXPECT_EQ(events.find("Level 2"), std::string::npos) << events;
+    EXPECT_EQ(capture(bin + " profile get level --profile " + s.profile(), status), "1\n");
 }
 
 TEST(LevelFlow, AKillInTheMiddleOfASprayLosesNoCoinAndPaysNoneTwice) {

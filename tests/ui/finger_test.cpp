@@ -9,9 +9,9 @@
 namespace game::test {
 namespace {
 
-using Type = FingerController::Type;
+using Finger = FingerController::Type;
 
-std::string fingerJson(Type type, const std::string& extra = "") {
+std::string fingerJson(Finger type, const std::string& extra = "") {
     return R"({"name": "finger", "position": [0, 0, 0], "behaviours": [{"$type": "FingerController", "type": )" +
            std::to_string(static_cast<int>(type)) + extra + R"(}], "children": [
         {"name": "hand", "behaviours": [{"type": "Image", "color": [1, 1, 1, 0]}]},
@@ -21,25 +21,25 @@ std::string fingerJson(Type type, const std::string& extra = "") {
 TEST_F(TutorialTest, EachLessonShowsUntilItIsLearnt) {
     struct Case {
         const char* why;
-        Type type;
+        Finger type;
         int level;
         bool drawStarted, drawFinished;
         int attached, grabbed;
         bool alive, dragging;
     };
     const Case cases[] = {
-        {"the draw finger shows before the stroke", Type::draw, 1, false, false, 0, 0, true, false},
-        {"the draw finger goes once the stroke starts", Type::draw, 1, true, false, 0, 0, false, false},
-        {"no lessons from level 2 on", Type::draw, 2, false, false, 0, 0, false, false},
-        {"the drag waits for the stroke to end", Type::drag, 1, true, false, 0, 0, true, false},
-        {"the drag starts once the stroke ends", Type::drag, 1, true, true, 0, 0, true, true},
-        {"the drag goes once a gadget is grabbed", Type::drag, 1, true, true, 0, 1, false, true},
-        {"the second drag waits for the first gadget", Type::second_drag, 1, true, true, 0, 1, true, false},
-        {"the second drag starts after one is attached", Type::second_drag, 1, true, true, 1, 1, true, true},
-        {"the second drag goes at the second grab", Type::second_drag, 1, true, true, 1, 2, false, true},
-        {"the third drag starts after two are attached", Type::third_drag, 1, true, true, 2, 2, true, true},
-        {"the third drag goes at the third grab", Type::third_drag, 1, true, true, 2, 3, false, true},
-        {"drag lessons vanish from level 2", Type::third_drag, 2, true, true, 2, 2, false, false},
+        {"the draw finger shows before the stroke", Finger::draw, 1, false, false, 0, 0, true, false},
+        {"the draw finger goes once the stroke starts", Finger::draw, 1, true, false, 0, 0, false, false},
+        {"no lessons from level 2 on", Finger::draw, 2, false, false, 0, 0, false, false},
+        {"the drag waits for the stroke to end", Finger::drag, 1, true, false, 0, 0, true, false},
+        {"the drag starts once the stroke ends", Finger::drag, 1, true, true, 0, 0, true, true},
+        {"the drag goes once a gadget is grabbed", Finger::drag, 1, true, true, 0, 1, false, true},
+        {"the second drag waits for the first gadget", Finger::second_drag, 1, true, true, 0, 1, true, false},
+        {"the second drag starts after one is attached", Finger::second_drag, 1, true, true, 1, 1, true, true},
+        {"the second drag goes at the second grab", Finger::second_drag, 1, true, true, 1, 2, false, true},
+        {"the third drag starts after two are attached", Finger::third_drag, 1, true, true, 2, 2, true, true},
+        {"the third drag goes at the third grab", Finger::third_drag, 1, true, true, 2, 3, false, true},
+        {"drag lessons vanish from level 2", Finger::third_drag, 2, true, true, 2, 2, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -64,19 +64,19 @@ TEST_F(TutorialTest, EachLessonShowsUntilItIsLearnt) {
 TEST_F(TutorialTest, CountersStartOverOnlyOnASceneFirstRun) {
     FingerController::drawStarted = true;
     FingerController::toolGrabbed = 2;
-    build(fingerJson(Type::tap));
+    build(fingerJson(Finger::tap));
     frames(1);
     EXPECT_FALSE(FingerController::drawStarted) << "a scene's very first run starts the lessons over";
     EXPECT_EQ(FingerController::toolGrabbed, 0);
     EXPECT_EQ(store.getInt(""), 1) << "the scene's first run is remembered";
     FingerController::drawStarted = true;
-    build(fingerJson(Type::tap));
+    build(fingerJson(Finger::tap));
     frames(1);
     EXPECT_TRUE(FingerController::drawStarted) << "a restart keeps what was learnt";
 }
 
 TEST_F(TutorialTest, DrawFingerLoopsOverItsPath) {
-    SceneObject* f = build(fingerJson(Type::draw, R"(, "drawStepsLocal": [[0, 0, 0], [100, 0, 0], [100, 100, 0]])"));
+    SceneObject* f = build(fingerJson(Finger::draw, R"(, "drawStepsLocal": [[0, 0, 0], [100, 0, 0], [100, 100, 0]])"));
     frames(1);
     // 25 steps of 4 units, one each 0.01 s: at the first corner after about a quarter second.
     seconds(0.3);
@@ -90,7 +90,7 @@ TEST_F(TutorialTest, DrawFingerLoopsOverItsPath) {
 }
 
 TEST_F(TutorialTest, DrawFingerStopsAtPointsTooCloseTogether) {
-    SceneObject* f = build(fingerJson(Type::draw, R"(, "drawStepsLocal": [[0, 0, 0], [3, 0, 0], [100, 0, 0]])"));
+    SceneObject* f = build(fingerJson(Finger::draw, R"(, "drawStepsLocal": [[0, 0, 0], [3, 0, 0], [100, 0, 0]])"));
     seconds(1);
     EXPECT_EQ(f->transform().localPosition(), Vec3(0)) << "less than 4 units: no step, the animation stops";
 }
@@ -102,7 +102,7 @@ TEST_F(TutorialTest, DragTurnsByWholeDegreesPerStep) {
         SCOPED_TRACE(c.why);
         store.setInt("", 1); // the scene has run before: the counters stay as set
         FingerController::drawFinished = true;
-        SceneObject* f = build(fingerJson(Type::drag, R"(, "dragStepsLocal": [[0, 0, 0], [)" +
+        SceneObject* f = build(fingerJson(Finger::drag, R"(, "dragStepsLocal": [[0, 0, 0], [)" +
                                                          std::to_string(c.length) + R"(, 0, 0]])"));
         // Up to the last travel step, before the fade restarts the loop.
         frames(1);
@@ -139,7 +139,7 @@ TEST_F(TutorialTest, WorkshopFingerPointsWhereAVisitPays) {
         store.setInt("money", c.money);
         store.setInt("next_spin", static_cast<int>(engine->wallClock().now()) + c.nextSpinFromNow);
         for (int k = 1; k <= 5; ++k) store.setInt("tool_" + std::to_string(k), c.allMax ? 5 : 1);
-        sm::Ref<SceneObject> f = build(fingerJson(Type::workshop));
+        sm::Ref<SceneObject> f = build(fingerJson(Finger::workshop));
         frames(2);
         EXPECT_EQ(static_cast<bool>(f), c.alive);
         if (f) {

@@ -7,21 +7,21 @@
 namespace game::test {
 namespace {
 
-using Type = FeatureButton::Type;
+using Feature = FeatureButton::Type;
 
 TEST(FeatureButtons, EachFeatureAppearsAtItsLevel) {
-    struct Case { Type type; int level; bool pvp; bool shown; const char* why; };
-    for (const Case& c : {Case{Type::shop, 1, false, false, "no shop on the first level"},
-                          Case{Type::preview, 1, false, false, "no preview on the first level"},
-                          Case{Type::shop, 2, false, true, "the shop from level 2"},
-                          Case{Type::workshop, 4, false, false, "the workshop from level 5"},
-                          Case{Type::workshop, 5, false, true, "level 5 has the workshop"},
-                          Case{Type::spin, 7, false, false, "the wheel from level 8"},
-                          Case{Type::spin, 8, false, true, "level 8 has the wheel"},
-                          Case{Type::race, 10, false, false, "duels from level 11"},
-                          Case{Type::race, 11, false, true, "level 11 has the race button"},
-                          Case{Type::race, 30, true, false, "never inside a duel"},
-                          Case{Type::exit, 1, false, true, "exit buttons always exist"}}) {
+    struct Case { Feature type; int level; bool pvp; bool shown; const char* why; };
+    for (const Case& c : {Case{Feature::shop, 1, false, false, "no shop on the first level"},
+                          Case{Feature::preview, 1, false, false, "no preview on the first level"},
+                          Case{Feature::shop, 2, false, true, "the shop from level 2"},
+                          Case{Feature::workshop, 4, false, false, "the workshop from level 5"},
+                          Case{Feature::workshop, 5, false, true, "level 5 has the workshop"},
+                          Case{Feature::spin, 7, false, false, "the wheel from level 8"},
+                          Case{Feature::spin, 8, false, true, "level 8 has the wheel"},
+                          Case{Feature::race, 10, false, false, "duels from level 11"},
+                          Case{Feature::race, 11, false, true, "level 11 has the race button"},
+                          Case{Feature::race, 30, true, false, "never inside a duel"},
+                          Case{Feature::exit, 1, false, true, "exit buttons always exist"}}) {
         SCOPED_TRACE(c.why);
         EXPECT_EQ(FeatureButton::Available(c.type, c.level, c.pvp), c.shown);
     }
@@ -45,7 +45,7 @@ struct MenuScene : LevelScene {
     }
     // A button authored as content is: the type is set before the button is created. `made`
     // receives its object before the first frame, when a button not yet reached removes itself.
-    FeatureButton* button(Type type, sm::Ref<sm::SceneObject>* made = nullptr) {
+    FeatureButton* button(Feature type, sm::Ref<sm::SceneObject>* made = nullptr) {
         sm::SceneObject* o = engine->createObject("button");
         o->setActive(false);
         o->addBehaviour<ButtonImpact>();
@@ -64,13 +64,13 @@ struct MenuScene : LevelScene {
 
 TEST(FeatureButtons, MenuButtonsSwapTheDrawScreenForTheirPanel) {
     MenuScene s;
-    FeatureButton* race = s.button(Type::race);
+    FeatureButton* race = s.button(Feature::race);
     s.tap(race);
     EXPECT_TRUE(FeatureButton::callOffer);
     EXPECT_TRUE(s.scr->PVP_UI_canvas->activeSelf());
     EXPECT_FALSE(s.scr->draw_canvas->activeSelf());
 
-    FeatureButton* spin = s.button(Type::spin);
+    FeatureButton* spin = s.button(Feature::spin);
     s.tap(spin);
     EXPECT_TRUE(s.scr->spinCanvas->activeSelf());
     EXPECT_EQ(s.store.getInt("spinEverOpen"), 1);
@@ -82,9 +82,9 @@ TEST(FeatureButtons, TheShopStaysOpenDuringItsRandomUnlock) {
     ShopController* shop = s.engine->createObject("Slots")->addBehaviour<ShopController>();
     ASSERT_EQ(ShopController::me.get(), shop);
     shop->unlocking = true;
-    s.tap(s.button(Type::shop));
+    s.tap(s.button(Feature::shop));
     ASSERT_TRUE(s.scr->shop_canvas->activeSelf());
-    FeatureButton* exit = s.button(Type::exit);
+    FeatureButton* exit = s.button(Feature::exit);
     s.tap(exit);
     EXPECT_TRUE(s.scr->shop_canvas->activeSelf());
     EXPECT_FALSE(s.scr->draw_canvas->activeSelf());
@@ -97,7 +97,7 @@ TEST(FeatureButtons, TheShopStaysOpenDuringItsRandomUnlock) {
 TEST(FeatureButtons, AMenuWhosePanelTheSceneLacksStaysShut) {
     MenuScene s;
     s.scr->workshop_canvas = nullptr;
-    s.tap(s.button(Type::workshop));
+    s.tap(s.button(Feature::workshop));
     EXPECT_TRUE(s.scr->draw_canvas->activeSelf()) << "the draw screen stays";
     EXPECT_FALSE(s.store.hasKey("workshopEverOpen"));
 }
@@ -105,7 +105,7 @@ TEST(FeatureButtons, AMenuWhosePanelTheSceneLacksStaysShut) {
 TEST(FeatureButtons, AButtonNotYetReachedRemovesItself) {
     MenuScene s(3);
     sm::Ref<sm::SceneObject> o;
-    s.button(Type::spin, &o); // gone by the end of its first frame: the pointer is not used
+    s.button(Feature::spin, &o); // gone by the end of its first frame: the pointer is not used
     s.engine->runFrame();
     EXPECT_FALSE(o);
 }

@@ -373,6 +373,10 @@ void PhysicsWorld::detachCollider(ColliderRecord& c) {
     if (c.inCompound && c.owner) {
         eraseFrom(c.owner->children, &c);
         eraseFrom(c.owner->joining, &c);
+        // The compound keeps its child (and so its index) until the next rebuild, but the record
+        // may be freed before then: the slot is left empty rather than pointing at it.
+        std::replace(c.owner->indexed.begin(), c.owner->indexed.end(), &c,
+                     static_cast<ColliderRecord*>(nullptr));
         c.owner->shapeDirty = true;
     } else {
         removeStandalone(c);
@@ -515,11 +519,13 @@ void PhysicsWorld::applyBodyParams(BodyRecord& b) {
         // Swept against the smallest piece: that is the one that tunnels first.
         float smallest = BT_LARGE_FLOAT;
         for (const ColliderRecord* c : b.indexed) {
+            if (!c || !c->shape) continue; // a piece gone since the last rebuild
             btVector3 mn, mx;
             c->shape->getAabb(btTransform::getIdentity(), mn, mx);
             const btVector3 e = mx - mn;
             smallest = std::min({smallest, e.x(), e.y(), e.z()});
         }
+        if (smallest == BT_LARGE_FLOAT) smallest = 0; // every piece gone: nothing to sweep
         body.setCcdMotionThreshold(smallest * 0.5f);
         body.setCcdSweptSphereRadius(smallest * 0.4f);
     } else {
@@ -677,6 +683,7 @@ void PhysicsWorld::updateBodyFilter(BodyRecord& b) {
     b.group = 0;
     b.mask = 0;
     for (const ColliderRecord* c : b.indexed) {
+        if (!c) continue;
         b.group |= static_cast<int>(layerBit(c->layer));
         b.mask |= static_cast<int>(row(c->layer));
     }

@@ -1,7 +1,9 @@
 #include "physics_fixture.h"
 
+#include "platform/content.h"
 #include "platform/scene_object.h"
 
+#include <functional>
 #include <numbers>
 
 namespace sm::test {
@@ -136,6 +138,31 @@ TEST_F(CompoundTest, ShapeFollowsPiecesAddedDestroyedReparentedAndMoved) {
     EXPECT_NEAR(rb->centerOfMass().x, 10.0f + 199 * 0.5f / 199, 1e-3f);
 }
 
+TEST_F(CompoundTest, BodySettingChangedBetweenACutAndTheNextStepSkipsTheCutPieces) {
+    // A saw cuts pieces off a swept (continuous) car; before the next step rebuilds the body the car
+    // freezes an axis, which walks the body's pieces again: the cut ones must not be reached.
+    std::string error;
+    SceneObject* root = Content::buildFromText(R"({"name": "Car", "position": [0, 20, 0], "behaviours": [
+        {"type": "RigidBody", "useGravity": false, "continuous": true}]})", "car.json", error);
+    ASSERT_NE(root, nullptr) << error;
+    auto* rb = root->getBehaviour<RigidBody>();
+    std::vector<SceneObject*> pieces;
+    for (int i = 0; i < 40; ++i) {
+        SceneObject* p = object("piece", Vec3(static_cast<float>(i) * 0.1f, 0, 0), &root->transform());
+        sphere(p, 0.05f);
+        pieces.push_back(p);
+    }
+    steps(1);
+    for (int i = 20; i < 40; ++i)
+        engine.destroy(pieces[static_cast<size_t>(i)]);
+    engine.runFrame();
+    rb->setFreezePosition({false, false, true});
+    rb->setFreezeRotation({true, true, false});
+    steps(1);
+    EXPECT_NEAR(rb->centerOfMass().x, 0.95f, 1e-3f) << "the mean of the pieces left, 0 .. 1.9";
+    EXPECT_EQ(rb->freezePosition(), (std::array<bool, 3>{false, false, true}));
+}
+
 TEST_F(CompoundTest, PiecesTakeTheWorldScaleOfTheirObjects) {
     // The drawing space: a panel scaled down, pieces authored at tens of units.
     SceneObject* panel = object("Panel", Vec3(0, 10, 0));
@@ -205,6 +232,63 @@ TEST_F(CompoundTest, KinematicBodyGrownPieceByPieceMatchesOneBuiltAtOnce) {
     EXPECT_NEAR(glm::length(grown->transform().position() + Vec3(20, 0, 0) - whole->transform().position()), 0,
                 1e-4f);
     EXPECT_NEAR(std::abs(glm::dot(grown->transform().rotation(), whole->transform().rotation())), 1, 1e-6f);
+}
+
+TEST_F(CompoundTest, ASweptBodyTakesSettingsBetweenLosingPiecesAndItsNextStep) {
+    // A drawn body cleared by the bin, or cut by a saw: its pieces go at the end of a frame and its
+    // shape is rebuilt at the next step; game code sets the body's constraints and drag in between.
+    struct Case {
+        const char* what;
+        std::function<void(RigidBody&)> set;
+    };
+    const Case cases[] = {
+        {"freeze position",
+         [](RigidBody& rb) {
+             rb.setFreezePosition({false, false, true});
+         }},
+        {"freeze rotation",
+         [](RigidBody& rb) {
+             rb.setFreezeRotation({true, true, false});
+         }},
+        {"drag", [](RigidBody& rb) { rb.setDrag(0.5f); }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const float x0 = 50.0f * static_cast<float>(n++);
+        std::string error;
+        SceneObject* root = Content::buildFromText(
+            R"({"name": "Vehicle", "behaviours": [{"type": "RigidBody", "isKinematic": true, "continuous": true}]})",
+            "vehicle.json", error);
+        ASSERT_NE(root, nullptr) << error;
+        root->transform().setPosition(Vec3(x0, 20, 0));
+        RigidBody* rb = root->getBehaviour<RigidBody>();
+        std::vector<SceneObject*> pieces;
+        for (int i = 0; i < 10; ++i) {
+            pieces.push_back(object("piece", Vec3(static_cast<float>(i) * 0.2f, 0, 0), &root->transform()));
+            sphere(pieces.back(), 0.1f);
+        }
+        steps(1);
+        for (int i = 5; i < 10; ++i)
+            engine.destroy(pieces[static_cast<size_t>(i)]);
+        steps(1);
+        c.set(*rb);
+        steps(1);
+        auto hits = [&](float x) {
+            auto hit = Physics::raycast(Vec3(x0 + x, 30, 0), Vec3(0, -1, 0));
+            return hit && hit->body == rb;
+        };
+        EXPECT_TRUE(hits(0.8f));
+        EXPECT_FALSE(hits(1.6f)) << "the cut pieces are gone from the shape";
+        EXPECT_NEAR(rb->centerOfMass().x, 0.4f, 1e-4f);
+        // The last pieces go as well, and the body is set again before its shape is rebuilt.
+        for (int i = 0; i < 5; ++i)
+            engine.destroy(pieces[static_cast<size_t>(i)]);
+        steps(1);
+        c.set(*rb);
+        steps(1);
+        EXPECT_FALSE(hits(0.8f));
+    }
 }
 
 } // namespace

@@ -32,7 +32,7 @@ struct Listener : Behaviour {
     }
 };
 
-struct Pusher : Behaviour {
+struct VelocityPusher : Behaviour {
     RigidBody* rb = nullptr;
     Vec3 velocity{1, 0, 0};
     void physicsTick() override { rb->movePosition(rb->position() + velocity * Time::fixedDeltaTime()); }
@@ -67,7 +67,7 @@ TEST_F(EventTest, ScriptedPassesEnterAndExitOncePerPair) {
         auto* moverEar = mover->addBehaviour<Listener>();
         auto* partEar = part != mover ? part->addBehaviour<Listener>() : moverEar;
         if (c.moverKinematic) {
-            auto* p = mover->addBehaviour<Pusher>();
+            auto* p = mover->addBehaviour<VelocityPusher>();
             p->rb = rb;
             p->velocity = Vec3(2, 0, 0);
         }

@@ -8,7 +8,7 @@
 namespace sm::test {
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
+constexpr float kWheelPi = std::numbers::pi_v<float>;
 constexpr float kRadius = 0.1f;
 constexpr float kTravel = 0.1f;
 constexpr float kRideHeight = 0.25f; // chassis centre above the ground at rest: 0.1 + travel/2 + radius
@@ -114,7 +114,7 @@ TEST_F(WheelTest, AcceleratesUnderMotorTorqueWithRpmMatchingGroundSpeed) {
         SCOPED_TRACE("after " + std::to_string(second * 0.5f) + " s");
         EXPECT_GT(v, last + 0.5f) << "still gaining speed";
         last = v;
-        const float expected = v / (2 * kPi * kRadius) * 60;
+        const float expected = v / (2 * kWheelPi * kRadius) * 60;
         for (WheelCollider* w : c.wheels)
             EXPECT_NEAR(w->rpm(), expected, 0.05f * expected);
     }
