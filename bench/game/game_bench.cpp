@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -24,6 +25,14 @@
 namespace {
 
 using namespace sm;
+
+// The calling thread's own processor time: on a shared machine a frame's wall time also counts the
+// time the scheduler gave other programs.
+double threadCpuMicroseconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
 
 // Plays a scene with its solution script: the frames measured start once the car is under way.
 void playScene(benchmark::State& state, bool rendered, int scene, const std::string& script, bool duel) {
@@ -89,15 +98,17 @@ BENCHMARK(BM_LevelOneRendered)->Iterations(120)->UseRealTime()->Unit(benchmark::
 
 // Horizontal strokes across the drawing area, 9 canvas units a frame (about 11 a physics step, so
 // every step adds a sphere and two cylinders), until the body reaches its length cap. Counters:
-// worst_step_us, the worst frame that took a physics step; first_us and last_us, the median of such
-// frames over the first and the last 20 steps that added pieces; pieces, the body's pieces at the cap.
+// worst_step_us, the worst frame that took a physics step; worst_step_cpu_us, the same in the
+// thread's own processor time (what is left when the scheduler's pauses on a busy machine are taken
+// out); first_us and last_us, the median of such frames over the first and the last 20 steps that
+// added pieces; pieces, the body's pieces at the cap.
 void BM_DrawCappedBody(benchmark::State& state) {
     app::registerTypes();
     PrefsStore store;
     store.open(":memory:");
     PrefsStore::setCurrent(&store);
     services::Services::install(std::make_unique<services::Services>());
-    double worst = 0, first = 0, last = 0, pieces = 0;
+    double worst = 0, worstCpu = 0, first = 0, last = 0, pieces = 0;
     for (auto _ : state) {
         state.PauseTiming();
         Engine engine;
@@ -117,7 +128,7 @@ void BM_DrawCappedBody(benchmark::State& state) {
         }
         Input& in = engine.input();
         std::vector<double> adding; // frames whose physics step added pieces, in microseconds
-        double worstHere = 0;
+        double worstHere = 0, worstCpuHere = 0;
         state.ResumeTiming();
         for (int stroke = 0; v->carLenght <= 1500 && stroke < 40; ++stroke) {
             const float y = 100 - 40.0f * static_cast<float>(stroke % 8);
@@ -130,11 +141,14 @@ void BM_DrawCappedBody(benchmark::State& state) {
                 in.feed({InputEvent::Kind::Move, in.canvasToPixel({z, y}), {}});
                 const uint64_t steps = Time::physicsStepCount();
                 const size_t before = v->body->transform().childCount();
+                const double cpu0 = threadCpuMicroseconds();
                 const auto t0 = std::chrono::steady_clock::now();
                 engine.runFrame();
                 const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+                const double cpu = threadCpuMicroseconds() - cpu0;
                 if (Time::physicsStepCount() == steps) continue;
                 worstHere = std::max(worstHere, us);
+                worstCpuHere = std::max(worstCpuHere, cpu);
                 if (v->body->transform().childCount() > before) adding.push_back(us);
             }
             in.feed({InputEvent::Kind::Up, in.canvasToPixel({z, y}), {}});
@@ -148,12 +162,14 @@ void BM_DrawCappedBody(benchmark::State& state) {
         };
         const size_t n = std::min<size_t>(20, adding.size() / 2);
         worst = std::max(worst, worstHere);
+        worstCpu = std::max(worstCpu, worstCpuHere);
         first = median(std::vector<double>(adding.begin(), adding.begin() + static_cast<long>(n)));
         last = median(std::vector<double>(adding.end() - static_cast<long>(n), adding.end()));
         pieces = static_cast<double>(v->body->transform().childCount());
         state.ResumeTiming();
     }
     state.counters["worst_step_us"] = worst;
+    state.counters["worst_step_cpu_us"] = worstCpu;
     state.counters["first_us"] = first;
     state.counters["last_us"] = last;
     state.counters["pieces"] = pieces;

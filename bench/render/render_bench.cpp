@@ -2,7 +2,9 @@
 // (600 by default; the benchmark's first argument) in a camera canvas at plane distance 5, a road of
 // 400 pieces, a sky, and the drawing screen's UI (panels, case bar icons, labels). Counters: draw
 // calls, mesh instances, quads, triangles. The piece counts 100, 300, 600 and 1200 show how the cost
-// grows with the body.
+// grows with the body. SM_BENCH_PARTS=sky,water,road,body,ui keeps only the parts it names, to see
+// where a frame's time goes (LP_NUM_THREADS=0 puts all of a software rasteriser's work on the
+// calling thread, so the figures add up).
 #include "platform/assets.h"
 #include "platform/engine.h"
 #include "platform/render/camera.h"
@@ -64,23 +66,28 @@ Text* label(Transform* parent, Vec2 at, const char* text, float size) {
     return t;
 }
 
+bool part(const char* name) {
+    const char* only = std::getenv("SM_BENCH_PARTS");
+    return !only || std::string(only).find(name) != std::string::npos;
+}
+
 void buildLevel(int bodyPieces) {
     Engine& engine = Engine::get();
     SceneObject* cam = engine.createObject("Main Camera");
     cam->setTag("MainCamera");
     cam->transform().setLocalPosition({-4, 6, -14});
     cam->transform().setLocalEulerAngles({18, 12, 0});
-    cam->addBehaviour<Camera>();
+    cam->addBehaviour<Camera>()->drawSky = part("sky");
     SceneObject* sun = engine.createObject("Sun");
     sun->transform().setLocalEulerAngles({50, -30, 0});
     sun->addBehaviour<Light>();
 
     // The road: 400 tiles along +x in two shades, with the wall under them.
     auto roadA = colour({0.95f, 0.75f, 0.3f, 1}), roadB = colour({0.9f, 0.6f, 0.25f, 1});
-    for (int i = 0; i < 400; ++i)
+    for (int i = 0; i < (part("road") ? 400 : 0); ++i)
         piece("cube", {static_cast<float>(i) * 1.5f - 20, -1, 2}, {1.5f, 0.4f, 4}, i % 2 ? roadA : roadB);
     auto water = colour({0.3f, 0.65f, 1, 1});
-    piece("plane", {250, -4, 20}, {60, 1, 10}, water);
+    if (part("water")) piece("plane", {250, -4, 20}, {60, 1, 10}, water);
 
     // The drawn body in the result canvas: half spheres, half cylinders, stripes of two shades.
     SceneObject* result = engine.createObject("result_canvas");
@@ -101,7 +108,7 @@ void buildLevel(int bodyPieces) {
         const float bump = std::sin(t) > 0 ? 60 * std::pow(std::sin(t), 3.0f) : 0;
         stroke.emplace_back(0, 70 * std::sin(t) + bump - 40, 260 * std::cos(t));
     }
-    for (size_t i = 0; i < stroke.size(); ++i) {
+    for (size_t i = 0; i < (part("body") ? stroke.size() : 0); ++i) {
         const Vec3 a = stroke[i], b = stroke[(i + 1) % stroke.size()];
         auto mat = (i / 3) % 2 ? shadeB : shadeA;
         piece("sphere", a, Vec3(30), mat, &body->transform());
@@ -110,6 +117,7 @@ void buildLevel(int bodyPieces) {
         c->transform().setLocalRotation(lookRotation(b - a) * quatFromEuler({90, 0, 0}));
     }
     // The drawing screen's UI: panel, case bar with icons and counters, buttons, level label.
+    if (!part("ui")) return;
     SceneObject* ui = engine.createObject("draw_UI_canvas");
     ui->addBehaviour<Canvas>();
     image(&ui->transform(), {0, -520}, {700, 220}, {1, 1, 1, 0.92f}, "rounded");

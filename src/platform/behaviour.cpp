@@ -12,6 +12,7 @@ Transform& Behaviour::transform() const { return m_object->transform(); }
 void Behaviour::setEnabled(bool enabled) {
     if (m_enabled == enabled) return;
     m_enabled = enabled;
+    Engine::noteStartableChange();
     if (!m_object || !m_created || m_object->isTemplate()) return;
     if (enabled && m_object->activeInHierarchy() && !m_enabledState) {
         m_enabledState = true;

@@ -25,6 +25,8 @@
 #include "platform/object.h"
 #include "platform/routine.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -85,9 +87,10 @@ public:
     virtual void onCreate() {}
     virtual void onEnable() {}
     virtual void onFirstFrame() {}
-    virtual void physicsTick() {}
-    virtual void frameTick() {}
-    virtual void lateTick() {}
+    // A class that leaves a tick to these says so on the first call, and the engine stops calling it.
+    virtual void physicsTick() { m_idleTicks |= kIdlePhysicsTick; }
+    virtual void frameTick() { m_idleTicks |= kIdleFrameTick; }
+    virtual void lateTick() { m_idleTicks |= kIdleLateTick; }
     virtual void onPress() {}
     virtual void onRelease() {}
     virtual void onPointerLeave() {}
@@ -116,6 +119,9 @@ private:
     bool m_enabledState = false; // onEnable ran without a matching onDisable
     bool m_pendingDestroy = false;
     size_t m_slot = 0; // index in the engine's behaviour list
+    size_t m_unstartedSlot = SIZE_MAX; // index in the engine's list of those still to start
+    static constexpr uint8_t kIdlePhysicsTick = 1, kIdleFrameTick = 2, kIdleLateTick = 4;
+    uint8_t m_idleTicks = 0; // ticks the class does not override
 };
 
 } // namespace sm

@@ -62,12 +62,14 @@ SceneObject* Engine::createObject(std::string name, Transform* parent) {
     m_roots.push_back(o);
     if (parent) {
         o->m_realm = parent->object().realm();
+        noteStartableChange();
         o->transform().setParent(parent, false);
     }
     return o;
 }
 
 void Engine::rootChanged(SceneObject& object, bool isRoot) {
+    noteStartableChange();
     if (isRoot) {
         m_roots.push_back(&object);
         if (object.m_realm == Realm::Persistent) object.m_realm = Realm::Scene;
@@ -95,6 +97,7 @@ SceneObject* Engine::cloneTree(SceneObject& src, Transform* parent, std::map<Obj
         if (b->isPendingDestroy()) continue;
         auto nb = b->type().make();
         nb->m_enabled = b->m_enabled;
+        noteStartableChange();
         Behaviour* raw = c->attach(std::move(nb), b->type(), false);
         map[b->id()] = raw->id();
         pairs.emplace_back(b.get(), raw);
@@ -158,6 +161,7 @@ void Engine::runCreateHooks(SceneObject& root) {
             Behaviour* b = o->m_behaviours[i].get();
             if (b->m_created || b->m_pendingDestroy) continue;
             b->m_created = true;
+            noteStartableChange();
             b->onCreate();
             if (!ref) break;
             if (b->m_enabled && o->activeInHierarchy() && !b->m_enabledState) {
@@ -176,6 +180,7 @@ void Engine::onActivationChanged(SceneObject& object, bool nowActive) {
         if (nowActive) {
             if (!b->m_created) {
                 b->m_created = true;
+                noteStartableChange();
                 b->onCreate();
             }
             if (b->m_enabled && object.activeInHierarchy() && !b->m_enabledState) {
@@ -195,6 +200,9 @@ void Engine::onActivationChanged(SceneObject& object, bool nowActive) {
 void Engine::registerBehaviour(Behaviour* b) {
     b->m_slot = m_behaviours.size();
     m_behaviours.push_back(b);
+    b->m_unstartedSlot = m_unstarted.size();
+    m_unstarted.push_back(b);
+    noteStartableChange();
 }
 
 void Engine::compactBehaviours() {
@@ -233,6 +241,7 @@ void Engine::dontDestroyOnLoad(SceneObject& object) {
     SceneObject& root = object.transform().root().object();
     if (root.isTemplate()) return;
     root.forEachInTree([](SceneObject& o) { o.m_realm = Realm::Persistent; });
+    noteStartableChange();
 }
 
 void Engine::makeTemplate(SceneObject& root) {
@@ -240,12 +249,16 @@ void Engine::makeTemplate(SceneObject& root) {
         o.m_realm = Realm::Template;
         // A template's behaviours never get a hook: the frame's walks over the behaviours leave
         // them out (holes, compacted at the end of a frame, as the list may be being walked).
-        for (auto& b : o.m_behaviours)
+        for (auto& b : o.m_behaviours) {
             if (b->m_slot < m_behaviours.size() && m_behaviours[b->m_slot] == b.get()) {
                 m_behaviours[b->m_slot] = nullptr;
                 m_listHasHoles = true;
             }
+            if (b->m_unstartedSlot < m_unstarted.size() && m_unstarted[b->m_unstartedSlot] == b.get())
+                m_unstarted[b->m_unstartedSlot] = nullptr;
+        }
     });
+    noteStartableChange();
 }
 
 void Engine::freeBehaviour(Behaviour* b) {
@@ -253,6 +266,8 @@ void Engine::freeBehaviour(Behaviour* b) {
     cancelInvokes(*b, nullptr);
     // A hole, not an erase: the list may be being walked; compacted at the end of the frame.
     if (b->m_slot < m_behaviours.size() && m_behaviours[b->m_slot] == b) m_behaviours[b->m_slot] = nullptr;
+    if (b->m_unstartedSlot < m_unstarted.size() && m_unstarted[b->m_unstartedSlot] == b)
+        m_unstarted[b->m_unstartedSlot] = nullptr;
     m_listHasHoles = true;
 }
 
@@ -476,24 +491,40 @@ bool Engine::live(const Behaviour* b) {
     return b->m_enabled && b->m_created && b->m_object && b->m_object->activeInHierarchy() && !b->m_object->isTemplate();
 }
 
-template <class F> void Engine::forEachLive(F&& f) {
+template <class F> void Engine::forEachLive(uint8_t idleMask, F&& f) {
     // New behaviours join from the next pass; destroyed ones stay in the list until the frame ends.
+    // Those whose class leaves this tick to the base are passed over.
     const size_t count = m_behaviours.size();
     for (size_t i = 0; i < count; ++i) {
         Behaviour* b = m_behaviours[i];
-        if (b && live(b)) f(b);
+        if (b && !(b->m_idleTicks & idleMask) && live(b)) f(b);
     }
 }
 
 void Engine::runFirstFrameHooks() {
-    // A first-frame hook may create behaviours that also need theirs before the tick.
-    for (size_t i = 0; i < m_behaviours.size(); ++i) {
-        Behaviour* b = m_behaviours[i];
+    // Only those not yet started are looked at, in creation order, and only after something may
+    // have made one ready; a first-frame hook may create behaviours that also need theirs before
+    // the tick (what the hooks change is looked at again next time).
+    if (m_unstartedChecked == s_startableChanges) return;
+    m_unstartedChecked = s_startableChanges;
+    for (size_t i = 0; i < m_unstarted.size(); ++i) {
+        Behaviour* b = m_unstarted[i];
         if (b && !b->m_started && !b->m_pendingDestroy && live(b)) {
             b->m_started = true;
             b->onFirstFrame();
         }
     }
+    size_t kept = 0;
+    for (Behaviour* b : m_unstarted) {
+        if (!b) continue;
+        if (b->m_started) {
+            b->m_unstartedSlot = SIZE_MAX;
+            continue;
+        }
+        b->m_unstartedSlot = kept;
+        m_unstarted[kept++] = b;
+    }
+    m_unstarted.resize(kept);
 }
 
 void Engine::physicsPhase() {
@@ -507,7 +538,7 @@ void Engine::physicsPhase() {
         }
         Time::s_inPhysics = true;
         runFirstFrameHooks();
-        forEachLive([](Behaviour* b) {
+        forEachLive(Behaviour::kIdlePhysicsTick, [](Behaviour* b) {
             if (b->m_started) b->physicsTick();
         });
         if (m_physics) {
@@ -565,12 +596,12 @@ void Engine::runFrame() {
     physicsPhase();
     pointerPhase();
     runFirstFrameHooks();
-    forEachLive([](Behaviour* b) {
+    forEachLive(Behaviour::kIdleFrameTick, [](Behaviour* b) {
         if (b->m_started) b->frameTick();
     });
     resumeRoutines(false);
     runDueInvokes();
-    forEachLive([](Behaviour* b) {
+    forEachLive(Behaviour::kIdleLateTick, [](Behaviour* b) {
         if (b->m_started) b->lateTick();
     });
     if (m_renderer) m_renderer->render();

@@ -55,6 +55,9 @@ class Engine {
 public:
     // The live engine. Exactly one exists at a time.
     static Engine& get();
+    // Called wherever a behaviour may have become ready for its first frame (created, enabled,
+    // activated, moved out of the templates): the engine then looks for such behaviours again.
+    static void noteStartableChange() { ++s_startableChanges; }
     static bool exists();
 
     explicit Engine(EngineConfig config = {});
@@ -182,7 +185,7 @@ private:
     SceneObject* copyHierarchy(SceneObject& original);
     std::vector<SceneObject*> findLive(const std::function<bool(const SceneObject&)>& match, bool firstOnly) const;
     void resumeOne(RoutineEntry& e);
-    template <class F> void forEachLive(F&& f);
+    template <class F> void forEachLive(uint8_t idleMask, F&& f);
 
     static inline Engine* s_current = nullptr;
 
@@ -198,6 +201,9 @@ private:
     std::unordered_map<SceneObject*, std::unique_ptr<SceneObject>> m_objects; // owner of every object
     std::vector<SceneObject*> m_roots;                   // roots of every realm, in order
     std::vector<Behaviour*> m_behaviours;                // every behaviour but templates', creation order
+    std::vector<Behaviour*> m_unstarted;                 // those whose first frame is still to come, in order
+    static inline uint64_t s_startableChanges = 0;
+    uint64_t m_unstartedChecked = UINT64_MAX; // s_startableChanges when m_unstarted was last looked over
     std::vector<RoutineEntry> m_routines;
     std::vector<InvokeEntry> m_invokes;
     std::vector<DelayedDestroy> m_delayedDestroys;

@@ -25,6 +25,7 @@ void SceneObject::refreshActiveInHierarchy(bool parentActive) {
     const bool now = parentActive && m_activeSelf;
     const bool changed = now != m_activeInHierarchy;
     m_activeInHierarchy = now;
+    if (changed) Engine::noteStartableChange();
     if (changed && Engine::exists() && !isTemplate()) Engine::get().onActivationChanged(*this, now);
     const std::vector<Transform*> kids = m_transform.children();
     for (Transform* c : kids) c->object().refreshActiveInHierarchy(now);
@@ -40,6 +41,7 @@ Behaviour* SceneObject::attach(std::unique_ptr<Behaviour> behaviour, const Behav
         e.registerBehaviour(b);
         if (runHooks && m_activeInHierarchy && !isTemplate() && !m_pendingDestroy) {
             b->m_created = true;
+            Engine::noteStartableChange();
             b->onCreate();
             if (b->m_enabled && m_activeInHierarchy && !b->m_enabledState) {
                 b->m_enabledState = true;

@@ -103,6 +103,8 @@ void PhysicsWorld::collectContacts() {
     // pieces gets one entry however its pieces share Bullet's few contact points.
     std::vector<std::pair<PairKey, ContactFound>>& found = m_contactScratch;
     found.clear();
+    std::vector<PairKey>& now = m_contactKeysScratch;
+    now.clear();
     const int manifolds = m_dispatcher->getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         btPersistentManifold* m = m_dispatcher->getManifoldByIndexInternal(i);
@@ -116,6 +118,19 @@ void PhysicsWorld::collectContacts() {
             continue;
         const uint64_t actor0 = t0.kind == kBodyRecord ? t0.body->serial : t0.collider->serial;
         const uint64_t actor1 = t1.kind == kBodyRecord ? t1.body->serial : t1.collider->serial;
+        const PairKey key = keyOf(actor0, actor1);
+        // A pair already in contact only has to show one point between known pieces to stay so;
+        // the point details matter only to the event of a new contact.
+        if (std::binary_search(m_contactPairs.begin(), m_contactPairs.end(), key)) {
+            for (int k = 0; k < points; ++k) {
+                const btManifoldPoint& p = m->getContactPoint(k);
+                if (colliderOf(m->getBody0(), p.m_index0) && colliderOf(m->getBody1(), p.m_index1)) {
+                    now.push_back(key);
+                    break;
+                }
+            }
+            continue;
+        }
         const bool swapped = actor0 > actor1;
         ContactFound f;
         for (int k = 0; k < points; ++k) {
@@ -136,11 +151,16 @@ void PhysicsWorld::collectContacts() {
         f.bodyA = t0.kind == kBodyRecord ? t0.body : nullptr;
         f.bodyB = t1.kind == kBodyRecord ? t1.body : nullptr;
         if (swapped) std::swap(f.bodyA, f.bodyB);
-        found.emplace_back(keyOf(actor0, actor1), f);
+        f.order = i;
+        found.emplace_back(key, f);
     }
-    // One entry per pair of actors (compound pairs have a manifold per pair of pieces), in key order.
-    std::stable_sort(found.begin(), found.end(),
-                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    // The new pairs, one entry each (compound pairs have a manifold per pair of pieces), in key
+    // order; a pair's manifolds keep their order, so they merge the same way every run.
+    std::sort(found.begin(), found.end(), [](const auto& x, const auto& y) {
+        if (x.first < y.first) return true;
+        if (y.first < x.first) return false;
+        return x.second.order < y.second.order;
+    });
     size_t merged = 0;
     for (size_t i = 0; i < found.size(); ++i) {
         if (merged > 0 && found[merged - 1].first == found[i].first) {
@@ -155,13 +175,9 @@ void PhysicsWorld::collectContacts() {
     }
     found.resize(merged);
 
-    std::vector<PairKey>& now = m_contactKeysScratch;
-    now.clear();
     for (auto& [key, f] : found) {
-        const bool was = std::binary_search(m_contactPairs.begin(), m_contactPairs.end(), key);
-        if (!was && f.distance > kContactEnter) continue;
+        if (f.distance > kContactEnter) continue;
         now.push_back(key);
-        if (was) continue;
         const btVector3 va = velocityAt(f.bodyA, f.point), vb = velocityAt(f.bodyB, f.point);
         Event ea{Event::Kind::CollisionEnter, Ref<Collider>(f.a->collider), Ref<Collider>(f.b->collider), {}};
         ea.collision.point = toVec(f.point);
@@ -176,6 +192,8 @@ void PhysicsWorld::collectContacts() {
         m_events.push_back(ea);
         m_events.push_back(eb);
     }
+    std::sort(now.begin(), now.end());
+    now.erase(std::unique(now.begin(), now.end()), now.end());
     m_contactPairs.swap(now);
 }
 

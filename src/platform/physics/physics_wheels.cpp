@@ -80,7 +80,9 @@ void PhysicsWorld::solveWheels(float dt) {
         const float mass = b.rb->m_mass;
         const btTransform bodyObject = body.getWorldTransform() * b.comOffset.inverse();
         const size_t n = b.wheels.size();
-        std::vector<float> sprung(n, mass / static_cast<float>(n));
+        // Scratch kept from step to step: no allocation in the step.
+        static thread_local std::vector<float> sprung;
+        sprung.assign(n, mass / static_cast<float>(n));
         if (n == 2) {
             const btVector3 p0 = (bodyObject * b.wheels[0]->pose).getOrigin();
             const btVector3 p1 = (bodyObject * b.wheels[1]->pose).getOrigin();
@@ -118,8 +120,8 @@ void PhysicsWorld::solveWheels(float dt) {
         body.setLinearVelocity(body.getLinearVelocity() + dv);
         body.setAngularVelocity(body.getAngularVelocity() + dw);
 
-        std::vector<Contact> contacts;
-        contacts.reserve(n);
+        static thread_local std::vector<Contact> contacts;
+        contacts.clear();
         for (size_t i = 0; i < n; ++i) {
             WheelRecord& rec = *b.wheels[i];
             WheelCollider& wc = *rec.wheel;

@@ -197,6 +197,7 @@ struct ContactFound {
     btVector3 point{0, 0, 0};
     btVector3 normalOnB{0, 1, 0}; // from b's side toward a's side
     float impulse = 0;
+    int order = 0; // the manifold's place, so pieces of one pair merge in the same order every run
 };
 
 class PhysicsWorld final : public PhysicsBackend {

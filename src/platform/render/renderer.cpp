@@ -13,6 +13,7 @@
 #include "platform/render/particle_system.h"
 #include "platform/render/png_io.h"
 #include "platform/render/shaders.h"
+#include "platform/render/shelf_packer.h"
 #include "platform/render/sprite.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/render/text.h"
@@ -42,6 +43,22 @@ struct Instance {
 };
 static_assert(sizeof(Instance) == 128);
 
+// A vertex of merged small meshes: in world space, with what an instance would carry.
+struct BatchVertex {
+    float pos[3];
+    float normal[3];
+    float uv[2];
+    float color[4];
+    float emission[4];
+    float extra[4];
+};
+
+// Many copies of a small mesh are merged into one vertex buffer on the CPU instead of being drawn
+// instanced: a software rasteriser runs its whole vertex pipeline once per instance, which costs
+// more than moving a few dozen vertices here.
+constexpr size_t kBatchMaxVertices = 256;
+constexpr int kBatchMinInstances = 4;
+
 struct QuadVertex {
     float x, y, z;
     float u, v;
@@ -49,15 +66,21 @@ struct QuadVertex {
     float slot; // which of the draw call's textures
 };
 
-// Quads of up to this many textures share one draw call (the shader picks by slot).
+// Quads of up to this many textures share one draw call (the shader picks by slot). The sprite
+// programs come in 1, 2, 4 and 8 slots: a software rasteriser samples every slot at every pixel,
+// so a draw call takes the smallest that holds its textures.
 constexpr int kQuadTextures = 8;
+constexpr int kQuadPrograms = 4;
+constexpr int kQuadSlots[kQuadPrograms] = {1, 2, 4, 8};
+// Text is packed into one texture of this size (rasters larger than it keep their own).
+constexpr int kTextAtlasSize = 2048;
 
 enum Pass : int { kWorldPass = 0, kOverlayPass = 1 };
 
-GLuint compile(GLenum kind, const char* body, std::string& error) {
+GLuint compile(GLenum kind, const char* body, std::string& error, const char* defines = "") {
     const GLuint s = glCreateShader(kind);
-    const char* parts[] = {shaders::kPrologue, body};
-    glShaderSource(s, 2, parts, nullptr);
+    const char* parts[] = {shaders::kPrologue, defines, body};
+    glShaderSource(s, 3, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -71,10 +94,10 @@ GLuint compile(GLenum kind, const char* body, std::string& error) {
     return s;
 }
 
-GLuint link(const char* vs, const char* fs, const char* name) {
+GLuint link(const char* vs, const char* fs, const char* name, const char* defines = "") {
     std::string error;
-    const GLuint v = compile(GL_VERTEX_SHADER, vs, error);
-    const GLuint f = v ? compile(GL_FRAGMENT_SHADER, fs, error) : 0;
+    const GLuint v = compile(GL_VERTEX_SHADER, vs, error, defines);
+    const GLuint f = v ? compile(GL_FRAGMENT_SHADER, fs, error, defines) : 0;
     if (!v || !f) {
         log::error(std::string("the ") + name + " shader does not compile: " + error);
         if (v) glDeleteShader(v);
@@ -102,6 +125,25 @@ Vec4 premultiplied(Color c) {
     return {c.r * c.a, c.g * c.a, c.b * c.a, c.a};
 }
 
+// Pixels as GL takes them: bottom row first (v = 0 at the bottom) and premultiplied, so that
+// filtering and blending never bleed the colour of clear pixels.
+std::vector<uint8_t> preparedPixels(int w, int h, const std::vector<uint8_t>& rgba) {
+    std::vector<uint8_t> px(rgba.size());
+    const size_t row = static_cast<size_t>(w) * 4;
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* src = &rgba[static_cast<size_t>(h - 1 - y) * row];
+        uint8_t* dst = &px[static_cast<size_t>(y) * row];
+        for (size_t x = 0; x < row; x += 4) {
+            const unsigned a = src[x + 3];
+            dst[x] = static_cast<uint8_t>((src[x] * a + 127) / 255);
+            dst[x + 1] = static_cast<uint8_t>((src[x + 1] * a + 127) / 255);
+            dst[x + 2] = static_cast<uint8_t>((src[x + 2] * a + 127) / 255);
+            dst[x + 3] = static_cast<uint8_t>(a);
+        }
+    }
+    return px;
+}
+
 } // namespace
 
 struct Renderer::Impl {
@@ -113,18 +155,33 @@ struct Renderer::Impl {
     uint64_t frame = 0;
 
     // GL objects.
-    GLuint meshProgram = 0, quadProgram = 0, skyProgram = 0;
-    GLuint instanceVbo = 0, quadVao = 0, quadVbo = 0, quadIbo = 0, emptyVao = 0;
+    GLuint skyProgram = 0;
+    // The lit mesh shader's variants, indexed by meshVariant().
+    struct MeshProgram {
+        GLuint id = 0;
+        GLint viewProj = -1, tex = -1, camPos = -1, toLight = -1, lightColor = -1, ambSky = -1, ambGround = -1,
+              fogColor = -1, fog = -1;
+    };
+    static constexpr int kMeshTextured = 1, kMeshSmooth = 2, kMeshBatched = 4;
+    MeshProgram meshPrograms[8];
+    struct QuadProgram {
+        GLuint id = 0;
+        GLint viewProj = -1;
+    };
+    QuadProgram quadPrograms[kQuadPrograms];
+    GLuint instanceVbo = 0, quadVao = 0, quadVbo = 0, quadIbo = 0, emptyVao = 0, batchVao = 0, batchVbo = 0,
+           batchIbo = 0;
+    std::vector<BatchVertex> batchVertices;
+    std::vector<uint32_t> batchIndices;
     size_t quadIboCapacity = 0;
-    GLint uMeshViewProj = -1, uMeshTex = -1, uCamPos = -1, uToLight = -1, uLightColor = -1, uAmbSky = -1,
-          uAmbGround = -1, uFogColor = -1, uFog = -1;
-    GLint uQuadViewProj = -1, uQuadTex[kQuadTextures] = {};
-    GLint uSkyInv = -1, uSkyTop = -1, uSkyHorizon = -1;
+    GLint uSkyInv = -1, uSkyTop = -1, uSkyHorizon = -1, uSkyCells = -1;
     bool ready = false;
 
     struct GpuMesh {
         GLuint vao = 0, vbo = 0, ibo = 0;
         uint32_t version = 0;
+        std::vector<float> vertices; // small meshes keep their vertices (8 floats each) for merging
+        std::vector<uint32_t> indices;
         std::vector<std::pair<int, int>> subs; // first index, index count
         std::weak_ptr<Mesh> owner;
         uint64_t lastUsed = 0;
@@ -136,12 +193,25 @@ struct Renderer::Impl {
         uint64_t lastUsed = 0;
     };
     struct TextEntry {
-        GLuint fill = 0, outline = 0;
+        GLuint fill = 0, outline = 0; // own textures, for rasters the text atlas cannot take
+        GLuint fillTex = 0, outlineTex = 0; // what the quads sample: the atlas or the own ones
+        Vec4 fillUv{0, 0, 1, 1}, outlineUv{0, 0, 1, 1};
+        uint32_t atlasGeneration = 0; // the atlas places are good while this matches the atlas's
+        std::vector<uint8_t> fillPixels, outlinePixels; // premultiplied, bottom row first
         int width = 0, height = 0;
         TextRasterRequest request;
         bool failed = false;
         uint64_t lastUsed = 0;
     };
+    // All text shares one texture, so labels batch with the sprites that surround them in few
+    // slots. Places are never freed one by one: when the atlas is full, it starts over at the next
+    // frame and each text takes a new place when next drawn.
+    struct TextAtlas {
+        GLuint tex = 0;
+        ShelfPacker packer{kTextAtlasSize, kTextAtlasSize};
+        uint32_t generation = 1;
+        bool full = false;
+    } textAtlas;
     std::unordered_map<uint64_t, GpuMesh> meshes;
     std::unordered_map<uint64_t, GpuTexture> textures;
     std::map<ObjectId, TextEntry> texts;
@@ -188,6 +258,9 @@ struct Renderer::Impl {
         std::array<GLuint, kQuadTextures> quadTex{}; // quads: the textures their slots name
         int quadTexCount = 0;
         int first = 0, count = 0;
+        int variant = 0;     // meshes: which of the mesh programs
+        int batchFirst = -1; // merged meshes: their first index in the batch buffer
+        int batchCount = 0;  // and how many indices
         BlendMode blend = BlendMode::Opaque;
         bool cull = true;
         bool depthTest = true, depthWrite = true;
@@ -233,9 +306,14 @@ struct Renderer::Impl {
     GLuint gpuTexture(const std::shared_ptr<Texture>& tex);
     GLuint uploadTexture(GLuint tex, int w, int h, const std::vector<uint8_t>& rgba, bool repeat, bool smooth,
                          bool mips);
+    GLuint uploadPrepared(GLuint tex, int w, int h, std::vector<uint8_t> px, bool repeat, bool smooth, bool mips);
     TextEntry* textEntry(const Text& text, int pixelSize, int wrapPx);
+    void placeText(TextEntry& e);
+    bool placeInAtlas(const std::vector<uint8_t>& px, int w, int h, Vec4& uv);
 
     void addInstance(const MeshDraw& d);
+    void mergeSmallMeshes();
+    void warmUp();
     void emitMesh(const MeshDraw& d, int pass, bool depthWrite);
     void emitElement(const Element& e, int pass, bool depthTest);
     void emitQuad(const Vec3 corners[4], Vec4 uv, Vec4 color, GLuint tex, int pass, BlendMode blend,
@@ -264,25 +342,40 @@ const std::shared_ptr<Mesh>* Renderer::Impl::detailFor(const std::shared_ptr<Mes
 
 bool Renderer::Impl::init() {
     window.makeCurrent();
-    meshProgram = link(shaders::kMeshVertex, shaders::kMeshFragment, "mesh");
-    quadProgram = link(shaders::kQuadVertex, shaders::kQuadFragment, "sprite");
+    for (int k = 0; k < 8; ++k) {
+        const std::string defines = std::string(k & kMeshTextured ? "#define TEXTURED\n" : "") +
+                                    (k & kMeshSmooth ? "#define SMOOTH\n" : "") +
+                                    (k & kMeshBatched ? "#define BATCHED\n" : "");
+        MeshProgram& m = meshPrograms[k];
+        m.id = link(shaders::kMeshVertex, shaders::kMeshFragment, "mesh", defines.c_str());
+        if (!m.id) return false;
+        m.viewProj = glGetUniformLocation(m.id, "uViewProj");
+        m.tex = glGetUniformLocation(m.id, "uTex");
+        m.camPos = glGetUniformLocation(m.id, "uCamPos");
+        m.toLight = glGetUniformLocation(m.id, "uToLight");
+        m.lightColor = glGetUniformLocation(m.id, "uLightColor");
+        m.ambSky = glGetUniformLocation(m.id, "uAmbSky");
+        m.ambGround = glGetUniformLocation(m.id, "uAmbGround");
+        m.fogColor = glGetUniformLocation(m.id, "uFogColor");
+        m.fog = glGetUniformLocation(m.id, "uFog");
+    }
     skyProgram = link(shaders::kSkyVertex, shaders::kSkyFragment, "sky");
-    if (!meshProgram || !quadProgram || !skyProgram) return false;
-    uMeshViewProj = glGetUniformLocation(meshProgram, "uViewProj");
-    uMeshTex = glGetUniformLocation(meshProgram, "uTex");
-    uCamPos = glGetUniformLocation(meshProgram, "uCamPos");
-    uToLight = glGetUniformLocation(meshProgram, "uToLight");
-    uLightColor = glGetUniformLocation(meshProgram, "uLightColor");
-    uAmbSky = glGetUniformLocation(meshProgram, "uAmbSky");
-    uAmbGround = glGetUniformLocation(meshProgram, "uAmbGround");
-    uFogColor = glGetUniformLocation(meshProgram, "uFogColor");
-    uFog = glGetUniformLocation(meshProgram, "uFog");
-    uQuadViewProj = glGetUniformLocation(quadProgram, "uViewProj");
-    for (int i = 0; i < kQuadTextures; ++i)
-        uQuadTex[i] = glGetUniformLocation(quadProgram, ("uTex" + std::to_string(i)).c_str());
+    if (!skyProgram) return false;
+    for (int k = 0; k < kQuadPrograms; ++k) {
+        const std::string fragment = shaders::quadFragment(kQuadSlots[k]);
+        QuadProgram& q = quadPrograms[k];
+        q.id = link(shaders::kQuadVertex, fragment.c_str(), "sprite");
+        if (!q.id) return false;
+        q.viewProj = glGetUniformLocation(q.id, "uViewProj");
+        glUseProgram(q.id);
+        for (int i = 0; i < kQuadSlots[k]; ++i)
+            glUniform1i(glGetUniformLocation(q.id, ("uTex" + std::to_string(i)).c_str()), i);
+    }
+    glUseProgram(0);
     uSkyInv = glGetUniformLocation(skyProgram, "uInvViewProj");
     uSkyTop = glGetUniformLocation(skyProgram, "uTop");
     uSkyHorizon = glGetUniformLocation(skyProgram, "uHorizon");
+    uSkyCells = glGetUniformLocation(skyProgram, "uCells");
 
     glGenBuffers(1, &instanceVbo);
     glGenVertexArrays(1, &emptyVao);
@@ -305,6 +398,36 @@ bool Renderer::Impl::init() {
                           reinterpret_cast<void*>(9 * sizeof(float)));
     glBindVertexArray(0);
 
+    glGenVertexArrays(1, &batchVao);
+    glGenBuffers(1, &batchVbo);
+    glGenBuffers(1, &batchIbo);
+    glBindVertexArray(batchVao);
+    glBindBuffer(GL_ARRAY_BUFFER, batchVbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, batchIbo);
+    const std::pair<GLuint, size_t> batchAttributes[] = {{0, offsetof(BatchVertex, pos)},
+                                                         {1, offsetof(BatchVertex, normal)},
+                                                         {2, offsetof(BatchVertex, uv)},
+                                                         {7, offsetof(BatchVertex, color)},
+                                                         {9, offsetof(BatchVertex, emission)},
+                                                         {10, offsetof(BatchVertex, extra)}};
+    for (const auto& [location, offset] : batchAttributes) {
+        glEnableVertexAttribArray(location);
+        const GLint size = location == 2 ? 2 : location < 2 ? 3 : 4;
+        glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, sizeof(BatchVertex),
+                              reinterpret_cast<void*>(offset));
+    }
+    glBindVertexArray(0);
+
+    glGenTextures(1, &textAtlas.tex);
+    glBindTexture(GL_TEXTURE_2D, textAtlas.tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kTextAtlasSize, kTextAtlasSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+
     dotSprite = makeBuiltinSprite("particle");
     whiteSprite = makeBuiltinSprite("white");
     tMeshRenderer = &BehaviourTypes::of<MeshRenderer>();
@@ -313,7 +436,85 @@ bool Renderer::Impl::init() {
     tText = &BehaviourTypes::of<Text>();
     tParticles = &BehaviourTypes::of<ParticleSystem>();
     tCanvas = &BehaviourTypes::of<Canvas>();
+    warmUp();
     return true;
+}
+
+void Renderer::Impl::warmUp() {
+    // A software rasteriser compiles a shader for each combination of program, blending, depth
+    // and texture state the first time it is drawn with, tens of milliseconds each: the ones the
+    // game draws with are made here, during loading, instead of in the middle of play.
+    const GLuint mipTexture = gpuTexture(makeBuiltinTexture("water"));
+    const GLuint atlasTexture = gpuTexture(whiteSprite ? whiteSprite->texture : nullptr);
+    BatchVertex v[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        v[i].pos[0] = i == 1 ? 1.0f : 0.0f;
+        v[i].pos[1] = i == 2 ? 1.0f : 0.0f;
+        v[i].color[3] = 1;
+    }
+    QuadVertex q[4] = {};
+    glBindFramebuffer(GL_FRAMEBUFFER, window.framebuffer());
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 1, 1);
+    glBindBuffer(GL_ARRAY_BUFFER, batchVbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof v, v, GL_STREAM_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof q, q, GL_STREAM_DRAW);
+    const uint32_t idx[6] = {0, 1, 2, 0, 2, 3};
+    glBindVertexArray(quadVao);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof idx, idx, GL_STATIC_DRAW);
+    quadIboCapacity = 1;
+    glBindVertexArray(batchVao);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, 3 * sizeof(uint32_t), idx, GL_STREAM_DRAW);
+    const Mat4 identity(1);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    for (int k = 0; k < 8; ++k)
+        for (int transparent = 0; transparent < 2; ++transparent) {
+            if (transparent && (k & kMeshBatched)) continue;
+            glUseProgram(meshPrograms[k].id);
+            glUniformMatrix4fv(meshPrograms[k].viewProj, 1, GL_FALSE, glm::value_ptr(identity));
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, k & kMeshTextured ? mipTexture : 0);
+            glDepthMask(transparent ? GL_FALSE : GL_TRUE);
+            if (transparent) {
+                glEnable(GL_BLEND);
+                glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            } else {
+                glDisable(GL_BLEND);
+            }
+            glBindVertexArray(batchVao);
+            glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr);
+        }
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    for (int k = 0; k < 2; ++k)
+        for (int depth = 0; depth < 2; ++depth)
+            for (int additive = 0; additive < 2; ++additive) {
+                if (additive && k > 0) continue;
+                glUseProgram(quadPrograms[k].id);
+                glUniformMatrix4fv(quadPrograms[k].viewProj, 1, GL_FALSE, glm::value_ptr(identity));
+                glActiveTexture(GL_TEXTURE1);
+                glBindTexture(GL_TEXTURE_2D, textAtlas.tex);
+                glActiveTexture(GL_TEXTURE0);
+                glBindTexture(GL_TEXTURE_2D, atlasTexture);
+                if (depth)
+                    glEnable(GL_DEPTH_TEST);
+                else
+                    glDisable(GL_DEPTH_TEST);
+                if (additive)
+                    glBlendFunc(GL_ONE, GL_ONE);
+                else
+                    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+                glBindVertexArray(quadVao);
+                glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
+            }
+    glFinish();
+    glBindVertexArray(0);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glUseProgram(0);
 }
 
 void Renderer::Impl::destroyGl() {
@@ -334,12 +535,15 @@ void Renderer::Impl::destroyGl() {
     meshes.clear();
     textures.clear();
     texts.clear();
-    GLuint buffers[] = {instanceVbo, quadVbo, quadIbo};
-    glDeleteBuffers(3, buffers);
-    GLuint vaos[] = {quadVao, emptyVao};
-    glDeleteVertexArrays(2, vaos);
-    if (meshProgram) glDeleteProgram(meshProgram);
-    if (quadProgram) glDeleteProgram(quadProgram);
+    GLuint buffers[] = {instanceVbo, quadVbo, quadIbo, batchVbo, batchIbo};
+    glDeleteBuffers(5, buffers);
+    GLuint vaos[] = {quadVao, emptyVao, batchVao};
+    glDeleteVertexArrays(3, vaos);
+    for (MeshProgram& m : meshPrograms)
+        if (m.id) glDeleteProgram(m.id);
+    for (QuadProgram& q : quadPrograms)
+        if (q.id) glDeleteProgram(q.id);
+    if (textAtlas.tex) glDeleteTextures(1, &textAtlas.tex);
     if (skyProgram) glDeleteProgram(skyProgram);
 }
 
@@ -392,27 +596,24 @@ Renderer::Impl::GpuMesh* Renderer::Impl::gpuMesh(const std::shared_ptr<Mesh>& me
     }
     glBindVertexArray(0);
     g.version = mesh->version();
+    if (v.size() <= kBatchMaxVertices) {
+        g.vertices = std::move(data);
+        g.indices = std::move(idx);
+    } else {
+        g.vertices.clear();
+        g.indices.clear();
+    }
     return &g;
 }
 
 GLuint Renderer::Impl::uploadTexture(GLuint tex, int w, int h, const std::vector<uint8_t>& rgba, bool repeat,
                                      bool smooth, bool mips) {
+    return uploadPrepared(tex, w, h, preparedPixels(w, h, rgba), repeat, smooth, mips);
+}
+
+GLuint Renderer::Impl::uploadPrepared(GLuint tex, int w, int h, std::vector<uint8_t> px, bool repeat,
+                                      bool smooth, bool mips) {
     if (!tex) glGenTextures(1, &tex);
-    // Flip to GL's bottom-up rows (v = 0 at the bottom) and premultiply, so that filtering and
-    // blending never bleed the colour of clear pixels.
-    std::vector<uint8_t> px(rgba.size());
-    const size_t row = static_cast<size_t>(w) * 4;
-    for (int y = 0; y < h; ++y) {
-        const uint8_t* src = &rgba[static_cast<size_t>(h - 1 - y) * row];
-        uint8_t* dst = &px[static_cast<size_t>(y) * row];
-        for (size_t x = 0; x < row; x += 4) {
-            const unsigned a = src[x + 3];
-            dst[x] = static_cast<uint8_t>((src[x] * a + 127) / 255);
-            dst[x + 1] = static_cast<uint8_t>((src[x + 1] * a + 127) / 255);
-            dst[x + 2] = static_cast<uint8_t>((src[x + 2] * a + 127) / 255);
-            dst[x + 3] = static_cast<uint8_t>(a);
-        }
-    }
     glBindTexture(GL_TEXTURE_2D, tex);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
@@ -480,10 +681,14 @@ Renderer::Impl::TextEntry* Renderer::Impl::textEntry(const Text& text, int pixel
     req.outline = text.outlineColor.a > 0 ? std::max(1, static_cast<int>(std::lround(pixelSize * 0.08f))) : 0;
     req.lineSpacing = text.lineSpacing;
     const TextRasterRequest& o = e.request;
-    const bool same = e.fill && o.text == req.text && o.font == req.font && o.pixelSize == req.pixelSize &&
+    const bool same = e.fillTex && o.text == req.text && o.font == req.font && o.pixelSize == req.pixelSize &&
                       o.align == req.align && o.wrapWidth == req.wrapWidth && o.outline == req.outline &&
                       o.lineSpacing == req.lineSpacing;
-    if (same) return &e;
+    if (same) {
+        // The atlas started over since: the text takes a new place there.
+        if (!e.fill && e.atlasGeneration != textAtlas.generation) placeText(e);
+        return &e;
+    }
     if (e.failed && o.font == req.font) return nullptr;
     TextRaster raster;
     std::string error;
@@ -496,14 +701,58 @@ Renderer::Impl::TextEntry* Renderer::Impl::textEntry(const Text& text, int pixel
     e.failed = false;
     e.width = raster.width;
     e.height = raster.height;
-    e.fill = uploadTexture(e.fill, raster.width, raster.height, raster.fill, false, true, false);
-    if (!raster.outline.empty()) {
-        e.outline = uploadTexture(e.outline, raster.width, raster.height, raster.outline, false, true, false);
+    e.fillPixels = preparedPixels(raster.width, raster.height, raster.fill);
+    e.outlinePixels = raster.outline.empty() ? std::vector<uint8_t>{}
+                                             : preparedPixels(raster.width, raster.height, raster.outline);
+    placeText(e);
+    return &e;
+}
+
+bool Renderer::Impl::placeInAtlas(const std::vector<uint8_t>& px, int w, int h, Vec4& uv) {
+    // A clear texel all round, so filtering at the edges never reaches the neighbours.
+    const auto at = textAtlas.packer.add(w + 2, h + 2);
+    if (!at) return false;
+    std::vector<uint8_t> framed(static_cast<size_t>(w + 2) * static_cast<size_t>(h + 2) * 4, 0);
+    for (int y = 0; y < h; ++y)
+        std::copy_n(&px[static_cast<size_t>(y) * static_cast<size_t>(w) * 4], static_cast<size_t>(w) * 4,
+                    &framed[(static_cast<size_t>(y + 1) * static_cast<size_t>(w + 2) + 1) * 4]);
+    glBindTexture(GL_TEXTURE_2D, textAtlas.tex);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, at->x, at->y, w + 2, h + 2, GL_RGBA, GL_UNSIGNED_BYTE, framed.data());
+    const float size = static_cast<float>(kTextAtlasSize);
+    uv = Vec4(static_cast<float>(at->x + 1), static_cast<float>(at->y + 1), static_cast<float>(at->x + 1 + w),
+              static_cast<float>(at->y + 1 + h)) /
+         size;
+    return true;
+}
+
+void Renderer::Impl::placeText(TextEntry& e) {
+    const bool outline = !e.outlinePixels.empty();
+    if (placeInAtlas(e.fillPixels, e.width, e.height, e.fillUv) &&
+        (!outline || placeInAtlas(e.outlinePixels, e.width, e.height, e.outlineUv))) {
+        e.atlasGeneration = textAtlas.generation;
+        e.fillTex = textAtlas.tex;
+        e.outlineTex = outline ? textAtlas.tex : 0;
+        GLuint own[] = {e.fill, e.outline};
+        glDeleteTextures(2, own);
+        e.fill = e.outline = 0;
+        return;
+    }
+    // No room: this frame the text keeps textures of its own (the quads drawn so far still read the
+    // atlas); the atlas starts over at the next frame unless the raster is larger than all of it.
+    if (e.width + 2 <= kTextAtlasSize && e.height + 2 <= kTextAtlasSize) textAtlas.full = true;
+    e.fill = uploadPrepared(e.fill, e.width, e.height, e.fillPixels, false, true, false);
+    e.fillUv = {0, 0, 1, 1};
+    e.fillTex = e.fill;
+    if (outline) {
+        e.outline = uploadPrepared(e.outline, e.width, e.height, e.outlinePixels, false, true, false);
+        e.outlineUv = {0, 0, 1, 1};
     } else if (e.outline) {
         glDeleteTextures(1, &e.outline);
         e.outline = 0;
     }
-    return &e;
+    e.outlineTex = e.outline;
+    e.atlasGeneration = 0;
 }
 
 // ---------------------------------------------------------------- collection
@@ -611,15 +860,70 @@ void Renderer::Impl::addInstance(const MeshDraw& d) {
     instances.push_back(in);
 }
 
+void Renderer::Impl::mergeSmallMeshes() {
+    batchVertices.clear();
+    batchIndices.clear();
+    for (Cmd& c : cmds) {
+        c.batchFirst = -1;
+        if (c.kind != Cmd::Kind::Mesh || c.count < kBatchMinInstances || c.mesh->vertices.empty()) continue;
+        const auto [firstIndex, indexCount] = c.mesh->subs[static_cast<size_t>(c.sub)];
+        const std::vector<float>& mv = c.mesh->vertices;
+        const size_t vertexCount = mv.size() / 8;
+        c.batchFirst = static_cast<int>(batchIndices.size());
+        // Faces turned away from the camera are left out here, where the vertices are moved anyway:
+        // a software rasteriser would shade their corners before culling them.
+        const bool cullHere = c.cull && c.pass == kWorldPass && camera;
+        for (int i = 0; i < c.count; ++i) {
+            const Instance& in = instances[static_cast<size_t>(c.first + i)];
+            const uint32_t base = static_cast<uint32_t>(batchVertices.size());
+            const Mat4 m = glm::make_mat4(in.model);
+            const glm::mat3 a(m);
+            // The cofactor matrix keeps normals right under non-uniform scale, as the shader does.
+            const glm::mat3 cof(glm::cross(a[1], a[2]), glm::cross(a[2], a[0]), glm::cross(a[0], a[1]));
+            for (size_t v = 0; v < vertexCount; ++v) {
+                const float* src = &mv[v * 8];
+                const Vec3 p = Vec3(m * Vec4(src[0], src[1], src[2], 1));
+                const Vec3 n = cof * Vec3(src[3], src[4], src[5]);
+                BatchVertex& out = batchVertices.emplace_back();
+                out.pos[0] = p.x, out.pos[1] = p.y, out.pos[2] = p.z;
+                out.normal[0] = n.x, out.normal[1] = n.y, out.normal[2] = n.z;
+                out.uv[0] = src[6] * in.uvST[0] + in.uvST[2];
+                out.uv[1] = src[7] * in.uvST[1] + in.uvST[3];
+                std::copy_n(in.color, 4, out.color);
+                std::copy_n(in.emission, 4, out.emission);
+                std::copy_n(in.extra, 4, out.extra);
+            }
+            for (int k = 0; k + 2 < indexCount; k += 3) {
+                const uint32_t i0 = c.mesh->indices[static_cast<size_t>(firstIndex + k)],
+                               i1 = c.mesh->indices[static_cast<size_t>(firstIndex + k + 1)],
+                               i2 = c.mesh->indices[static_cast<size_t>(firstIndex + k + 2)];
+                if (cullHere) {
+                    const Vec3 pa = glm::make_vec3(batchVertices[base + i0].pos),
+                               pb = glm::make_vec3(batchVertices[base + i1].pos),
+                               pd = glm::make_vec3(batchVertices[base + i2].pos);
+                    // Front faces wind clockwise seen from outside: their cross product points out.
+                    if (glm::dot(glm::cross(pb - pa, pd - pa), camPos - pa) < 0) continue;
+                }
+                batchIndices.insert(batchIndices.end(), {base + i0, base + i1, base + i2});
+            }
+        }
+        c.batchCount = static_cast<int>(batchIndices.size()) - c.batchFirst;
+    }
+}
+
 void Renderer::Impl::emitMesh(const MeshDraw& d, int pass, bool depthWrite) {
     GpuMesh* g = gpuMesh(*d.mesh);
     if (!g || d.sub >= static_cast<int>(g->subs.size()) || g->subs[static_cast<size_t>(d.sub)].second == 0)
         return;
-    const GLuint tex = gpuTexture(d.material->mainTexture);
+    const bool textured = d.material->mainTexture && d.material->mainTexture->width() > 0;
+    const GLuint tex = textured ? gpuTexture(d.material->mainTexture) : 0;
     const bool cull = d.material->shaderProperties().cull;
+    const int variant =
+        (textured ? kMeshTextured : 0) | (d.material->shaderProperties().smooth > 0.5f ? kMeshSmooth : 0);
     if (!cmds.empty()) {
         Cmd& last = cmds.back();
         if (last.kind == Cmd::Kind::Mesh && last.mesh == g && last.sub == d.sub && last.tex == tex &&
+            last.variant == variant &&
             last.cull == cull && last.blend == d.material->blend && last.pass == pass &&
             last.depthWrite == depthWrite && last.first + last.count == static_cast<int>(instances.size())) {
             addInstance(d);
@@ -632,6 +936,7 @@ void Renderer::Impl::emitMesh(const MeshDraw& d, int pass, bool depthWrite) {
     c.mesh = g;
     c.sub = d.sub;
     c.tex = tex;
+    c.variant = variant;
     c.first = static_cast<int>(instances.size());
     c.count = 1;
     c.blend = d.material->blend;
@@ -800,10 +1105,10 @@ void Renderer::Impl::emitElement(const Element& e, int pass, bool depthTest) {
             for (Vec3& v : c)
                 v += Vec3(snap.x, snap.y, 0);
         }
-        if (te->outline)
-            emitQuad(c, {0, 0, 1, 1}, premultiplied(t->outlineColor), te->outline, pass,
-                     BlendMode::Transparent, depthTest);
-        emitQuad(c, {0, 0, 1, 1}, premultiplied(t->color), te->fill, pass, BlendMode::Transparent, depthTest);
+        if (te->outlineTex)
+            emitQuad(c, te->outlineUv, premultiplied(t->outlineColor), te->outlineTex, pass, BlendMode::Transparent,
+                     depthTest);
+        emitQuad(c, te->fillUv, premultiplied(t->color), te->fillTex, pass, BlendMode::Transparent, depthTest);
         break;
     }
     case ElementKind::Particles: {
@@ -852,7 +1157,12 @@ void Renderer::Impl::buildCommands() {
         const uint64_t ta = a.material->mainTexture ? a.material->mainTexture->uid() : 0;
         const uint64_t tb = b.material->mainTexture ? b.material->mainTexture->uid() : 0;
         if (ta != tb) return ta < tb;
-        return a.material->shaderProperties().cull > b.material->shaderProperties().cull;
+        const bool sa = a.material->shaderProperties().smooth > 0.5f, sb = b.material->shaderProperties().smooth > 0.5f;
+        if (sa != sb) return sb;
+        const bool ca = a.material->shaderProperties().cull, cb = b.material->shaderProperties().cull;
+        if (ca != cb) return ca;
+        // Nearest first inside a batch: the depth test then spares the shading of what is hidden.
+        return a.depth < b.depth;
     });
     for (const MeshDraw& d : opaque)
         emitMesh(d, kWorldPass, true);
@@ -921,9 +1231,19 @@ void Renderer::Impl::execute() {
     glDepthFunc(GL_LEQUAL);
     stats.drawCalls = 0;
 
+    mergeSmallMeshes();
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(Instance)),
                  instances.data(), GL_STREAM_DRAW);
+    if (!batchVertices.empty()) {
+        glBindBuffer(GL_ARRAY_BUFFER, batchVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batchVertices.size() * sizeof(BatchVertex)),
+                     batchVertices.data(), GL_STREAM_DRAW);
+        glBindVertexArray(batchVao);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(batchIndices.size() * sizeof(uint32_t)),
+                     batchIndices.data(), GL_STREAM_DRAW);
+        glBindVertexArray(0);
+    }
     glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads.size() * sizeof(QuadVertex)), quads.data(),
                  GL_STREAM_DRAW);
@@ -956,25 +1276,24 @@ void Renderer::Impl::execute() {
         // The default sun: Euler (50, -30, 0), from above and behind the viewer's left shoulder.
         toLight = -glm::normalize(quatFromEuler({50, -30, 0}) * Vec3(0, 0, 1));
     }
-    glUseProgram(meshProgram);
-    glUniform1i(uMeshTex, 0);
-    glUniform3fv(uCamPos, 1, glm::value_ptr(camPos));
-    glUniform3fv(uToLight, 1, glm::value_ptr(toLight));
-    glUniform3f(uLightColor, lightColor.r * intensity, lightColor.g * intensity, lightColor.b * intensity);
-    glUniform3f(uAmbSky, ambSky.r, ambSky.g, ambSky.b);
-    glUniform3f(uAmbGround, ambGround.r, ambGround.g, ambGround.b);
-    glUniform3f(uFogColor, clear.r, clear.g, clear.b);
-    if (hasCamera && camera->fogEnd > camera->fogStart && camera->fogEnd > 0)
-        glUniform2f(uFog, camera->fogStart, 1.0f / (camera->fogEnd - camera->fogStart));
-    else
-        glUniform2f(uFog, 0, 0);
-    glUseProgram(quadProgram);
-    for (int i = 0; i < kQuadTextures; ++i)
-        glUniform1i(uQuadTex[i], i);
+    for (const MeshProgram& m : meshPrograms) {
+        glUseProgram(m.id);
+        glUniform1i(m.tex, 0);
+        glUniform3fv(m.camPos, 1, glm::value_ptr(camPos));
+        glUniform3fv(m.toLight, 1, glm::value_ptr(toLight));
+        glUniform3f(m.lightColor, lightColor.r * intensity, lightColor.g * intensity, lightColor.b * intensity);
+        glUniform3f(m.ambSky, ambSky.r, ambSky.g, ambSky.b);
+        glUniform3f(m.ambGround, ambGround.r, ambGround.g, ambGround.b);
+        glUniform3f(m.fogColor, clear.r, clear.g, clear.b);
+        if (hasCamera && camera->fogEnd > camera->fogStart && camera->fogEnd > 0)
+            glUniform2f(m.fog, camera->fogStart, 1.0f / (camera->fogEnd - camera->fogStart));
+        else
+            glUniform2f(m.fog, 0, 0);
+    }
     glActiveTexture(GL_TEXTURE0);
 
-    // The sky: one triangle at the far plane behind everything opaque, so the rasteriser shades
-    // only the pixels that show it.
+    // The sky: a grid at the far plane behind everything opaque, so the rasteriser shades only the
+    // pixels that show it.
     auto drawSky = [&] {
         if (!hasCamera || !camera->drawSky) return;
         glEnable(GL_DEPTH_TEST);
@@ -986,8 +1305,9 @@ void Renderer::Impl::execute() {
         glUniformMatrix4fv(uSkyInv, 1, GL_FALSE, glm::value_ptr(inv));
         glUniform3f(uSkyTop, camera->skyTop.r, camera->skyTop.g, camera->skyTop.b);
         glUniform3f(uSkyHorizon, camera->skyHorizon.r, camera->skyHorizon.g, camera->skyHorizon.b);
+        glUniform2f(uSkyCells, static_cast<float>(shaders::kSkyColumns), static_cast<float>(shaders::kSkyRows));
         glBindVertexArray(emptyVao);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glDrawArrays(GL_TRIANGLES, 0, shaders::kSkyColumns * shaders::kSkyRows * 6);
         ++stats.drawCalls;
     };
 
@@ -999,7 +1319,12 @@ void Renderer::Impl::execute() {
         programPass = pass;
         glUseProgram(p);
         const Mat4& vp = pass == kOverlayPass ? overlayProj : viewProj;
-        glUniformMatrix4fv(p == meshProgram ? uMeshViewProj : uQuadViewProj, 1, GL_FALSE, glm::value_ptr(vp));
+        GLint at = -1;
+        for (const QuadProgram& q : quadPrograms)
+            if (q.id == p) at = q.viewProj;
+        for (const MeshProgram& m : meshPrograms)
+            if (m.id == p) at = m.viewProj;
+        glUniformMatrix4fv(at, 1, GL_FALSE, glm::value_ptr(vp));
     };
     for (size_t ci = 0; ci <= cmds.size(); ++ci) {
         if (ci == skyAt) {
@@ -1041,8 +1366,15 @@ void Renderer::Impl::execute() {
                 glBindTexture(GL_TEXTURE_2D, c.quadTex[static_cast<size_t>(i)]);
             }
         }
-        if (c.kind == Cmd::Kind::Mesh) {
-            use(meshProgram, c.pass);
+        if (c.kind == Cmd::Kind::Mesh && c.batchFirst >= 0) {
+            use(meshPrograms[c.variant | kMeshBatched].id, c.pass);
+            glBindVertexArray(batchVao);
+            glDrawElements(GL_TRIANGLES, c.batchCount, GL_UNSIGNED_INT,
+                           reinterpret_cast<void*>(static_cast<size_t>(c.batchFirst) * sizeof(uint32_t)));
+            stats.triangles += static_cast<size_t>(c.mesh->subs[static_cast<size_t>(c.sub)].second / 3) *
+                               static_cast<size_t>(c.count);
+        } else if (c.kind == Cmd::Kind::Mesh) {
+            use(meshPrograms[c.variant].id, c.pass);
             glBindVertexArray(c.mesh->vao);
             glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
             const size_t base = static_cast<size_t>(c.first) * sizeof(Instance);
@@ -1055,7 +1387,10 @@ void Renderer::Impl::execute() {
                 reinterpret_cast<void*>(static_cast<size_t>(firstIndex) * sizeof(uint32_t)), c.count);
             stats.triangles += static_cast<size_t>(count / 3) * static_cast<size_t>(c.count);
         } else {
-            use(quadProgram, c.pass);
+            int k = 0;
+            while (k + 1 < kQuadPrograms && kQuadSlots[k] < c.quadTexCount)
+                ++k;
+            use(quadPrograms[k].id, c.pass);
             glBindVertexArray(quadVao);
             glDrawElements(GL_TRIANGLES, c.count * 6, GL_UNSIGNED_INT,
                            reinterpret_cast<void*>(static_cast<size_t>(c.first) * 6 * sizeof(uint32_t)));
@@ -1129,6 +1464,11 @@ void Renderer::Impl::draw() {
         glm::ortho(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height), -10000.0f, 10000.0f) *
         glm::scale(Mat4(1), Vec3(1, 1, -1));
     stats = {};
+    if (textAtlas.full) {
+        textAtlas.packer.clear();
+        ++textAtlas.generation;
+        textAtlas.full = false;
+    }
     collect();
     buildCommands();
     execute();

@@ -2,6 +2,8 @@
 // matching version line is put in front.
 #pragma once
 
+#include <string>
+
 namespace sm::shaders {
 
 inline constexpr const char* kPrologue = "#version 330 core\nprecision highp float;\n";
@@ -21,36 +23,64 @@ layout(location = 8) in vec4 iUvST;
 layout(location = 9) in vec4 iEmission;
 layout(location = 10) in vec4 iExtra;
 uniform mat4 uViewProj;
+// Only what the variant reads is interpolated: a software rasteriser sets up and interpolates every
+// output for every triangle and pixel.
 out vec3 vWorld;
+#ifdef SMOOTH
 out vec3 vNormal;
+#endif
+#ifdef TEXTURED
 out vec2 vUv;
-flat out vec4 vColor;
-flat out vec4 vEmission;
-flat out vec4 vExtra;
+#endif
+flat out vec4 vColor;    // premultiplied colour
+flat out vec4 vEmission; // emission, and 1 in w for unlit
+flat out vec2 vHeightFog; // height where the fog ends, 1 / the heights it fades over; 0 for none
 void main() {
+#ifdef BATCHED
+    // Merged small meshes come in world space, their texture tiling applied.
+    vec4 w = vec4(aPos, 1.0);
+#ifdef SMOOTH
+    vNormal = aNormal;
+#endif
+#ifdef TEXTURED
+    vUv = aUv;
+#endif
+#else
     mat4 m = mat4(iM0, iM1, iM2, iM3);
     vec4 w = m * vec4(aPos, 1.0);
-    vWorld = w.xyz;
+#ifdef SMOOTH
     mat3 a = mat3(m);
     // The cofactor matrix is the inverse transpose up to a factor: normals stay right under
     // non-uniform scale (stretched cylinders) without an inverse per vertex.
     mat3 cof = mat3(cross(a[1], a[2]), cross(a[2], a[0]), cross(a[0], a[1]));
     vNormal = cof * aNormal;
+#endif
+#ifdef TEXTURED
     vUv = aUv * iUvST.xy + iUvST.zw;
-    vColor = iColor;
-    vEmission = iEmission;
-    vExtra = iExtra;
+#endif
+#endif
+    vWorld = w.xyz;
+    vColor = vec4(iColor.rgb * iColor.a, iColor.a);
+    vEmission = vec4(iEmission.rgb, iExtra.w);
+    vHeightFog = iExtra.y > iExtra.x ? vec2(iExtra.x, 1.0 / (iExtra.y - iExtra.x)) : vec2(0.0);
     gl_Position = uViewProj * w;
 }
 )";
 
+// Compiled in variants (a software rasteriser runs every branch of a shader at every pixel):
+// TEXTURED samples the main texture, else the surface is its colour; SMOOTH interpolates the
+// normals, else each facet is flat; BATCHED takes merged meshes already in world space.
 inline constexpr const char* kMeshFragment = R"(
 in vec3 vWorld;
+#ifdef SMOOTH
 in vec3 vNormal;
+#endif
+#ifdef TEXTURED
 in vec2 vUv;
+#endif
 flat in vec4 vColor;
 flat in vec4 vEmission;
-flat in vec4 vExtra;
+flat in vec2 vHeightFog;
 uniform sampler2D uTex;
 uniform vec3 uCamPos;
 uniform vec3 uToLight;
@@ -61,14 +91,23 @@ uniform vec3 uFogColor;
 uniform vec2 uFog; // start, 1 / (end - start); 0 turns it off
 layout(location = 0) out vec4 oColor;
 void main() {
+#ifdef TEXTURED
     vec4 t = texture(uTex, vUv); // premultiplied
     float alpha = t.a * vColor.a;
-    vec3 albedo = t.rgb * vColor.rgb * vColor.a;
-    vec3 n = vExtra.z > 0.5 ? normalize(vNormal) : normalize(cross(dFdx(vWorld), dFdy(vWorld)));
+    vec3 albedo = t.rgb * vColor.rgb;
+#else
+    float alpha = vColor.a;
+    vec3 albedo = vColor.rgb;
+#endif
+#ifdef SMOOTH
+    vec3 n = normalize(vNormal);
+#else
+    vec3 n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
+#endif
     vec3 toCam = uCamPos - vWorld;
     if (dot(n, toCam) < 0.0) n = -n;
     vec3 c;
-    if (vExtra.w > 0.5) {
+    if (vEmission.w > 0.5) {
         c = albedo;
     } else {
         float ndl = max(dot(n, uToLight), 0.0);
@@ -78,7 +117,7 @@ void main() {
     c += vEmission.rgb * alpha;
     float f = 0.0;
     if (uFog.y > 0.0) f = clamp((length(toCam) - uFog.x) * uFog.y, 0.0, 1.0);
-    if (vExtra.y > vExtra.x) f = max(f, 1.0 - clamp((vWorld.y - vExtra.x) / (vExtra.y - vExtra.x), 0.0, 1.0));
+    if (vHeightFog.y > 0.0) f = max(f, 1.0 - clamp((vWorld.y - vHeightFog.x) * vHeightFog.y, 0.0, 1.0));
     oColor = vec4(mix(c, uFogColor * alpha, f), alpha);
 }
 )";
@@ -102,61 +141,53 @@ void main() {
 }
 )";
 
-inline constexpr const char* kQuadFragment = R"(
-in vec2 vUv;
-in vec4 vColor;
-flat in int vSlot;
-uniform sampler2D uTex0;
-uniform sampler2D uTex1;
-uniform sampler2D uTex2;
-uniform sampler2D uTex3;
-uniform sampler2D uTex4;
-uniform sampler2D uTex5;
-uniform sampler2D uTex6;
-uniform sampler2D uTex7;
-layout(location = 0) out vec4 oColor;
-void main() {
-    // Gradients taken outside the branches keep mipmapped sampling well defined inside them.
-    vec2 dx = dFdx(vUv), dy = dFdy(vUv);
-    vec4 t;
-    if (vSlot == 0) t = textureGrad(uTex0, vUv, dx, dy);
-    else if (vSlot == 1) t = textureGrad(uTex1, vUv, dx, dy);
-    else if (vSlot == 2) t = textureGrad(uTex2, vUv, dx, dy);
-    else if (vSlot == 3) t = textureGrad(uTex3, vUv, dx, dy);
-    else if (vSlot == 4) t = textureGrad(uTex4, vUv, dx, dy);
-    else if (vSlot == 5) t = textureGrad(uTex5, vUv, dx, dy);
-    else if (vSlot == 6) t = textureGrad(uTex6, vUv, dx, dy);
-    else t = textureGrad(uTex7, vUv, dx, dy);
-    oColor = t * vColor;
+// The fragment shader for quads of up to `slots` textures. Every slot is sampled and the vertex's
+// one kept: outside any branch the implicit gradients hold for mipmapped sampling, and a software
+// rasteriser would run each branch anyway.
+inline std::string quadFragment(int slots) {
+    std::string s = "in vec2 vUv;\nin vec4 vColor;\nflat in int vSlot;\n";
+    for (int i = 0; i < slots; ++i)
+        s += "uniform sampler2D uTex" + std::to_string(i) + ";\n";
+    s += "layout(location = 0) out vec4 oColor;\nvoid main() {\n    vec4 t = texture(uTex0, vUv);\n";
+    for (int i = 1; i < slots; ++i)
+        s += "    vec4 t" + std::to_string(i) + " = texture(uTex" + std::to_string(i) + ", vUv);\n    if (vSlot == " +
+             std::to_string(i) + ") t = t" + std::to_string(i) + ";\n";
+    s += "    oColor = t * vColor;\n}\n";
+    return s;
 }
-)";
 
-// The sky: one triangle over the screen at the far plane, coloured by the height of the view ray.
-// The ray's direction is affine across the screen for a perspective view, so the vertices work it
-// out and the pixels only normalise it.
+// The sky: a grid of kSkyColumns x kSkyRows cells over the screen at the far plane, coloured by
+// the height of the view ray at its corners. The gradient is smooth, so the pixels only blend the
+// corners' colours: a software rasteriser shades the sky at a fraction of the cost of working out
+// each pixel's ray.
+inline constexpr int kSkyColumns = 8, kSkyRows = 32;
 inline constexpr const char* kSkyVertex = R"(
 uniform mat4 uInvViewProj;
-out vec3 vDir;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform vec2 uCells;
+out vec3 vColor;
 void main() {
-    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    // Two triangles a cell: corners (0,0) (1,0) (1,1), (0,0) (1,1) (0,1).
+    int cell = gl_VertexID / 6, corner = gl_VertexID % 6;
+    int cx = cell % int(uCells.x), cy = cell / int(uCells.x);
+    int dx = (corner == 1 || corner == 2 || corner == 4) ? 1 : 0;
+    int dy = (corner == 2 || corner == 4 || corner == 5) ? 1 : 0;
+    vec2 p = vec2(float(cx + dx), float(cy + dy)) / uCells * 2.0 - 1.0;
     vec4 a = uInvViewProj * vec4(p, -1.0, 1.0);
     vec4 b = uInvViewProj * vec4(p, 1.0, 1.0);
-    vDir = b.xyz / b.w - a.xyz / a.w;
+    vec3 d = normalize(b.xyz / b.w - a.xyz / a.w);
+    if (d.y >= 0.0) vColor = mix(uHorizon, uTop, pow(clamp(d.y, 0.0, 1.0), 0.6));
+    else vColor = uHorizon * (1.0 - 0.12 * min(-d.y * 4.0, 1.0));
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 inline constexpr const char* kSkyFragment = R"(
-in vec3 vDir;
-uniform vec3 uTop;
-uniform vec3 uHorizon;
+in vec3 vColor;
 layout(location = 0) out vec4 oColor;
 void main() {
-    vec3 d = normalize(vDir);
-    vec3 c;
-    if (d.y >= 0.0) c = mix(uHorizon, uTop, pow(clamp(d.y, 0.0, 1.0), 0.6));
-    else c = uHorizon * (1.0 - 0.12 * min(-d.y * 4.0, 1.0));
-    oColor = vec4(c, 1.0);
+    oColor = vec4(vColor, 1.0);
 }
 )";
 

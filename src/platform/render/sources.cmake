@@ -12,6 +12,7 @@ list(APPEND PLATFORM_SOURCES
     render/png_io.cpp
     render/render_types.cpp
     render/renderer.cpp
+    render/shelf_packer.cpp
     render/text_raster.cpp
     render/texture.cpp
     render/window.cpp

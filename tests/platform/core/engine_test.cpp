@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 namespace sm::test {
 namespace {
 
@@ -197,6 +200,73 @@ TEST_F(EngineTest, InactiveObjectsGetNoHooksUntilFirstActivated) {
     EXPECT_TRUE(take().empty());
     o->setActive(true);
     EXPECT_EQ(take(), (std::vector<std::string>{"o.create", "o.enable"}));
+}
+
+// The engine looks for behaviours to start only after something may have readied one; each way of
+// becoming ready after frames of nothing happening still gets the first-frame hook at the next frame.
+TEST_F(EngineTest, ABehaviourReadiedAfterQuietFramesStartsAtTheNextFrame) {
+    struct Case {
+        const char* why;
+        std::function<void(SceneObject&, Recorder&)> before; // leaves it not ready
+        std::function<void(SceneObject&, Recorder&)> ready;
+    };
+    const Case cases[] = {
+        {"its object is activated", [](SceneObject& o, Recorder&) { o.setActive(false); },
+         [](SceneObject& o, Recorder&) { o.setActive(true); }},
+        {"its parent is activated",
+         [&](SceneObject& o, Recorder&) { o.transform().parent()->object().setActive(false); },
+         [&](SceneObject& o, Recorder&) { o.transform().parent()->object().setActive(true); }},
+        {"it is enabled", [](SceneObject&, Recorder& r) { r.setEnabled(false); },
+         [](SceneObject&, Recorder& r) { r.setEnabled(true); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        SceneObject* parent = engine.createObject("parent");
+        Recorder* r = make("late", &parent->transform());
+        c.before(r->object(), *r);
+        engine.runFrames(5);
+        take();
+        c.ready(r->object(), *r);
+        take();
+        engine.runFrame();
+        const auto j = take();
+        ASSERT_FALSE(j.empty());
+        EXPECT_EQ(j[0], "late.first");
+        engine.destroy(parent);
+        engine.runFrame();
+        take();
+    }
+    // A copy of a template, made after quiet frames, starts too; the template never does.
+    SceneObject* tpl = engine.createObject("tpl");
+    tpl->addBehaviour<Recorder>()->label = "tpl";
+    engine.makeTemplate(*tpl);
+    engine.runFrames(5);
+    take();
+    SceneObject* copy = engine.instantiate(*tpl);
+    copy->getBehaviour<Recorder>()->label = "copy";
+    take();
+    engine.runFrame();
+    const auto j = take();
+    ASSERT_FALSE(j.empty());
+    EXPECT_EQ(j[0], "copy.first");
+    EXPECT_EQ(std::count(j.begin(), j.end(), "tpl.first"), 0);
+}
+
+// A class that leaves a tick to the base is passed over from then on; its other ticks still run.
+struct OnlyLate : Behaviour {
+    int late = 0;
+    void lateTick() override { ++late; }
+};
+TEST_F(EngineTest, TicksAClassDoesNotOverrideArePassedOverAndTheOthersStillRun) {
+    auto* only = engine.createObject("only")->addBehaviour<OnlyLate>();
+    Recorder* all = make("all");
+    engine.runFrames(10);
+    EXPECT_EQ(only->late, 10);
+    const auto j = take();
+    EXPECT_EQ(std::count(j.begin(), j.end(), "all.frame"), 10);
+    EXPECT_EQ(std::count(j.begin(), j.end(), "all.late"), 10);
+    EXPECT_EQ(std::count(j.begin(), j.end(), "all.physics"), static_cast<long>(Time::physicsStepCount()));
+    (void)all;
 }
 
 TEST_F(EngineTest, MainThreadCallbacksWaitForTheirDelay) {

@@ -8,6 +8,7 @@
 #include "platform/render/sprite_renderer.h"
 #include "platform/time.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace sm::test {
@@ -44,23 +45,30 @@ TEST_F(OffscreenTest, WorldAxesLandOnScreenAsTheConventionsSay) {
 }
 
 TEST_F(OffscreenTest, BackFacesAreCulledUnlessTheMaterialDrawsBothSides) {
-    // A quad faces -z, toward a camera looking along +z; turned half round it shows its back.
+    // A quad faces -z, toward a camera looking along +z; turned half round it shows its back. Six
+    // copies of a small mesh are merged on the CPU, which leaves the back faces out itself.
     struct Case {
         float turnDegrees;
         float cull;
+        int copies;
         bool visible;
         const char* why;
     };
-    for (const Case& c :
-         {Case{0, 2, true, "front face toward the camera"}, Case{180, 2, false, "back face culled"},
-          Case{180, 0, true, "two-sided material shows the back"}}) {
+    for (const Case& c : {Case{0, 2, 1, true, "front face toward the camera"},
+                          Case{180, 2, 1, false, "back face culled"},
+                          Case{180, 0, 1, true, "two-sided material shows the back"},
+                          Case{0, 2, 6, true, "merged copies: front faces kept"},
+                          Case{180, 2, 6, false, "merged copies: back faces culled"},
+                          Case{180, 0, 6, true, "merged copies: two-sided material shows the back"}}) {
         SCOPED_TRACE(c.why);
         SetUp();
         addCamera();
         auto m = flatColour({1, 0, 0, 1});
         m->setFloat("_Cull", c.cull);
-        SceneObject* q = addShape("quad", {0, 0, 3}, Vec3(2), m);
-        q->transform().setLocalEulerAngles({0, c.turnDegrees, 0});
+        for (int i = 0; i < c.copies; ++i) {
+            SceneObject* q = addShape("quad", {static_cast<float>(i - c.copies / 2) * 2.0f, 0, 3}, Vec3(2), m);
+            q->transform().setLocalEulerAngles({0, c.turnDegrees, 0});
+        }
         frame();
         EXPECT_EQ(near(centre(), kRed), c.visible) << centre();
     }
@@ -269,6 +277,52 @@ TEST_F(OffscreenTest, TextDrawsItsGlyphsInsideItsBoxOnTheAlignedSide) {
         const float mid = ink ? sumX / static_cast<float>(ink) : 0;
         EXPECT_GT(mid, c.minX);
         EXPECT_LT(mid, c.maxX);
+    }
+}
+
+// Labels share one texture; one that changes every frame fills it up, and it starts over. Through
+// that, the steady label keeps exactly its glyphs and the changing one draws in its own box.
+TEST_F(OffscreenTest, LabelsKeepTheirGlyphsWhileTheSharedTextTextureStartsOver) {
+    SceneObject* canvas = addCanvas(CanvasMode::Overlay);
+    auto label = [&](const char* text, Color colour, float y, float fontSize) {
+        SceneObject* o = m_engine->createObject("Label", &canvas->transform());
+        o->transform().setLocalPosition({0, y, 0});
+        Text* t = o->addBehaviour<Text>();
+        t->text = text;
+        t->color = colour;
+        t->fontSize = fontSize;
+        t->size = {700, 360};
+        return t;
+    };
+    label("STAY", {0, 1, 0, 1}, 400, 100);
+    Text* changing = label("0", {1, 0, 0, 1}, -200, 300);
+    Input& in = m_engine->input();
+    auto greenInk = [&] {
+        std::vector<bool> ink(static_cast<size_t>(m_w * m_h));
+        for (int y = 0; y < m_h; ++y)
+            for (int x = 0; x < m_w; ++x)
+                ink[static_cast<size_t>(y * m_w + x)] = at({x + 0.5f, y + 0.5f}).g > 128;
+        return ink;
+    };
+    frame();
+    const std::vector<bool> steady = greenInk();
+    ASSERT_GT(std::count(steady.begin(), steady.end(), true), 200);
+    // A new 190-pixel label every frame: some fifty are more than the texture holds.
+    for (int i = 1; i <= 80; ++i) {
+        changing->text = std::to_string(100 + i);
+        frame();
+        SCOPED_TRACE("frame " + std::to_string(i));
+        ASSERT_TRUE(greenInk() == steady) << "the steady label changed";
+        int inside = 0, outside = 0;
+        for (int y = 0; y < m_h; ++y)
+            for (int x = 0; x < m_w; ++x) {
+                const Rgb p = at({x + 0.5f, y + 0.5f});
+                if (p.r < 128 || p.g > 100) continue;
+                const Vec2 c = in.pixelToCanvas({x + 0.5f, y + 0.5f});
+                (std::abs(c.x) <= 352 && std::abs(c.y + 200) <= 182 ? inside : outside)++;
+            }
+        ASSERT_GT(inside, 2000) << "the changing label";
+        ASSERT_EQ(outside, 0);
     }
 }
 
