@@ -55,8 +55,11 @@ TEST_P(LevelSolution, WinsItsLevel) {
     capture(bin + " profile set level int " + std::to_string(level) + " --profile " + profile, status);
     ASSERT_EQ(status, 0);
     const std::string script = std::string(TEST_LEVELS_DIR) + "/" + solution.name + ".script";
-    // 40 s of game time: the preview, the drawing and the longest drive.
-    const std::string run = capture(bin + " --headless --seed 1 --frames 2400 --script " + script + " --profile " + profile, status);
+    // At most 40 s of game time (the preview, the drawing and the longest drive), ending 1.5 s after
+    // the finish: the win panel, which saves the level, opens within a second.
+    const std::string run = capture(bin + " --headless --seed 1 --frames 2400 --quit-after-win 1.5 --script " + script +
+                                        " --profile " + profile,
+                                    status);
     ASSERT_EQ(status, 0) << run;
     const std::string events = capture(bin + " events --profile " + profile, status);
     EXPECT_NE(events.find("progression complete int level " + std::to_string(level)), std::string::npos) << events;
