@@ -32,3 +32,20 @@ def zoom_zone(x, y, radius=25, name=None):
     """The play camera frames the car and this point together while the car is within `radius`."""
     return {"template": "world_zoom_zone", "name": name or f"zoom_{next(_ids)}", "position": [x, y, LANE_Z],
             "override": {"ZoomObject": {"triggerRad": radius}}}
+
+
+def coin(x, y, name=None):
+    """A coin with its centre at world (x, y): over a raised road or along a flight line."""
+    return {"template": "world_coin", "name": name or f"coin_{next(_ids)}", "position": [x, y, LANE_Z],
+            "rotation": [270, 0, 0]}
+
+
+def crate(x, y, name=None):
+    """A crate with its centre at world (x, y)."""
+    return {"template": "world_crate", "name": name or f"crate_{next(_ids)}", "position": [x, y, LANE_Z]}
+
+
+def crate_wall(x, road_top, name, high=3):
+    """`high` crates stacked across the lane at x on road whose top is at `road_top`, named
+    name_1 upwards: the glove's target."""
+    return [crate(x, road_top + 0.5 + k, f"{name}_{k + 1}") for k in range(high)]

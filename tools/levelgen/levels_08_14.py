@@ -17,19 +17,17 @@ BUTTON_Y = -440
 
 def coins(xs, y):
     """Coins over a stretch whose road lies at `y` (the table's "coins" stand over road at y 0)."""
-    return [{"template": "world_coin", "name": f"coin_at_{x:g}", "position": [x, y + TOP + 0.75, features.LANE_Z],
-             "rotation": [270, 0, 0]} for x in xs]
+    return [features.coin(x, y + TOP + 0.75, f"coin_at_{x:g}") for x in xs]
 
 
 def coins_in_the_air(points):
     """Coins at world points (x, y) along a flight line."""
-    return [{"template": "world_coin", "name": f"coin_at_{x:g}", "position": [x, y, features.LANE_Z],
-             "rotation": [270, 0, 0]} for x, y in points]
+    return [features.coin(x, y, f"coin_at_{x:g}") for x, y in points]
 
 
 def crate(x, y):
     """A crate on road at `y`."""
-    return {"template": "world_crate", "name": f"crate_at_{x:g}", "position": [x, y + TOP + 0.5, features.LANE_Z]}
+    return features.crate(x, y + TOP + 0.5, f"crate_at_{x:g}")
 
 
 def track_8(road):

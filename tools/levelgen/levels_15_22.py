@@ -125,13 +125,12 @@ def track_18(road):
 
 def coin(x, y, name):
     """A coin at any height (the track's "coins" stand on the flat road), for a line through the air."""
-    return {"template": "world_coin", "name": name, "position": [x, y, 4], "rotation": [270, 0, 0]}
+    return features.coin(x, y, name)
 
 
 def crate_wall(x, road_y, name, high=3):
     """A wall of `high` crates standing at x on flat road laid at height `road_y` (levels with "walls")."""
-    return [{"template": "world_crate", "name": f"{name}_{k + 1}", "position": [x, road_y + TOP + 0.5 + k, 4]}
-            for k in range(high)]
+    return features.crate_wall(x, road_y + TOP, name, high)
 
 
 def track_19(road):

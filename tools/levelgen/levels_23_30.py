@@ -16,8 +16,7 @@ CASE_Y = -300
 
 def coin(x, y):
     """A coin floating at world (x, y): y is the height of its centre."""
-    return {"template": "world_coin", "name": f"coin_at_{x:g}_{y:g}", "position": [x, y, 4],
-            "rotation": [270, 0, 0]}
+    return features.coin(x, y, f"coin_at_{x:g}_{y:g}")
 
 
 def coins_over(road_y, xs, lift=0.75):
@@ -67,8 +66,7 @@ def saw_gate(x, road_y, clearance=1.6, up_to=12.0):
 
 def wall(x, road_y, high=3):
     """A crate wall `high` crates tall across the road at x (the glove's target)."""
-    return [{"template": "world_crate", "name": f"wall_at_{x:g}_{k + 1}",
-             "position": [x, road_y + TOP + 0.5 + k, 4]} for k in range(high)]
+    return features.crate_wall(x, road_y + TOP, f"wall_at_{x:g}", high)
 
 
 # ---------------------------------------------------------------------------------------------- tracks
