@@ -30,7 +30,9 @@ launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 preset="${FUZZ_PRESET:-fuzz}"
 [[ "$preset" == fuzz || "$preset" == sanitize ]] || { echo "fuzz: FUZZ_PRESET must be fuzz or sanitize" >&2; exit 2; }
-cmake --preset "$preset" "${launcher[@]}" >/dev/null
+# Configured once: configuring again with other options (the compiler launcher) would make the
+# build compile everything again.
+[[ -f "build/$preset/CMakeCache.txt" ]] || cmake --preset "$preset" "${launcher[@]}" >/dev/null
 cmake --build --preset "$preset" -j"${FUZZ_BUILD_JOBS:-$(nproc)}" --target sketchmobile "${all[@]}" >/dev/null
 
 out="build/$preset"
