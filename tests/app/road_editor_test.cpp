@@ -3,6 +3,7 @@
 // untouched.
 #include "world/road_track.h"
 
+#include "support/run_binary.h"
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -16,18 +17,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string capture(const std::string& cmd, int& status) {
-    std::string out;
-    FILE* p = ::popen((cmd + " 2>&1").c_str(), "r");
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0)
-        out.append(buf.data(), n);
-    const int st = ::pclose(p);
-    status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return out;
-}
 
 std::string slurp(const fs::path& p) {
     std::ifstream in(p);

@@ -1,8 +1,7 @@
 // The workshop played through the real binary: from the draw screen of level 5, open the workshop,
 // buy two wheels, merge them, equip the level-2 wheel and close the workshop; the profile shows the
 // board and the equipped level the case bar now hands out.
-#include <array>
-#include <cstdio>
+#include "support/run_binary.h"
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
@@ -14,17 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string run(const std::string& cmd, int& status) {
-    std::string out;
-    FILE* p = ::popen((cmd + " 2>&1").c_str(), "r");
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-    const int st = ::pclose(p);
-    status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return out;
-}
-
 TEST(WorkshopTour, BuyMergeEquipAndTheCaseBarFollows) {
     const fs::path dir = fs::path(::testing::TempDir()) / ("workshop_tour_" + std::to_string(::getpid()));
     fs::remove_all(dir);
@@ -33,16 +21,16 @@ TEST(WorkshopTour, BuyMergeEquipAndTheCaseBarFollows) {
     const std::string bin = SKETCHMOBILE_BINARY;
     int status = 0;
     for (const char* kv : {"level int 5", "money int 200", "workshopBuy int 1", "tool_2_Available int 0"}) {
-        run(bin + " profile set " + kv + " --profile " + profile, status);
+        capture(bin + " profile set " + kv + " --profile " + profile, status);
         ASSERT_EQ(status, 0);
     }
     const std::string script = std::string(TEST_WORKSHOP_DIR) + "/workshop_tour.script";
-    const std::string out = run("cd " + dir.string() + " && " + bin + " --headless --seed 1 --frames 760 --script " +
+    const std::string out = capture("cd " + dir.string() + " && " + bin + " --headless --seed 1 --frames 760 --script " +
                                     script + " --profile " + profile,
                                 status);
     ASSERT_EQ(status, 0) << out;
     std::map<std::string, std::string> keys;
-    std::istringstream dump(run(bin + " profile dump --profile " + profile, status));
+    std::istringstream dump(capture(bin + " profile dump --profile " + profile, status));
     for (std::string line; std::getline(dump, line);) {
         std::istringstream row(line);
         std::string key, kind, value;

@@ -1,5 +1,6 @@
 // The shop and the wheel played as a person would: the real binary, headless, driven by the input
 // scripts beside this file, on a prepared profile; the scripts' screenshots land in a scratch folder.
+#include "support/run_binary.h"
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -23,15 +24,7 @@ struct GameRun {
     ~GameRun() { fs::remove_all(dir); }
     // Runs the binary in the scratch folder; the output on failure.
     std::string game(const std::string& args, int& status) const {
-        std::string out;
-        const std::string cmd = "cd " + dir.string() + " && " + SKETCHMOBILE_BINARY + " " + args + " --profile " + profile + " 2>&1";
-        FILE* p = ::popen(cmd.c_str(), "r");
-        std::array<char, 4096> buf{};
-        size_t n;
-        while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-        const int st = ::pclose(p);
-        status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-        return out;
+        return capture("cd " + dir.string() + " && " + SKETCHMOBILE_BINARY + " " + args + " --profile " + profile, status);
     }
     void set(const std::string& key, long long value) const {
         int status = 0;

@@ -6,13 +6,9 @@ Each track function lays its road on a make_levels.Road and returns what stands 
 levelgen.first_levels and levelgen.features).
 """
 from levelgen import features
-from levelgen.solution import Script, START, WHEEL_BUTTON
+from levelgen.solution import build
 
 TOP = 0.25          # the road's top where it is flat, above the road's y
-CASE_X = [-240, -80, 80, 240]
-CASE_Y = -300
-BUTTON_X = [-210, -70, 70, 210]
-BUTTON_Y = -440
 
 
 def coins(xs, y):
@@ -227,28 +223,8 @@ def play(body, wheels, gadgets=(), driver=(1, (0, 10)), taps=(), start=8.0, wait
     """A script that draws `body` (a list of points, one stroke), drags a wheel from the first case to
     each point of `wheels`, each (case, point) of `gadgets` and the driver, starts, switches the
     wheels on `wait` seconds later and then taps (button index, seconds after the wheels) in order."""
-    s = Script(start)
-    s.at(0, f"down {body[0][0]} {body[0][1]}")
-    for a, b in zip(body, body[1:]):
-        steps = max(2, int(max(abs(b[0] - a[0]), abs(b[1] - a[1])) / 12))
-        for i in range(1, steps + 1):
-            s.at(0.02, f"move {a[0] + (b[0] - a[0]) * i / steps:.1f} {a[1] + (b[1] - a[1]) * i / steps:.1f}")
-    s.at(0.05, f"up {body[-1][0]} {body[-1][1]}")
-    s.t += 0.2
-    for w in wheels:
-        s.stroke((CASE_X[0], CASE_Y), w, steps=15)
-    for case, at in gadgets:
-        s.stroke((CASE_X[case], CASE_Y), at, steps=15)
-    case, at = driver
-    s.stroke((CASE_X[case], CASE_Y), at, steps=15)
-    s.tap(START)
-    s.t += 0.3 + wait
-    s.tap(WHEEL_BUTTON)
-    on = s.t
-    for button, when in taps:
-        s.t = max(s.t, on + when)
-        s.tap((BUTTON_X[button], BUTTON_Y))
-    return s
+    return build([body], lambda a, b, _: max(2, int(max(abs(b[0] - a[0]), abs(b[1] - a[1])) / 12)), wheels,
+                 gadgets, driver, taps, start, wait)
 
 
 FLAT = [(-220, -60), (220, -60)]

@@ -8,7 +8,7 @@ levelgen.features).
 import math
 
 from levelgen import features
-from levelgen.solution import CASE_WHEEL, START, WHEEL_BUTTON, Script
+from levelgen import solution
 
 TOP = 0.25  # the road's top where it is flat, above road.y
 
@@ -243,44 +243,16 @@ def track_22(road):
 
 # Where the cases and the in-play buttons stand: the cases in a row on the drawing screen, one
 # in-play button per gadget case (wheels first) in the row below.
-CASES = [CASE_WHEEL, (-80, -300), (80, -300), (240, -300)]
-BUTTONS = [WHEEL_BUTTON, (-70, -440), (70, -440), (210, -440)]
 WHEELS = [(-190, -75), (190, -75)]
-
-
-def polyline(s, points, step=11.0):
-    """One stroke through the points, the finger moving about `step` drawing units a move."""
-    s.at(0, f"down {points[0][0]} {points[0][1]}")
-    for a, b in zip(points, points[1:]):
-        n = max(1, round(((b[0] - a[0]) ** 2 + (b[1] - a[1]) ** 2) ** 0.5 / step))
-        for i in range(1, n + 1):
-            s.at(0.02, f"move {a[0] + (b[0] - a[0]) * i / n:.1f} {a[1] + (b[1] - a[1]) * i / n:.1f}")
-    s.at(0.05, f"up {points[-1][0]} {points[-1][1]}")
-    s.t += 0.2
 
 
 def build(body, gadgets, taps, wheels=WHEELS, driver=(0, 10), start=8.0):
     """A run: the body stroke(s), the wheels, each gadget (case index, place on the body), the driver
     (from the first case after the gadgets), start, wheels on, then each tap (button index, seconds
     after the wheels went on)."""
-    s = Script(start)
-    for stroke in body:
-        polyline(s, stroke)
-    for w in wheels:
-        s.stroke(CASES[0], w, steps=15)
-    used = {0}
-    for case, at in gadgets:
-        s.stroke(CASES[case], at, steps=15)
-        used.add(case)
-    s.stroke(CASES[max(used) + 1], driver, steps=15)
-    s.tap(START)
-    s.t += 0.3
-    s.tap(BUTTONS[0])
-    on = s.t
-    for button, when in sorted(taps, key=lambda tap: tap[1]):
-        s.t = max(s.t, on + when)
-        s.tap(BUTTONS[button])
-    return s
+    used = {0} | {case for case, _ in gadgets}
+    return solution.build(body, lambda a, b, _: max(1, round(((b[0] - a[0]) ** 2 + (b[1] - a[1]) ** 2) ** 0.5 / 11.0)),
+                          wheels, gadgets, (max(used) + 1, driver), sorted(taps, key=lambda tap: tap[1]), start)
 
 
 FLAT = [[(-220, -60), (220, -60)]]

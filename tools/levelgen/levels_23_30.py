@@ -6,12 +6,10 @@ levelgen.features). Coins and crate walls on raised or lowered road are placed a
 the road's own height, since the level's plain coin and crate lists stand on the ground level.
 """
 from levelgen import features
-from levelgen.solution import CASE_WHEEL, START, WHEEL_BUTTON, Script
+from levelgen.solution import build
 
 TOP = 0.25          # the road's top above a tile's own y, where the road is flat
 POLE_Z = 7.0        # behind the road: the poles that hold the saws up never touch the car
-CASE_X = [-240, -80, 80, 240]
-CASE_Y = -300
 
 
 def coin(x, y):
@@ -292,42 +290,12 @@ LEVELS = {
 
 # ------------------------------------------------------------------------------------------- solutions
 
-def button(k):
-    """The k-th in-play button: one per placed gadget kind, in the order of the cases."""
-    return (-210 + 140 * k, -440)
-
-
-def polyline(s, points, moves=40):
-    """One stroke of the finger through `points`, about `moves` moves in all (as long as a straight one)."""
-    steps = max(8, moves // (len(points) - 1))
-    s.at(0, f"down {points[0][0]} {points[0][1]}")
-    for a, b in zip(points, points[1:]):
-        for i in range(1, steps + 1):
-            s.at(0.02, f"move {a[0] + (b[0] - a[0]) * i / steps:.1f} {a[1] + (b[1] - a[1]) * i / steps:.1f}")
-    s.at(0.05, f"up {points[-1][0]} {points[-1][1]}")
-    s.t += 0.2
-
-
 def play(cases, body, wheels, gadgets, driver, taps, start=8.0):
     """Draws `body` (a list of strokes, each a list of points), drags the wheels, the gadgets ((case index, point)) and the
     driver on, starts, switches the wheels on, then taps in-play buttons at `taps` ((seconds after
     the wheels went on, button index)); button 0 is the wheels'."""
-    s = Script(start)
-    for line in body:
-        polyline(s, line)
-    for p in wheels:
-        s.stroke(CASE_WHEEL, p, steps=15)
-    for case, p in gadgets:
-        s.stroke((CASE_X[case], CASE_Y), p, steps=15)
-    s.stroke((CASE_X[driver[0]], CASE_Y), driver[1], steps=15)
-    s.tap(START)
-    s.t += 0.3
-    s.tap(WHEEL_BUTTON)
-    on = s.t
-    for when, k in sorted(taps):
-        s.t = max(s.t, on + when)
-        s.tap(button(k))
-    return s
+    return build(body, lambda a, b, points: max(8, 40 // (len(points) - 1)), wheels, gadgets, driver,
+                 [(k, when) for when, k in sorted(taps)], start)
 
 
 def punches(t, n, button_index, every=0.3):

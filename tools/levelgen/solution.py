@@ -81,3 +81,44 @@ def gadget_solution(g, shots=None, start=8.0):
     return s
 
 
+
+
+# The case bar's cases and the in-play buttons (one per placed gadget kind, the wheels' first), in
+# canvas units.
+CASES = [(-240, -300), (-80, -300), (80, -300), (240, -300)]
+BUTTONS = [(-210, -440), (-70, -440), (70, -440), (210, -440)]
+
+
+def stroke_through(s, points, moves):
+    """One stroke of the finger through `points`; `moves(a, b, points)` is how many moves the segment
+    from a to b takes."""
+    s.at(0, f"down {points[0][0]} {points[0][1]}")
+    for a, b in zip(points, points[1:]):
+        n = moves(a, b, points)
+        for i in range(1, n + 1):
+            s.at(0.02, f"move {a[0] + (b[0] - a[0]) * i / n:.1f} {a[1] + (b[1] - a[1]) * i / n:.1f}")
+    s.at(0.05, f"up {points[-1][0]} {points[-1][1]}")
+    s.t += 0.2
+
+
+def build(strokes, moves, wheels, gadgets, driver, taps, start=8.0, wait=0.0):
+    """A whole run: the body's strokes (point lists), a wheel dragged from the first case to each
+    point of `wheels`, each gadget (case index, point) and the driver (case index, point) dragged
+    on; start, the wheels switched on `wait` seconds later, then the taps (button index, seconds
+    after the wheels went on), in the order given."""
+    s = Script(start)
+    for points in strokes:
+        stroke_through(s, points, moves)
+    for w in wheels:
+        s.stroke(CASES[0], w, steps=15)
+    for case, at in gadgets:
+        s.stroke(CASES[case], at, steps=15)
+    s.stroke(CASES[driver[0]], driver[1], steps=15)
+    s.tap(START)
+    s.t += 0.3 + wait
+    s.tap(BUTTONS[0])
+    on = s.t
+    for button, when in taps:
+        s.t = max(s.t, on + when)
+        s.tap(BUTTONS[button])
+    return s
