@@ -46,10 +46,8 @@ TEST_P(LevelSolution, WinsItsLevel) {
     const Solution& solution = GetParam();
     const int level = solution.level;
     ASSERT_GT(level, 0) << solution.name;
-    const fs::path dir = fs::path(::testing::TempDir()) / ("solution_" + std::to_string(::getpid()) + "_" + solution.name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    const std::string profile = (dir / "p.db").string();
+    const Scratch scratch("solution_" + solution.name);
+    const std::string profile = scratch.profile();
     const std::string bin = SKETCHMOBILE_BINARY;
     int status = 0;
     capture(bin + " profile set level int " + std::to_string(level) + " --profile " + profile, status);
@@ -75,7 +73,6 @@ TEST_P(LevelSolution, WinsItsLevel) {
     }
     EXPECT_LT(at, events.find("progression complete int level " + std::to_string(level)));
     EXPECT_EQ(events.find(" step10"), std::string::npos);
-    fs::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, LevelSolution, ::testing::ValuesIn(solutions()),
@@ -87,9 +84,8 @@ class GadgetLevel : public ::testing::TestWithParam<int> {};
 
 TEST_P(GadgetLevel, IsLostWithoutTheGadget) {
     const int level = GetParam();
-    const fs::path dir = fs::path(::testing::TempDir()) / ("nogadget_" + std::to_string(::getpid()) + "_" + std::to_string(level));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const Scratch scratch("nogadget_" + std::to_string(level));
+    const fs::path& dir = scratch.dir;
     // The solution without the presses on the gadget's in-play button (the second one, at x -70).
     std::ifstream in(std::string(TEST_LEVELS_DIR) + "/level_" + std::to_string(level) + ".script");
     std::ofstream out(dir / "script");
@@ -112,7 +108,6 @@ TEST_P(GadgetLevel, IsLostWithoutTheGadget) {
     ASSERT_EQ(status, 0);
     const std::string events = capture(bin + " events --profile " + profile, status);
     EXPECT_EQ(events.find("progression complete"), std::string::npos) << events;
-    fs::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, GadgetLevel, ::testing::Values(4, 6, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
@@ -124,10 +119,8 @@ TEST(LevelSolutions, LevelOneWinsAtEveryScreenShape) {
     // drags build the same car and the camera keeps it in view to the finish.
     for (const char* size : {"720x1280", "400x866", "1080x2340", "1280x720"}) {
         SCOPED_TRACE(size);
-        const fs::path dir = fs::path(::testing::TempDir()) / ("shape_" + std::to_string(::getpid()) + "_" + size);
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        const std::string profile = (dir / "p.db").string();
+        const Scratch scratch(std::string("shape_") + size);
+        const std::string profile = scratch.profile();
         const std::string bin = SKETCHMOBILE_BINARY;
         int status = 0;
         const std::string script = std::string(TEST_LEVELS_DIR) + "/level_1.script";
@@ -138,16 +131,13 @@ TEST(LevelSolutions, LevelOneWinsAtEveryScreenShape) {
         const std::string events = capture(bin + " events --profile " + profile, status);
         EXPECT_NE(events.find("progression complete int level 1"), std::string::npos) << events;
         EXPECT_EQ(events.find("progression fail"), std::string::npos) << "won without a failure";
-        fs::remove_all(dir);
     }
 }
 
 // --quit-after-win ends a run that long after the finish, once the win panel has saved the level.
 TEST(LevelSolutions, QuitAfterWinEndsTheRunSoonAfterTheFinish) {
-    const fs::path dir = fs::path(::testing::TempDir()) / ("quit_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    const std::string profile = (dir / "p.db").string();
+    const Scratch scratch("quit");
+    const std::string profile = scratch.profile();
     const std::string bin = SKETCHMOBILE_BINARY;
     int status = 0;
     const std::string script = std::string(TEST_LEVELS_DIR) + "/level_1.script";
@@ -164,7 +154,6 @@ TEST(LevelSolutions, QuitAfterWinEndsTheRunSoonAfterTheFinish) {
     // The finish's frame, then 1.5 s of frames (90) after it.
     EXPECT_NEAR(static_cast<double>(frames), finish * 60 + 1 + 90, 1.5) << run;
     EXPECT_EQ(capture(bin + " profile get level --profile " + profile, status), "2\n");
-    fs::remove_all(dir);
 }
 
 } // namespace

@@ -22,17 +22,6 @@ namespace fs = std::filesystem;
 
 std::string script(const std::string& name) { return std::string(TEST_SCRIPTS_DIR) + "/" + name + ".script"; }
 
-struct Scratch {
-    fs::path dir;
-    explicit Scratch(const std::string& name)
-        : dir(fs::path(::testing::TempDir()) / (name + "_" + std::to_string(::getpid()))) {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    ~Scratch() { fs::remove_all(dir); }
-    std::string profile() const { return (dir / "p.db").string(); }
-};
-
 // A copy of a script without its shots: those are for a person looking at the run.
 std::string withoutShots(const Scratch& s, const std::string& name) {
     std::ifstream in(script(name));
