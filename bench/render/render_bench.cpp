@@ -108,10 +108,13 @@ void buildLevel(int bodyPieces) {
         const float bump = std::sin(t) > 0 ? 60 * std::pow(std::sin(t), 3.0f) : 0;
         stroke.emplace_back(0, 70 * std::sin(t) + bump - 40, 260 * std::cos(t));
     }
+    // As the game draws them: every sphere after the first faces the one before it, whose tube
+    // hides its near half.
     for (size_t i = 0; i < (part("body") ? stroke.size() : 0); ++i) {
         const Vec3 a = stroke[i], b = stroke[(i + 1) % stroke.size()];
         auto mat = (i / 3) % 2 ? shadeB : shadeA;
-        piece("sphere", a, Vec3(30), mat, &body->transform());
+        SceneObject* s = piece(i == 0 ? "sphere" : "sphere_joint", a, Vec3(30), mat, &body->transform());
+        if (i > 0) s->transform().setLocalRotation(lookRotation(stroke[i - 1] - a));
         SceneObject* c =
             piece("cylinder", (a + b) * 0.5f, {30, glm::length(b - a) * 0.5f, 30}, mat, &body->transform());
         c->transform().setLocalRotation(lookRotation(b - a) * quatFromEuler({90, 0, 0}));

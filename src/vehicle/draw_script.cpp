@@ -59,6 +59,12 @@ void DrawScript::Draw(Vec2 mouse_pos, bool first) {
             S->transform().setLocalPosition(N);
             S->transform().lookAt(previous_sphere->transform().position());
             S->transform().setLocalScale(Vec3{thickness});
+            // Facing the previous sphere, its near half is inside the tube coming from there.
+            if (auto* tile = S->getBehaviour<DrawTile>(); tile && joint)
+                if (auto* filter = S->getBehaviour<MeshFilter>(); filter && filter->mesh) {
+                    tile->whole = filter->mesh;
+                    filter->mesh = joint;
+                }
             if (auto* capsule = S->getBehaviour<CapsuleCollider>()) {
                 capsule->setCenter(Vec3{0, 0, c / thickness});
                 capsule->setHeight(2 * c / thickness + 1);

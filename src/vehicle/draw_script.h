@@ -5,6 +5,9 @@
 #pragma once
 
 #include "boot/game.h"
+#include "platform/render/mesh.h"
+
+#include <memory>
 
 namespace game {
 
@@ -13,12 +16,15 @@ public:
     Ref<SceneObject> sphere;   // template: DrawTile (sphere) and a CapsuleCollider along z
     Ref<SceneObject> cylinder; // template: DrawTile (cylinder)
     float thickness = 50;      // the pieces' uniform scale, drawing units
+    // What the spheres after a stroke's first draw as: the sphere without its half toward the
+    // previous one, which the tube between them hides. None: spheres draw whole.
+    std::shared_ptr<Mesh> joint;
     // Minimum half distance between samples, drawing units.
     static inline float tile_size = 5;
 
     static constexpr auto fields =
         std::tuple{field("sphere", &DrawScript::sphere), field("cylinder", &DrawScript::cylinder),
-                   field("thickness", &DrawScript::thickness)};
+                   field("thickness", &DrawScript::thickness), field("joint", &DrawScript::joint)};
 
     void onPress() override;
     void physicsTick() override;

@@ -21,4 +21,15 @@ void DrawTile::Paint() {
     my_rend->setMaterial(shades[static_cast<size_t>(idx)]);
 }
 
+void DrawTile::Close() {
+    if (!whole) return;
+    if (auto* filter = object().getBehaviour<MeshFilter>()) filter->mesh = whole;
+    whole.reset();
+}
+
+void DrawTile::CloseAll(Transform& body) {
+    for (Transform* child : body.children())
+        if (auto* tile = child->object().getBehaviour<DrawTile>()) tile->Close();
+}
+
 } // namespace game

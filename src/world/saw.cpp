@@ -44,6 +44,7 @@ void Saw::onTriggerEnter(Collider& other) {
         auto* tile = part.getBehaviour<DrawTile>();
         if (vehicle && tile && tile->type == DrawTile::Type::sphere)
             std::erase_if(vehicle->spheres, [&](const Ref<SceneObject>& s) { return s.get() == &part; });
+        if (Transform* body = part.transform().parent()) DrawTile::CloseAll(*body);
         destroy(&part);
     } else if (tag == "wheel") {
         if (vehicle && players) vehicle->active_wheels -= 1;

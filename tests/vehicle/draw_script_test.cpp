@@ -101,6 +101,31 @@ TEST_F(DrawTest, NewSphereReachesBackToThePreviousOne) {
     }
 }
 
+// Inside a stroke a sphere faces the one before it, so the half the tube from there hides is the
+// joint mesh's missing +z half; the first sphere of each stroke has no tube behind it and stays whole.
+TEST_F(DrawTest, SpheresInsideAStrokeDrawAsJointsAndACutMakesThemWhole) {
+    stroke(0, 90, 0);
+    press(&ds->object(), 0, 60);
+    release(0, 60);
+    auto spheres = pieces(Type::sphere);
+    ASSERT_EQ(spheres.size(), 5u);
+    const auto mesh = [](SceneObject* o) { return o->getBehaviour<sm::MeshFilter>()->mesh; };
+    const auto whole = mesh(spheres[0]);
+    ASSERT_TRUE(whole && ds->joint);
+    EXPECT_NE(whole, ds->joint);
+    for (size_t i = 0; i < spheres.size(); ++i) {
+        SCOPED_TRACE(i);
+        const bool first = i == 0 || i == 4;
+        EXPECT_EQ(mesh(spheres[i]), first ? whole : ds->joint);
+        EXPECT_EQ(spheres[i]->getBehaviour<DrawTile>()->whole, first ? nullptr : whole);
+    }
+    DrawTile::CloseAll(vehicle->body->transform());
+    for (SceneObject* s : spheres) {
+        EXPECT_EQ(mesh(s), whole);
+        EXPECT_FALSE(s->getBehaviour<DrawTile>()->whole);
+    }
+}
+
 TEST_F(DrawTest, LengthCapStopsTheStroke) {
     struct Case {
         float before;

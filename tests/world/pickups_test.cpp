@@ -265,6 +265,18 @@ TEST_F(SawTest, CutsEachKindOfPart) {
     EXPECT_EQ(bodyObj->transform().childCount(), 0u);
 }
 
+// A cut opens the body: the joints beside it would show the halves their tubes hid.
+TEST_F(SawTest, CuttingTheBodyMakesItsJointsWhole) {
+    SceneObject* stick = drawn(DrawTile::Type::cylinder);
+    SceneObject* joint = drawn(DrawTile::Type::sphere);
+    auto whole = sm::Mesh::makePrimitive("sphere"), half = sm::Mesh::makePrimitive("sphere_joint");
+    joint->addBehaviour<sm::MeshFilter>()->mesh = half;
+    joint->getBehaviour<DrawTile>()->whole = whole;
+    saw->onTriggerEnter(*stick->getBehaviour<sm::Collider>());
+    EXPECT_EQ(joint->getBehaviour<sm::MeshFilter>()->mesh, whole);
+    EXPECT_FALSE(joint->getBehaviour<DrawTile>()->whole);
+}
+
 TEST_F(SawTest, APartIsCutOnceEvenWhenItTouchesTwice) {
     auto [prop, colliders] = gadget("propeller", 2);
     auto [w, shell] = wheel();

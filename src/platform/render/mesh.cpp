@@ -162,8 +162,9 @@ std::shared_ptr<Mesh> makeCube() {
     return b.finish("cube");
 }
 
-// Icosphere of diameter 1: even facets, which read well flat-shaded.
-std::shared_ptr<Mesh> makeSphere(int subdivisions) {
+// Icosphere of diameter 1: even facets, which read well flat-shaded. A joint leaves out the facets
+// of its +z half: a tube of the sphere's width comes in from there and hides them.
+std::shared_ptr<Mesh> makeSphere(int subdivisions, bool joint = false) {
     const float t = (1.0f + std::sqrt(5.0f)) / 2.0f;
     std::vector<Vec3> p = {{-1, t, 0},  {1, t, 0},  {-1, -t, 0}, {1, -t, 0}, {0, -1, t},  {0, 1, t},
                            {0, -1, -t}, {0, 1, -t}, {t, 0, -1},  {t, 0, 1},  {-t, 0, -1}, {-t, 0, 1}};
@@ -188,18 +189,32 @@ std::shared_ptr<Mesh> makeSphere(int subdivisions) {
         }
         f = std::move(next);
     }
-    Builder b;
-    for (const Vec3& q : p) {
-        const float u = 0.5f + std::atan2(q.x, q.z) / glm::two_pi<float>();
-        const float v = 0.5f + std::asin(std::clamp(q.y, -1.0f, 1.0f)) / glm::pi<float>();
-        b.add(q * 0.5f, q, {u, v});
+    if (joint) {
+        const auto hidden = [&](int i) { return p[static_cast<size_t>(i)].z >= -1e-6f; };
+        std::erase_if(f, [&](const glm::ivec3& tr) { return hidden(tr.x) && hidden(tr.y) && hidden(tr.z); });
     }
+    // Only the corners the facets use: all of them in order for a whole sphere.
+    std::vector<int> at(p.size(), -1);
+    Builder b;
+    const auto corner = [&](int i) {
+        int& k = at[static_cast<size_t>(i)];
+        if (k < 0) {
+            const Vec3 q = p[static_cast<size_t>(i)];
+            const float u = 0.5f + std::atan2(q.x, q.z) / glm::two_pi<float>();
+            const float v = 0.5f + std::asin(std::clamp(q.y, -1.0f, 1.0f)) / glm::pi<float>();
+            k = b.add(q * 0.5f, q, {u, v});
+        }
+        return k;
+    };
+    if (!joint)
+        for (size_t i = 0; i < p.size(); ++i)
+            corner(static_cast<int>(i));
     for (const auto& tr : f) {
         const Vec3 c =
             (p[static_cast<size_t>(tr.x)] + p[static_cast<size_t>(tr.y)] + p[static_cast<size_t>(tr.z)]);
-        b.tri(tr.x, tr.y, tr.z, c);
+        b.tri(corner(tr.x), corner(tr.y), corner(tr.z), c);
     }
-    return b.finish("sphere");
+    return b.finish(joint ? "sphere_joint" : "sphere");
 }
 
 std::shared_ptr<Mesh> makeCylinder(int sides) {
@@ -312,6 +327,11 @@ std::shared_ptr<Mesh> Mesh::makePrimitive(const std::string& name) {
         return m;
     }
     if (name == "sphere_low") return makeSphere(1);
+    if (name == "sphere_joint") {
+        auto m = makeSphere(2, true);
+        m->setLowerDetails({{60, makeSphere(1, true)}, {16, makeSphere(0, true)}});
+        return m;
+    }
     if (name == "cylinder") {
         auto m = makeCylinder(16);
         m->setLowerDetails({{60, makeCylinder(8)}});

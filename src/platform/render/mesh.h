@@ -1,6 +1,7 @@
 // Meshes: vertices, normals, texture coordinates and triangles, with one or more sub-meshes (one
 // material each). Built in code at run time or taken by name: the primitives "cube" (1 x 1 x 1),
-// "sphere" (diameter 1, 320 even facets; "sphere_low": 80), "cylinder" (height 2 along y, diameter
+// "sphere" (diameter 1, 320 even facets; "sphere_low": 80; "sphere_joint": without the facets of
+// its +z half, for a joint where a tube as wide comes in from +z), "cylinder" (height 2 along y, diameter
 // 1, 16 sides; "cylinder_low": 8), "capsule" (height 2 along y, diameter 1), "quad" (1 x 1 in the
 // xy plane, facing -z), "plane" (10 x 10 in the xz plane, facing +y), or content/meshes/<name>.json
 // ({"vertices": [x, y, z, ...], "triangles": [i, ...], "uv": [u, v, ...]}). Front faces wind clockwise seen

@@ -58,6 +58,8 @@ struct BatchVertex {
 // more than moving a few dozen vertices here.
 constexpr size_t kBatchMaxVertices = 256;
 constexpr int kBatchMinInstances = 4;
+// Triangles handed to the driver between flushes: 1,000 to 4,000 measured the same.
+constexpr size_t kFlushTriangles = 2000;
 
 struct QuadVertex {
     float x, y, z;
@@ -1326,6 +1328,16 @@ void Renderer::Impl::execute() {
             if (m.id == p) at = m.viewProj;
         glUniformMatrix4fv(at, 1, GL_FALSE, glm::value_ptr(vp));
     };
+    // A software rasteriser bins a whole frame on this thread before its workers shade any of it:
+    // handing over the work every few thousand triangles lets them shade the first batches while
+    // the later ones are binned. A GPU driver takes the flush as a hint.
+    size_t sinceFlush = 0;
+    auto drawn = [&](size_t triangles) {
+        sinceFlush += triangles;
+        if (sinceFlush < kFlushTriangles) return;
+        glFlush();
+        sinceFlush = 0;
+    };
     for (size_t ci = 0; ci <= cmds.size(); ++ci) {
         if (ci == skyAt) {
             drawSky();
@@ -1373,6 +1385,7 @@ void Renderer::Impl::execute() {
                            reinterpret_cast<void*>(static_cast<size_t>(c.batchFirst) * sizeof(uint32_t)));
             stats.triangles += static_cast<size_t>(c.mesh->subs[static_cast<size_t>(c.sub)].second / 3) *
                                static_cast<size_t>(c.count);
+            drawn(static_cast<size_t>(c.batchCount / 3));
         } else if (c.kind == Cmd::Kind::Mesh) {
             use(meshPrograms[c.variant].id, c.pass);
             glBindVertexArray(c.mesh->vao);
@@ -1386,6 +1399,7 @@ void Renderer::Impl::execute() {
                 GL_TRIANGLES, count, GL_UNSIGNED_INT,
                 reinterpret_cast<void*>(static_cast<size_t>(firstIndex) * sizeof(uint32_t)), c.count);
             stats.triangles += static_cast<size_t>(count / 3) * static_cast<size_t>(c.count);
+            drawn(static_cast<size_t>(count / 3) * static_cast<size_t>(c.count));
         } else {
             int k = 0;
             while (k + 1 < kQuadPrograms && kQuadSlots[k] < c.quadTexCount)

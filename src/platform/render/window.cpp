@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <chrono>
 #include <thread>
 
@@ -296,8 +297,26 @@ Window::~Window() {
     close();
 }
 
+namespace {
+
+// Mesa's llvmpipe starts a rasterising thread per core by default, and the thread that issues the
+// draw calls (ours) then competes with them for a core while it bins the frame. Leaving it one
+// measured half a millisecond faster per frame. Read once, when the first context is made; a value
+// already in the environment is the user's and stays.
+void leaveTheGameACore() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    const unsigned cores = std::thread::hardware_concurrency();
+    if (cores >= 2 && !std::getenv("LP_NUM_THREADS"))
+        setenv("LP_NUM_THREADS", std::to_string(cores - 1).c_str(), 0);
+}
+
+} // namespace
+
 bool Window::open(const WindowConfig& config, std::string& error) {
     close();
+    leaveTheGameACore();
     m->config = config;
     m->config.width = std::max(1, config.width);
     m->config.height = std::max(1, config.height);

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+
 namespace sm {
 namespace {
 
@@ -40,6 +43,44 @@ TEST(Primitives, EveryTriangleFacesAwayFromTheInside) {
         EXPECT_EQ(inward, 0);
         const Vec3 size = m->bounds().size();
         EXPECT_GT(size.x, 0.99f);
+    }
+}
+
+// A joint is the sphere less the facets of its +z half, at every level of detail: each facet it
+// leaves out has all three corners on that side (inside the tube that comes in from there), and
+// every other facet is still there.
+TEST(Primitives, SphereJointLeavesOutOnlyTheHalfTheTubeHides) {
+    const auto whole = Mesh::makePrimitive("sphere"), joint = Mesh::makePrimitive("sphere_joint");
+    ASSERT_TRUE(whole && joint);
+    std::vector<std::pair<std::shared_ptr<Mesh>, std::shared_ptr<Mesh>>> levels{{whole, joint}};
+    ASSERT_EQ(whole->lowerDetails().size(), joint->lowerDetails().size());
+    for (size_t i = 0; i < whole->lowerDetails().size(); ++i) {
+        EXPECT_EQ(whole->lowerDetails()[i].belowPixels, joint->lowerDetails()[i].belowPixels);
+        levels.emplace_back(whole->lowerDetails()[i].mesh, joint->lowerDetails()[i].mesh);
+    }
+    const auto facets = [](const Mesh& m) {
+        std::vector<std::array<Vec3, 3>> f;
+        const auto& t = m.triangles();
+        for (size_t i = 0; i < t.size(); i += 3)
+            f.push_back({m.vertices()[static_cast<size_t>(t[i])], m.vertices()[static_cast<size_t>(t[i + 1])],
+                         m.vertices()[static_cast<size_t>(t[i + 2])]});
+        return f;
+    };
+    for (const auto& [w, j] : levels) {
+        SCOPED_TRACE(w->triangleCount());
+        const auto all = facets(*w), kept = facets(*j);
+        size_t found = 0;
+        for (const auto& f : all) {
+            const bool hidden = f[0].z >= -1e-6f && f[1].z >= -1e-6f && f[2].z >= -1e-6f;
+            const bool there = std::any_of(kept.begin(), kept.end(), [&](const auto& k) {
+                return glm::length(k[0] - f[0]) + glm::length(k[1] - f[1]) + glm::length(k[2] - f[2]) < 1e-5f;
+            });
+            EXPECT_EQ(there, !hidden);
+            found += there;
+        }
+        EXPECT_EQ(found, kept.size());
+        EXPECT_LE(kept.size(), all.size() * 6 / 10);
+        EXPECT_LE(j->vertices().size(), w->vertices().size()) << "corners no facet uses are dropped";
     }
 }
 
