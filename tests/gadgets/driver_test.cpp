@@ -476,6 +476,8 @@ TEST_F(DriverPlay, RestartRebuildsTheDriverInItsSavedPose) {
     loadLevel();
     RagdollController* rc = seatedDriver();
     ASSERT_TRUE(rc);
+    // By identity, not address: the new driver may be allocated where the old one was.
+    const sm::ObjectId before = rc->id();
     dragFixer(rc->handFixer.get(), 45, -25);
     frames(40);
     const Vec3 rootWorld = rc->transform().position();
@@ -494,7 +496,7 @@ TEST_F(DriverPlay, RestartRebuildsTheDriverInItsSavedPose) {
     ASSERT_EQ(Vehicle::STATUS, "draw");
     RagdollController* again = driver();
     ASSERT_TRUE(again);
-    ASSERT_NE(again, rc);
+    ASSERT_NE(again->id(), before);
     EXPECT_TRUE(again->loadPosition);
     EXPECT_LT(glm::length(again->transform().position() - rootWorld), 1e-3f) << "where the old one stood";
     ASSERT_EQ(again->poseObjects().size(), saved.size());

@@ -460,6 +460,8 @@ void PhysicsWorld::refreshCollider(ColliderRecord& r) {
             } else if (moved && !r.owner) {
                 r.object->setWorldTransform(pose);
                 m_world->updateSingleAabb(r.object.get());
+            } else if (moved) {
+                r.owner->ghostsMoved = true;
             }
         }
     }
@@ -723,11 +725,15 @@ void PhysicsWorld::placeGhosts(bool updateAabbs) {
     for (auto& [s, b] : m_bodies) {
         if (b->ghosts.empty() || !b->placed) continue;
         const btTransform bodyObject = b->body->getWorldTransform() * b->comOffset.inverse();
+        if (updateAabbs && b->ghostsPlaced && !b->ghostsMoved && bodyObject == b->ghostsAt) continue;
         for (ColliderRecord* g : b->ghosts) {
             if (!g->object) continue;
             g->object->setWorldTransform(bodyObject * g->pose);
             if (updateAabbs) m_world->updateSingleAabb(g->object.get());
         }
+        b->ghostsAt = bodyObject;
+        b->ghostsPlaced = updateAabbs;
+        b->ghostsMoved = false;
     }
 }
 

@@ -135,6 +135,11 @@ struct BodyRecord {
     bool filterDirty = false;
     bool inWorld = false;
     bool placed = false;
+    // Where the ghosts were last put (with their bounds): a body at rest, or one being drawn,
+    // leaves them where they are. Set when a ghost moves on the body.
+    btTransform ghostsAt = btTransform::getIdentity();
+    bool ghostsPlaced = false;
+    bool ghostsMoved = false;
     btVector3 preStepVelocity{0, 0, 0}; // for the approach speed of new contacts
     btVector3 preStepSpin{0, 0, 0};
     std::optional<Vec3> movePosition;
