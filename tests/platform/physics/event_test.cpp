@@ -108,6 +108,45 @@ TEST_F(EventTest, ATriggerOverManyPiecesCountsEachPieceOnce) {
     EXPECT_EQ(ear->inside, 0);
 }
 
+// A body at rest leaves its triggers where they are between steps; whatever moves one (the trigger
+// on the body, the body itself, kinematic or dynamic) must still carry it into the gate.
+TEST_F(EventTest, TriggersOfABodyAtRestFollowWhatMovesThem) {
+    struct Case {
+        bool kinematic;
+        bool moveTheTrigger; // else the body
+        const char* why;
+    };
+    const Case cases[] = {
+        {true, true, "a trigger moved on a kinematic body at rest"},
+        {true, false, "a kinematic body at rest moved by its transform"},
+        {false, true, "a trigger moved on a sleeping dynamic body"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const float x = 50.0f * static_cast<float>(n++);
+        box(object("Floor", Vec3(x, -0.5f, 0)), Vec3(20, 1, 20));
+        SceneObject* gate = object("Gate", Vec3(x + 5, 0.5f, 0));
+        box(gate, Vec3(1, 1, 1));
+        SceneObject* mover = object("Mover", Vec3(x, 0.5f, 0));
+        body(mover, 1, c.kinematic);
+        box(mover, Vec3(1, 1, 1));
+        SceneObject* sensor = object("Sensor", Vec3(0), &mover->transform());
+        sphere(sensor, 0.3f)->setTrigger(true);
+        auto* ear = sensor->addBehaviour<Listener>();
+        steps(120); // settled: nothing touches the gate
+        ASSERT_EQ(ear->enters["Gate"], 0);
+        if (c.moveTheTrigger)
+            sensor->transform().setLocalPosition(Vec3(5, 0, 0));
+        else
+            mover->transform().setPosition(Vec3(x + 5, 0.5f, 0));
+        steps(2);
+        EXPECT_EQ(ear->enters["Gate"], 1);
+        gate->setActive(false);
+        mover->setActive(false);
+    }
+}
+
 TEST_F(EventTest, StaticCollidersAloneReportNothing) {
     SceneObject* a = object("A", Vec3(0));
     box(a, Vec3(1))->setTrigger(true);
