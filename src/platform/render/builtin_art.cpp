@@ -5,10 +5,12 @@
 #include "platform/render/texture.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <glm/gtc/constants.hpp>
 #include <map>
+#include <thread>
 
 namespace sm {
 
@@ -63,7 +65,7 @@ const Rgba kWhite{1, 1, 1, 1};
 
 // While set, pictures are only measured: a painter runs through its layers without painting, so that
 // a sprite's size and borders are known before its pixels are needed.
-bool g_measureOnly = false;
+thread_local bool g_measureOnly = false;
 struct MeasureOnly {
     MeasureOnly() { g_measureOnly = true; }
     ~MeasureOnly() { g_measureOnly = false; }
@@ -898,19 +900,8 @@ public:
         const int cx = (m_next % kColumns) * kCell, cy = (m_next / kColumns) * kCell;
         ++m_next;
         const int w = m_texture->width();
-        m_texture->deferPaint([name, cx, cy, w](std::vector<uint8_t>& px) {
-            const std::shared_ptr<Sprite> painted = paintBuiltin(name);
-            const std::vector<uint8_t>& src = painted->texture->pixels();
-            for (int y = -kGutter; y < kIcon + kGutter; ++y)
-                for (int x = -kGutter; x < kIcon + kGutter; ++x) {
-                    const int sx = std::clamp(x, 0, kIcon - 1), sy = std::clamp(y, 0, kIcon - 1);
-                    const uint8_t* from = &src[(static_cast<size_t>(sy) * kIcon + static_cast<size_t>(sx)) * 4];
-                    uint8_t* to = &px[(static_cast<size_t>(cy + kGutter + y) * static_cast<size_t>(w) +
-                                       static_cast<size_t>(cx + kGutter + x)) *
-                                      4];
-                    std::copy_n(from, 4, to);
-                }
-        });
+        if (m_pending.empty()) m_texture->deferPaint([this](std::vector<uint8_t>& px) { paintPending(px); });
+        m_pending.push_back({name, cx, cy});
         auto s = std::make_shared<Sprite>(*shape);
         s->texture = m_texture;
         const float W = static_cast<float>(w), H = static_cast<float>(m_texture->height());
@@ -922,8 +913,49 @@ public:
     }
 
 private:
+    struct Cell {
+        std::string name;
+        int x, y;
+    };
+
+    // The cells asked for since the atlas was last read, painted side by side: each writes only
+    // its own cell and gutter.
+    void paintPending(std::vector<uint8_t>& px) {
+        const std::vector<Cell> cells = std::move(m_pending);
+        m_pending.clear();
+        if (cells.empty()) return;
+        const int w = m_texture->width();
+        std::atomic<size_t> next{0};
+        const auto work = [&] {
+            for (size_t i = next++; i < cells.size(); i = next++) {
+                const Cell& c = cells[i];
+                const std::shared_ptr<Sprite> painted = paintBuiltin(c.name);
+                const std::vector<uint8_t>& src = painted->texture->pixels();
+                for (int y = -kGutter; y < kIcon + kGutter; ++y)
+                    for (int x = -kGutter; x < kIcon + kGutter; ++x) {
+                        const int sx = std::clamp(x, 0, kIcon - 1), sy = std::clamp(y, 0, kIcon - 1);
+                        const uint8_t* from =
+                            &src[(static_cast<size_t>(sy) * kIcon + static_cast<size_t>(sx)) * 4];
+                        uint8_t* to = &px[(static_cast<size_t>(c.y + kGutter + y) * static_cast<size_t>(w) +
+                                           static_cast<size_t>(c.x + kGutter + x)) *
+                                          4];
+                        std::copy_n(from, 4, to);
+                    }
+            }
+        };
+        const size_t helpers =
+            std::min<size_t>(cells.size(), std::max(1u, std::thread::hardware_concurrency())) - 1;
+        std::vector<std::thread> threads;
+        for (size_t i = 0; i < helpers; ++i)
+            threads.emplace_back(work);
+        work();
+        for (std::thread& t : threads)
+            t.join();
+    }
+
     std::shared_ptr<Texture> m_texture;
     std::map<std::string, std::shared_ptr<Sprite>> m_sprites;
+    std::vector<Cell> m_pending;
     int m_next = 0;
 };
 

@@ -447,6 +447,10 @@ void Renderer::Impl::warmUp() {
     // and texture state the first time it is drawn with, tens of milliseconds each: the ones the
     // game draws with are made here, during loading, instead of in the middle of play.
     const GLuint mipTexture = gpuTexture(makeBuiltinTexture("water"));
+    // The built-in art is painted now, all at once, rather than a screen's worth in the frame that
+    // first shows it (a panel of icons took 150 ms to paint).
+    for (const std::string& name : builtinSpriteNames())
+        makeBuiltinSprite(name);
     const GLuint atlasTexture = gpuTexture(whiteSprite ? whiteSprite->texture : nullptr);
     BatchVertex v[3] = {};
     for (int i = 0; i < 3; ++i) {
