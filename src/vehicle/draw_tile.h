@@ -19,8 +19,9 @@ public:
     std::shared_ptr<Mesh> whole;
 
     // Content files name a behaviour by its "type" key, so the piece's kind is authored as "tileType".
-    static constexpr auto fields = std::tuple{
-        field("tileType", &DrawTile::type), field("my_rend", &DrawTile::my_rend), field("id", &DrawTile::id)};
+    static constexpr auto fields =
+        std::tuple{field("tileType", &DrawTile::type), field("my_rend", &DrawTile::my_rend),
+                   field("id", &DrawTile::id), field("whole", &DrawTile::whole)};
 
     void onFirstFrame() override;
     // Applies the body colour: the player's ("shop_item_current") on the player side, the enemy's

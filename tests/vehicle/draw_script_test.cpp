@@ -119,6 +119,14 @@ TEST_F(DrawTest, SpheresInsideAStrokeDrawAsJointsAndACutMakesThemWhole) {
         EXPECT_EQ(mesh(spheres[i]), first ? whole : ds->joint);
         EXPECT_EQ(spheres[i]->getBehaviour<DrawTile>()->whole, first ? nullptr : whole);
     }
+    // A copy of the body (the vehicle saved for a restart) can still be made whole.
+    SceneObject* copy = sm::instantiate(*vehicle->body, nullptr, false);
+    DrawTile::CloseAll(copy->transform());
+    for (sm::Transform* t : copy->transform().children()) {
+        if (auto* tile = t->object().getBehaviour<DrawTile>(); tile && tile->type == Type::sphere) {
+            EXPECT_EQ(mesh(&t->object()), whole);
+        }
+    }
     DrawTile::CloseAll(vehicle->body->transform());
     for (SceneObject* s : spheres) {
         EXPECT_EQ(mesh(s), whole);
