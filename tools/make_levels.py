@@ -80,6 +80,16 @@ class Road:
         for k in range(tiles):
             self.tile(n, border=border_first and k == 0)
 
+    def bump(self, rise, tiles=1):
+        """Up `rise` degrees for `tiles` tiles and down again as far, then level; the crest (x, y)."""
+        self.angle = rise
+        self.stretch(tiles)
+        crest = (self.x, self.y)
+        self.angle = -rise
+        self.stretch(tiles)
+        self.angle = 0
+        return crest
+
     def pit(self, length):
         """Ends the road here (a border joint) and starts it again `length` further on with a border."""
         self.edge()

@@ -20,11 +20,7 @@ def track_1(road):
 
 def track_2(road):
     road.stretch(4)                       # x 0..16
-    road.angle = 8
-    road.stretch(2)                       # a ramp up
-    road.angle = -8
-    road.stretch(2)                       # and down again
-    road.angle = 0
+    road.bump(8, 2)                       # a ramp up and down again
     road.pit(4)
     road.stretch(6, border_first=True)
     road.edge()

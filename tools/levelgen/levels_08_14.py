@@ -35,11 +35,7 @@ def track_8(road):
     road.stretch(7, border_first=True)   # x 27..55
     road.pit(4)
     road.stretch(5, border_first=True)   # x 59..79
-    road.angle = 8
-    road.stretch(2)                       # the hump...
-    road.angle = -8
-    road.stretch(2)
-    road.angle = 0
+    road.bump(8, 2)                       # the hump...
     hump = road.x
     road.stretch(9)                       # ...and the standing blade beyond it
     road.edge()
@@ -113,12 +109,7 @@ def track_12(road):
     road.stretch(4)                       # x 0..16
     crests = []
     for rise in (4, 6, 8):                # three humps, each steeper
-        road.angle = rise
-        road.stretch(1)
-        crests.append((road.x, road.y))
-        road.angle = -rise
-        road.stretch(1)
-        road.angle = 0
+        crests.append(road.bump(rise))
         road.stretch(1)
     road.stretch(4)                       # the car settles
     edge = road.x

@@ -99,11 +99,7 @@ def track_18(road):
     # Glove through a fortified road: a crate wall at the start where the car is still slow, one
     # past a bump and one on a plateau between two slopes, with a jump platform on the way up.
     road.stretch(5)                       # x 0..20
-    road.angle = 8
-    road.stretch(1)
-    road.angle = -8
-    road.stretch(1)                       # a bump
-    road.angle = 0
+    road.bump(8)                          # a bump
     road.y = 0.0
     road.stretch(4)                       # x 28..44
     jump = platform(road)
@@ -218,11 +214,7 @@ def track_22(road):
     # Glove then firework: a crate wall at the start, a bump, then a lip before a pit too long for a
     # plain jump with a platform riding up and down in it, and a last wall on the landing.
     road.stretch(4)                       # x 0..16
-    road.angle = 8
-    road.stretch(1)
-    road.angle = -8
-    road.stretch(1)                       # a bump
-    road.angle = 0
+    road.bump(8)                          # a bump
     road.y = 0.0
     road.stretch(6)                       # x 24..48
     road.angle = 6

@@ -226,11 +226,7 @@ def track_30(road):
     # punch into it hops, a saw hung low over the road, then off the cliff the longest glide of the
     # game on the umbrella, closed in time before the saw gate.
     road.stretch(1)                       # x 0..4
-    road.angle = 6
-    road.stretch(1)
-    road.angle = -6
-    road.stretch(1)
-    road.angle = 0
+    road.bump(6)
     road.stretch(3)                       # x 12..24
     road.pit(12.4)
     bridge = road.x
