@@ -62,7 +62,6 @@ SceneObject* Engine::createObject(std::string name, Transform* parent) {
     m_roots.push_back(o);
     if (parent) {
         o->m_realm = parent->object().realm();
-        noteStartableChange();
         o->transform().setParent(parent, false);
     }
     return o;
@@ -97,7 +96,6 @@ SceneObject* Engine::cloneTree(SceneObject& src, Transform* parent, std::map<Obj
         if (b->isPendingDestroy()) continue;
         auto nb = b->type().make();
         nb->m_enabled = b->m_enabled;
-        noteStartableChange();
         Behaviour* raw = c->attach(std::move(nb), b->type(), false);
         map[b->id()] = raw->id();
         pairs.emplace_back(b.get(), raw);

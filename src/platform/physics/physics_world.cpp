@@ -721,18 +721,17 @@ void PhysicsWorld::refreshBodyPlacement(BodyRecord& b, bool forStep) {
     }
 }
 
-void PhysicsWorld::placeGhosts(bool updateAabbs) {
+void PhysicsWorld::placeGhosts() {
     for (auto& [s, b] : m_bodies) {
         if (b->ghosts.empty() || !b->placed) continue;
         const btTransform bodyObject = b->body->getWorldTransform() * b->comOffset.inverse();
-        if (updateAabbs && b->ghostsPlaced && !b->ghostsMoved && bodyObject == b->ghostsAt) continue;
+        if (!b->ghostsMoved && bodyObject == b->ghostsAt) continue;
         for (ColliderRecord* g : b->ghosts) {
             if (!g->object) continue;
             g->object->setWorldTransform(bodyObject * g->pose);
-            if (updateAabbs) m_world->updateSingleAabb(g->object.get());
+            m_world->updateSingleAabb(g->object.get());
         }
         b->ghostsAt = bodyObject;
-        b->ghostsPlaced = updateAabbs;
         b->ghostsMoved = false;
     }
 }
@@ -826,7 +825,7 @@ void PhysicsWorld::sync(bool forStep) {
     }
     m_retiredShapes.clear();
     m_retiredMeshes.clear();
-    placeGhosts(true);
+    placeGhosts();
     syncJoints();
     m_editsSeen = Transform::editCount();
 }
@@ -848,7 +847,7 @@ void PhysicsWorld::step(float dt) {
     m_inStep = false;
     enforceLimits();
     writeBack();
-    placeGhosts(true);
+    placeGhosts();
     finishWheels(dt);
     collectTriggers();
     collectContacts();

@@ -135,11 +135,10 @@ struct BodyRecord {
     bool filterDirty = false;
     bool inWorld = false;
     bool placed = false;
-    // Where the ghosts were last put (with their bounds): a body at rest, or one being drawn,
-    // leaves them where they are. Set when a ghost moves on the body.
+    // Where the ghosts were last put: a body at rest, or one being drawn, leaves them there until it
+    // moves or one of them moves on it (ghostsMoved, also set for a body not yet placed).
     btTransform ghostsAt = btTransform::getIdentity();
-    bool ghostsPlaced = false;
-    bool ghostsMoved = false;
+    bool ghostsMoved = true;
     btVector3 preStepVelocity{0, 0, 0}; // for the approach speed of new contacts
     btVector3 preStepSpin{0, 0, 0};
     std::optional<Vec3> movePosition;
@@ -276,7 +275,7 @@ private:
     void updateBodyFilter(BodyRecord& b);
     void refreshBodyPlacement(BodyRecord& b, bool forStep);
     void refreshWheel(WheelRecord& w);
-    void placeGhosts(bool updateAabbs);
+    void placeGhosts();
     btTransform objectPose(const BodyRecord& b) const; // unscaled world pose of the body's object
     void writeBack();
     void enforceLimits();

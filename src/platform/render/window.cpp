@@ -301,15 +301,11 @@ namespace {
 
 // Mesa's llvmpipe starts a rasterising thread per core by default, and the thread that issues the
 // draw calls (ours) then competes with them for a core while it bins the frame. Leaving it one
-// measured half a millisecond faster per frame. Read once, when the first context is made; a value
-// already in the environment is the user's and stays.
+// measured half a millisecond faster per frame. Read when the first context is made; a value
+// already in the environment is the user's and is not overwritten.
 void leaveTheGameACore() {
-    static bool done = false;
-    if (done) return;
-    done = true;
     const unsigned cores = std::thread::hardware_concurrency();
-    if (cores >= 2 && !std::getenv("LP_NUM_THREADS"))
-        setenv("LP_NUM_THREADS", std::to_string(cores - 1).c_str(), 0);
+    if (cores >= 2) setenv("LP_NUM_THREADS", std::to_string(cores - 1).c_str(), 0);
 }
 
 } // namespace
