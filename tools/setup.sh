@@ -25,7 +25,8 @@ packages=(
     desktop-file-utils appstream
 )
 # The fuzz targets build with clang and link its libFuzzer runtime.
-if [[ "$mode" == ci ]]; then packages+=(clang libclang-rt-14-dev); fi
+# CI also checks the Debian package with lintian and the manual page with groff.
+if [[ "$mode" == ci ]]; then packages+=(clang libclang-rt-14-dev lintian groff-base); fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -92,6 +92,33 @@ Subcommands:
 Exit status: 0 done; 1 the profile could not be opened, read or written (or no window could open);
 2 a bad command line, or an input file (content, script, remote configuration) that cannot be read
 or is malformed; nothing is written to the profile then.
+
+Files:
+  PATH                  the profile (--profile), one SQLite database of typed keys; by default
+                        $XDG_DATA_HOME/sketchmobile/profile.db, else
+                        ~/.local/share/sketchmobile/profile.db
+  PATH.events           the service event log: every ad, analytics, notification and haptic call
+  PATH.notifications.json
+                        the scheduled reminders
+  PATH.backup           the copy of the profile taken at launch, put back if the profile is damaged
+  PATH.lock             held while a game or a subcommand has the profile open
+  $XDG_CACHE_HOME/sketchmobile/checked-content.json
+                        the content already checked by this binary (else under ~/.cache), so an
+                        unchanged content folder is not checked again at launch; safe to delete
+
+Environment:
+  SKETCHMOBILE_AD_SDK_KEY
+                        the ad network account's key
+  SKETCHMOBILE_AD_UNIT_INTERSTITIAL
+                        the interstitial ad unit, in place of the one the content names
+  SKETCHMOBILE_AD_UNIT_REWARDED
+                        the rewarded ad unit, in place of the one the content names
+  SKETCHMOBILE_AD_UNIT_BANNER
+                        the banner ad unit, in place of the one the content names
+  SKETCHMOBILE_AD_UNIT_APP_OPEN
+                        the app-open ad unit, in place of the one the content names
+  LP_NUM_THREADS        Mesa's software rasteriser threads; unset, the game leaves its own thread
+                        a core
 )";
 }
 

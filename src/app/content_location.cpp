@@ -24,7 +24,7 @@ std::vector<std::string> contentCandidates(const std::string& exe) {
     std::vector<std::string> out;
     const std::string bin = exe.empty() ? ownBinary() : exe;
     if (!bin.empty()) {
-        // An installed game: PREFIX/bin/sketchmobile beside PREFIX/share/sketchmobile.
+        // An installed game: PREFIX/games/sketchmobile (or PREFIX/bin) beside PREFIX/share/sketchmobile.
         const fs::path share = fs::path(bin).parent_path().parent_path() / "share" / "sketchmobile";
         out.push_back(share.lexically_normal().string());
     }

@@ -1,6 +1,6 @@
 // Where the game finds its content when --content does not say: beside an installed binary first
-// (PREFIX/bin/sketchmobile reads PREFIX/share/sketchmobile), then the source tree a build folder was
-// configured from.
+// (PREFIX/games/sketchmobile, or PREFIX/bin/sketchmobile, reads PREFIX/share/sketchmobile), then
+// the source tree a build folder was configured from.
 #pragma once
 
 #include <string>

@@ -13,8 +13,9 @@ fail() { echo "install test: $*" >&2; exit 1; }
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 id=org.sketchmobile.Sketchmobile
-for f in bin/sketchmobile share/sketchmobile/build.json share/applications/$id.desktop \
-         share/metainfo/$id.metainfo.xml share/icons/hicolor/scalable/apps/$id.svg; do
+for f in games/sketchmobile share/sketchmobile/build.json share/applications/$id.desktop \
+         share/metainfo/$id.metainfo.xml share/icons/hicolor/scalable/apps/$id.svg \
+         share/man/man6/sketchmobile.6.gz share/doc/sketchmobile/copyright share/doc/sketchmobile/changelog.gz; do
     [[ -e "$prefix/$f" ]] || fail "missing $f"
 done
 for s in 16 24 32 48 64 128 256 512; do
@@ -22,6 +23,12 @@ for s in 16 24 32 48 64 128 256 512; do
 done
 if command -v desktop-file-validate >/dev/null; then
     desktop-file-validate "$prefix/share/applications/$id.desktop" || fail "the desktop entry does not validate"
+fi
+grep -qx "Exec=$prefix/games/sketchmobile" "$prefix/share/applications/$id.desktop" ||
+    fail "the launcher entry does not start $prefix/games/sketchmobile: $(grep Exec= "$prefix/share/applications/$id.desktop")"
+if command -v groff >/dev/null; then
+    warnings="$(zcat "$prefix/share/man/man6/sketchmobile.6.gz" | groff -ww -man -Tutf8 -z 2>&1)"
+    [[ -z "$warnings" ]] || fail "the manual page renders with warnings: $warnings"
 fi
 if command -v appstreamcli >/dev/null; then
     appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml" >/dev/null ||
@@ -32,10 +39,10 @@ fi
 # as the solution tests: the level is won by this stroke only under some seeds).
 cp "$src/tests/levels/level_1.script" "$prefix/level_1.script"
 cd "$prefix"
-log="$("$prefix/bin/sketchmobile" --headless --seed 1 --frames 1800 --script "$prefix/level_1.script" \
+log="$("$prefix/games/sketchmobile" --headless --seed 1 --frames 1800 --script "$prefix/level_1.script" \
         --profile "$prefix/profile.db" --verbose 2>&1)" || fail "the installed game failed: $log"
 grep -qF "content from $prefix/share/sketchmobile" <<<"$log" ||
     fail "the installed game did not read its own content: $(grep 'content from' <<<"$log" || true)"
-"$prefix/bin/sketchmobile" events --profile "$prefix/profile.db" | grep -q "progression complete int level 1" ||
+"$prefix/games/sketchmobile" events --profile "$prefix/profile.db" | grep -q "progression complete int level 1" ||
     fail "the installed game did not win level 1"
 echo "install test: installed into $prefix and won level 1 from there"
