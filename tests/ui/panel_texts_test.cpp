@@ -1,0 +1,181 @@
+// Every canvas of every scene, as the content builds it: two texts of one canvas never print over
+// each other, unless the game shows them one at a time (the table below says which and why). The
+// labels that stay in view over every panel (the coin counter, the corner caption, the duel's speed)
+// are held against every other canvas the same way.
+#include "boot/boot_fixture.h"
+#include "platform/render/canvas.h"
+#include "platform/render/text.h"
+#include "platform/scene_object.h"
+
+#include <array>
+#include <set>
+
+namespace game::test {
+namespace {
+
+using Quad = std::array<sm::Vec2, 4>;
+
+struct Label {
+    std::string canvas;
+    std::string path; // from the canvas, by object names
+    Quad box;         // the text's layout box in its canvas's units
+};
+
+// Pairs shown one at a time, by canvas and paths; the order within a pair does not matter.
+struct Allowed {
+    const char* canvas;
+    const char* a;
+    const char* b;
+    const char* why;
+};
+const Allowed kAllowed[] = {
+    {"countdown_canvas", "ready", "set", "the countdown shows one caption at a time"},
+    {"countdown_canvas", "ready", "go", "the countdown shows one caption at a time"},
+    {"countdown_canvas", "set", "go", "the countdown shows one caption at a time"},
+    {"House Ad", "Countdown", "Close/X", "the house ad's countdown empties when its close button shows"},
+};
+
+// Labels that stay in view over every other canvas of the scene (the coin counter, the corner caption,
+// the duel's speed from "go" on), held against every canvas; the panels under which some of them are
+// hidden; and the pairs that never show together because the panel is not used where the label is.
+bool alwaysOn(const Label& l) {
+    return l.canvas == "coins_canvas" || l.canvas == "corner_canvas" || l.canvas + "/" + l.path == "countdown_canvas/speed";
+}
+const std::set<std::string> kFullPanels = {"shop_canvas", "workshop_canvas", "spinCanvas", "leaderboardCanvas"};
+const std::set<std::string> kHiddenUnderFullPanels = {"corner_canvas/LevelCaption", "countdown_canvas/speed"};
+const Allowed kNeverTogether[] = {
+    {"countdown_canvas", "speed", "win_UI_canvas", "a duel ends on its own win panel, not the level's"},
+    {"countdown_canvas", "speed", "skinOfferCanvas", "the skin offer follows a won level, never a duel"},
+};
+
+bool allowed(const Label& a, const Label& b) {
+    for (const Allowed& p : kNeverTogether)
+        for (const auto& [x, y] : {std::pair{&a, &b}, std::pair{&b, &a}})
+            if (x->canvas == p.canvas && x->path == p.a && y->canvas == p.b) return true;
+    for (const Allowed& p : kAllowed)
+        if (a.canvas == p.canvas && b.canvas == p.canvas &&
+            ((a.path == p.a && b.path == p.b) || (a.path == p.b && b.path == p.a)))
+            return true;
+    return false;
+}
+
+// Separating axes of two convex quads; boxes that only touch do not overlap.
+bool overlap(const Quad& p, const Quad& q) {
+    for (const Quad* shape : {&p, &q})
+        for (size_t i = 0; i < 4; ++i) {
+            const sm::Vec2 edge = (*shape)[(i + 1) % 4] - (*shape)[i];
+            const sm::Vec2 axis(-edge.y, edge.x);
+            float pMin = 1e30f, pMax = -1e30f, qMin = 1e30f, qMax = -1e30f;
+            for (const sm::Vec2& v : p) {
+                pMin = std::min(pMin, glm::dot(v, axis));
+                pMax = std::max(pMax, glm::dot(v, axis));
+            }
+            for (const sm::Vec2& v : q) {
+                qMin = std::min(qMin, glm::dot(v, axis));
+                qMax = std::max(qMax, glm::dot(v, axis));
+            }
+            const float slack = 0.5f * glm::length(axis); // half a canvas unit
+            if (pMax <= qMin + slack || qMax <= pMin + slack) return false;
+        }
+    return true;
+}
+
+void collect(const sm::Transform& t, const sm::Transform& canvas, const std::string& canvasName,
+             const std::string& path, std::vector<Label>& out) {
+    for (const sm::Transform* child : t.children()) {
+        const sm::SceneObject& o = child->object();
+        if (o.getBehaviour<sm::Canvas>()) continue; // a canvas of its own
+        const std::string here = path.empty() ? o.name() : path + "/" + o.name();
+        if (const sm::Text* text = o.getBehaviour<sm::Text>()) {
+            const sm::Rect r = text->rect();
+            Label label{canvasName, here, {}};
+            const sm::Vec2 corners[4] = {{r.x, r.y}, {r.x + r.width, r.y}, {r.x + r.width, r.y + r.height},
+                                         {r.x, r.y + r.height}};
+            for (size_t k = 0; k < 4; ++k) {
+                const sm::Vec3 world = child->transformPoint(sm::Vec3(corners[k], 0));
+                const sm::Vec3 local = canvas.inverseTransformPoint(world);
+                label.box[k] = sm::Vec2(local.x, local.y);
+            }
+            out.push_back(label);
+        }
+        collect(*child, canvas, canvasName, here, out);
+    }
+}
+
+void collectScene(const sm::Transform& t, std::vector<Label>& out) {
+    if (t.object().getBehaviour<sm::Canvas>()) {
+        collect(t, t, t.object().name(), "", out);
+        return;
+    }
+    for (const sm::Transform* child : t.children())
+        collectScene(*child, out);
+}
+
+std::string describe(const Label& a, const Label& b) {
+    return a.canvas + "/" + a.path + " and " + b.canvas + "/" + b.path;
+}
+
+TEST(PanelTexts, NoTwoTextsOfACanvasPrintOverEachOther) {
+    sm::PrefsStore store;
+    ASSERT_TRUE(store.open(":memory:").ok);
+    Launch launch(store);
+    int scenesSeen = 0;
+    for (int index = 0; index < sm::Content::sceneCount(); ++index) {
+        SCOPED_TRACE(sm::Content::sceneName(index));
+        std::vector<sm::SceneObject*> roots;
+        std::string error;
+        {
+            sm::Engine::HookSuspension quiet;
+            ASSERT_TRUE(sm::Content::buildScene(index, roots, error)) << error;
+        }
+        std::vector<Label> labels;
+        for (sm::SceneObject* root : roots)
+            collectScene(root->transform(), labels);
+        ASSERT_FALSE(labels.empty());
+        ++scenesSeen;
+        for (size_t i = 0; i < labels.size(); ++i)
+            for (size_t j = i + 1; j < labels.size(); ++j) {
+                const Label& a = labels[i];
+                const Label& b = labels[j];
+                const bool sameCanvas = a.canvas == b.canvas;
+                if (!sameCanvas && !alwaysOn(a) && !alwaysOn(b)) continue; // panels shown one at a time
+                if (!overlap(a.box, b.box) || allowed(a, b)) continue;
+                // A label over every panel may share a place with a full panel's text if it hides there.
+                const Label& on = alwaysOn(a) ? a : b;
+                const Label& under = &on == &a ? b : a;
+                if (!sameCanvas && kFullPanels.count(under.canvas) &&
+                    kHiddenUnderFullPanels.count(on.canvas + "/" + on.path))
+                    continue;
+                ADD_FAILURE() << describe(a, b) << " overlap";
+            }
+        launch.engine->unloadSceneObjects();
+    }
+    EXPECT_GT(scenesSeen, 30);
+}
+
+TEST(PanelTexts, TheOverlapTestTellsTouchingFromOverlapping) {
+    // The check itself, on boxes whose answer is known: side by side, one unit apart, crossed, and a
+    // box turned by 45 degrees that reaches into another only with its corner.
+    const auto box = [](float x, float y, float w, float h) {
+        return Quad{sm::Vec2(x, y), sm::Vec2(x + w, y), sm::Vec2(x + w, y + h), sm::Vec2(x, y + h)};
+    };
+    const float r = 50 * std::sqrt(2.0f);
+    const Quad diamond{sm::Vec2(0, -r), sm::Vec2(r, 0), sm::Vec2(0, r), sm::Vec2(-r, 0)};
+    struct Case {
+        const char* why;
+        Quad a, b;
+        bool overlaps;
+    };
+    const Case cases[] = {
+        {"touching edges", box(0, 0, 100, 40), box(100, 0, 100, 40), false},
+        {"one unit apart", box(0, 0, 100, 40), box(0, 41, 100, 40), false},
+        {"two units into each other", box(0, 0, 100, 40), box(98, 10, 100, 40), true},
+        {"crossed", box(-50, -5, 100, 10), box(-5, -50, 10, 100), true},
+        {"a diamond's bounding box reaches the box, the diamond does not", diamond, box(40, 40, 50, 50), false},
+        {"a diamond's corner inside the box", diamond, box(60, -10, 50, 20), true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(overlap(c.a, c.b), c.overlaps) << c.why;
+}
+
+} // namespace
+} // namespace game::test
