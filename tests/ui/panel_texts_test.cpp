@@ -1,13 +1,24 @@
 // Every canvas of every scene, as the content builds it: two texts of one canvas never print over
 // each other, unless the game shows them one at a time (the table below says which and why). The
 // labels that stay in view over every panel (the coin counter, the corner caption, the duel's speed)
-// are held against every other canvas the same way.
+// are held against every other canvas the same way. And every button that plays a rewarded ad shows
+// whether one is ready.
 #include "boot/boot_fixture.h"
+#include "duel/duel_button.h"
+#include "economy/get_skin_button.h"
+#include "economy/restart_button.h"
+#include "economy/shop_button.h"
+#include "economy/shop_slot.h"
+#include "economy/spin_button.h"
+#include "economy/victory_button.h"
 #include "platform/render/canvas.h"
 #include "platform/render/text.h"
 #include "platform/scene_object.h"
+#include "services/ad_checker.h"
+#include "workshop/buy_tool_button.h"
 
 #include <array>
+#include <functional>
 #include <set>
 
 namespace game::test {
@@ -115,11 +126,12 @@ std::string describe(const Label& a, const Label& b) {
     return a.canvas + "/" + a.path + " and " + b.canvas + "/" + b.path;
 }
 
-TEST(PanelTexts, NoTwoTextsOfACanvasPrintOverEachOther) {
+// Builds each scene of the content in turn, without hooks, and hands its root objects over.
+void forEachScene(const std::function<void(const std::vector<sm::SceneObject*>&)>& look) {
     sm::PrefsStore store;
     ASSERT_TRUE(store.open(":memory:").ok);
     Launch launch(store);
-    int scenesSeen = 0;
+    ASSERT_GT(sm::Content::sceneCount(), 30);
     for (int index = 0; index < sm::Content::sceneCount(); ++index) {
         SCOPED_TRACE(sm::Content::sceneName(index));
         std::vector<sm::SceneObject*> roots;
@@ -128,11 +140,22 @@ TEST(PanelTexts, NoTwoTextsOfACanvasPrintOverEachOther) {
             sm::Engine::HookSuspension quiet;
             ASSERT_TRUE(sm::Content::buildScene(index, roots, error)) << error;
         }
+        look(roots);
+        launch.engine->unloadSceneObjects();
+    }
+}
+
+void walk(const sm::Transform& t, const std::function<void(const sm::SceneObject&)>& visit) {
+    visit(t.object());
+    for (const sm::Transform* child : t.children()) walk(*child, visit);
+}
+
+TEST(PanelTexts, NoTwoTextsOfACanvasPrintOverEachOther) {
+    forEachScene([](const std::vector<sm::SceneObject*>& roots) {
         std::vector<Label> labels;
         for (sm::SceneObject* root : roots)
             collectScene(root->transform(), labels);
         ASSERT_FALSE(labels.empty());
-        ++scenesSeen;
         for (size_t i = 0; i < labels.size(); ++i)
             for (size_t j = i + 1; j < labels.size(); ++j) {
                 const Label& a = labels[i];
@@ -148,9 +171,45 @@ TEST(PanelTexts, NoTwoTextsOfACanvasPrintOverEachOther) {
                     continue;
                 ADD_FAILURE() << describe(a, b) << " overlap";
             }
-        launch.engine->unloadSceneObjects();
-    }
-    EXPECT_GT(scenesSeen, 30);
+    });
+}
+
+TEST(RewardedButtonLooks, EveryRewardedButtonShowsWhetherItsAdIsReady) {
+    // The button itself, or its ad mark where the button does other things too (a free spin, a
+    // duel offered after a win, an owned driver); the workshop's unlock tile gets its own when it is
+    // offered (the workshop's tests).
+    forEachScene([](const std::vector<sm::SceneObject*>& roots) {
+        std::set<std::string> found;
+        const auto checked = [](const sm::SceneObject& o) { return o.getBehaviour<AdChecker>() != nullptr; };
+        const auto markChecked = [&](const sm::SceneObject& o) {
+            bool any = false;
+            walk(o.transform(), [&](const sm::SceneObject& d) { any = any || (&d != &o && checked(d)); });
+            return any;
+        };
+        for (const sm::SceneObject* root : roots)
+            walk(root->transform(), [&](const sm::SceneObject& o) {
+                const auto expect = [&](const char* what, bool ok) {
+                    found.insert(what);
+                    EXPECT_TRUE(ok) << what << " (" << o.name() << ")";
+                };
+                if (auto* b = o.getBehaviour<VictoryButton>(); b && b->watchAd) expect("GET xN", checked(o));
+                if (auto* b = o.getBehaviour<RestartButton>(); b && (b->skipLevel || b->pvpRestart))
+                    expect(b->skipLevel ? "SKIP" : "TRY AGAIN", checked(o));
+                if (auto* b = o.getBehaviour<ShopButton>(); b && !b->unlock) expect("the shop's +100", checked(o));
+                if (auto* b = o.getBehaviour<BuyToolButton>(); b && !b->unlock) expect("the workshop's +100", checked(o));
+                if (o.getBehaviour<GetSkinButton>()) expect("GET IT", checked(o));
+                if (auto* b = o.getBehaviour<SpinButton>(); b && !b->noThanks)
+                    expect("the spin for an ad", b->adIcon && checked(*b->adIcon));
+                if (auto* b = o.getBehaviour<DuelButton>(); b && b->accept)
+                    expect("RACE", o.transform().childCount() > 0 && checked(o.transform().child(0).object()));
+                if (auto* b = o.getBehaviour<ShopSlot>(); b && b->mySlotKey == "skin_item_")
+                    expect("an offered driver slot", markChecked(o));
+            });
+        // Level scenes have every one of them; the loading scene has none.
+        if (!found.empty()) {
+            EXPECT_EQ(found.size(), 9u);
+        }
+    });
 }
 
 TEST(PanelTexts, TheOverlapTestTellsTouchingFromOverlapping) {
