@@ -12,7 +12,9 @@
 #include "economy/spin_button.h"
 #include "economy/victory_button.h"
 #include "platform/render/canvas.h"
+#include "platform/render/image.h"
 #include "platform/render/text.h"
+#include "platform/render/text_raster.h"
 #include "platform/scene_object.h"
 #include "services/ad_checker.h"
 #include "workshop/buy_tool_button.h"
@@ -28,8 +30,9 @@ using Quad = std::array<sm::Vec2, 4>;
 
 struct Label {
     std::string canvas;
-    std::string path; // from the canvas, by object names
-    Quad box;         // the text's layout box in its canvas's units
+    std::string path;   // from the canvas, by object names
+    Quad box;           // where the text's letters land, in its canvas's units
+    bool image = false; // an image of a canvas that stays over every panel (the coin counter's icon)
 };
 
 // Pairs shown one at a time, by canvas and paths; the order within a pair does not matter.
@@ -91,23 +94,61 @@ bool overlap(const Quad& p, const Quad& q) {
     return true;
 }
 
+// Where a text's letters land in its local units, laid out as the renderer lays them out (at one
+// texel a unit): centred on its box, or along one side of it, and as wide as the letters are, which
+// may be wider than the box. A text filled in at run time (empty here) counts with its whole box.
+sm::Rect drawnRect(const sm::Text& text) {
+    const sm::Rect box = text.rect();
+    if (text.text.empty()) return box;
+    sm::TextRasterRequest req;
+    req.text = text.text;
+    req.font = text.font;
+    req.pixelSize = std::max(1, static_cast<int>(std::lround(text.fontSize)));
+    req.align = static_cast<int>(text.alignment);
+    req.wrapWidth = text.wrap ? std::max(1, static_cast<int>(box.width)) : 0;
+    req.lineSpacing = text.lineSpacing;
+    sm::TextRaster raster;
+    std::string error;
+    if (!sm::rasterizeText(req, raster, error)) {
+        ADD_FAILURE() << error;
+        return box;
+    }
+    const float scale = text.fontSize / static_cast<float>(req.pixelSize);
+    const float w = static_cast<float>(raster.width) * scale, h = static_cast<float>(raster.height) * scale;
+    const float x = text.alignment == sm::TextAlign::Left    ? box.x
+                    : text.alignment == sm::TextAlign::Right ? box.x + box.width - w
+                                                             : box.x + (box.width - w) / 2;
+    return {x, box.y + (box.height - h) / 2, w, h};
+}
+
+Quad inCanvas(const sm::Transform& element, const sm::Transform& canvas, const sm::Rect& r) {
+    const sm::Vec2 corners[4] = {{r.x, r.y}, {r.x + r.width, r.y}, {r.x + r.width, r.y + r.height}, {r.x, r.y + r.height}};
+    Quad q;
+    for (size_t k = 0; k < 4; ++k) {
+        const sm::Vec3 local = canvas.inverseTransformPoint(element.transformPoint(sm::Vec3(corners[k], 0)));
+        q[k] = sm::Vec2(local.x, local.y);
+    }
+    return q;
+}
+
+bool alwaysOn(const Label& l);
+
 void collect(const sm::Transform& t, const sm::Transform& canvas, const std::string& canvasName,
              const std::string& path, std::vector<Label>& out) {
     for (const sm::Transform* child : t.children()) {
         const sm::SceneObject& o = child->object();
         if (o.getBehaviour<sm::Canvas>()) continue; // a canvas of its own
         const std::string here = path.empty() ? o.name() : path + "/" + o.name();
-        if (const sm::Text* text = o.getBehaviour<sm::Text>()) {
-            const sm::Rect r = text->rect();
-            Label label{canvasName, here, {}};
-            const sm::Vec2 corners[4] = {{r.x, r.y}, {r.x + r.width, r.y}, {r.x + r.width, r.y + r.height},
-                                         {r.x, r.y + r.height}};
-            for (size_t k = 0; k < 4; ++k) {
-                const sm::Vec3 world = child->transformPoint(sm::Vec3(corners[k], 0));
-                const sm::Vec3 local = canvas.inverseTransformPoint(world);
-                label.box[k] = sm::Vec2(local.x, local.y);
-            }
-            out.push_back(label);
+        if (const sm::Text* text = o.getBehaviour<sm::Text>())
+            out.push_back({canvasName, here, inCanvas(*child, canvas, drawnRect(*text))});
+        // The counter and the corner button stay over every panel: no panel's text goes under them.
+        if (const sm::Image* img = o.getBehaviour<sm::Image>(); img && img->enabled() && o.activeSelf()) {
+            // With a little room around it, so that no letter touches it either.
+            const sm::Rect r = img->rect();
+            const float room = 8 / std::max(1e-6f, std::abs(child->lossyScale().x));
+            const sm::Rect roomy{r.x - room, r.y - room, r.width + 2 * room, r.height + 2 * room};
+            Label picture{canvasName, here, inCanvas(*child, canvas, roomy), true};
+            if (alwaysOn(picture)) out.push_back(picture);
         }
         collect(*child, canvas, canvasName, here, out);
     }
@@ -162,6 +203,8 @@ TEST(PanelTexts, NoTwoTextsOfACanvasPrintOverEachOther) {
                 const Label& b = labels[j];
                 const bool sameCanvas = a.canvas == b.canvas;
                 if (!sameCanvas && !alwaysOn(a) && !alwaysOn(b)) continue; // panels shown one at a time
+                if (a.image && (b.image || sameCanvas)) continue;           // the counter's own pill
+                if (b.image && sameCanvas) continue;
                 if (!overlap(a.box, b.box) || allowed(a, b)) continue;
                 // A label over every panel may share a place with a full panel's text if it hides there.
                 const Label& on = alwaysOn(a) ? a : b;

@@ -242,7 +242,7 @@ def skip_panel():
 def duel_win_panel():
     return camera_canvas("winPVP_UI_canvas", PANEL_DISTANCE, [
         backdrop((620, 640), (0, 40)),
-        text("Title", "YOU WON THE DUEL!", (0, 270), 54, GOLD, box=(600, 90)),
+        text("Title", "YOU WON THE DUEL!", (0, 270), 48, GOLD, box=(600, 90)),
         image("CoinIcon", "coin", (-70, 140), (84, 84)),
         text("Reward", "0", (30, 140), 66, GOLD, box=(200, 90), ident="duel_reward", alignment=0, pivot=[0.0, 0.5]),
         {"name": "Spring", "layer": "UI", "position": [-70, 140, 0],

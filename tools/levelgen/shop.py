@@ -312,7 +312,7 @@ def leaderboard_canvas():
         "children": [
             node("Backdrop", (0, 0), [image(None, "#16213e", FULL), {"type": "BoxCollider", "size": [*FULL, 1]}]),
             board,
-            node("Title", (0, 572), [text("RANKING", 52, [260, 80])]),
+            node("Title", (0, 455), [text("RANKING", 56, [400, 80])]),
             button("Next", (0, -520), [320, 120], "button_green", WHITE, [{"type": "LeaderboardNextButton"}],
                    [node("Label", (0, 4), [text("NEXT", 56, [260, 80])])]),
         ],
