@@ -132,4 +132,63 @@ TEST(RewardedButtons, WithNoAdToServeAPressDoesNothing) {
     }
 }
 
+TEST(RewardedButtons, GetItOnTheDriverOfferPaysTheDriver) {
+    // The driver offer follows a won level 8 taken with the plain payout. The win is played by the
+    // level's stored solution; when it lands is read from a first run, so the presses after it do
+    // not hang on the solution's timing.
+    const std::string bin = SKETCHMOBILE_BINARY;
+    const std::string solution = std::string(TEST_LEVELS_DIR) + "/level_8.script";
+    std::ifstream in(solution);
+    std::string presses;
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && line[0] != '#') presses += line + "\n";
+    for (const char* mode : {"fill", "no-fill"}) {
+        SCOPED_TRACE(mode);
+        Scratch scratch(std::string("driver_offer_") + mode);
+        const std::string profile = scratch.profile();
+        int status = 0;
+        capture(bin + " profile set level int 8 --profile " + profile, status);
+        ASSERT_EQ(status, 0);
+        const std::string first = (scratch.dir / "first.db").string();
+        capture(bin + " profile set level int 8 --profile " + first, status);
+        const std::string log = capture("env -u SKETCHMOBILE_AD_SDK_KEY " + bin +
+                                            " --headless --seed 1 --frames 2400 --quit-after-win 1 --verbose --script " +
+                                            solution + " --profile " + first + " --ads " + mode,
+                                        status);
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(log, m, std::regex("finish reached at ([0-9.]+) s"))) << log;
+        const double finish = std::stod(m[1]);
+        // The win panel shows 0.6 s after the finish and its no-thanks answers 1.45 s later; the coins
+        // land within a second and the offer pops in; GET IT stands at (0, -130).
+        char tail[200];
+        std::snprintf(tail, sizeof tail, "%.2f down 0 -430\n%.2f up 0 -430\n%.2f down 0 -130\n%.2f up 0 -130\n",
+                      finish + 2.4, finish + 2.5, finish + 5.0, finish + 5.1);
+        const std::string script = (scratch.dir / "offer.script").string();
+        std::ofstream(script) << presses << tail;
+        const std::string out = capture("env -u SKETCHMOBILE_AD_SDK_KEY " + bin + " --headless --seed 1 --frames " +
+                                            std::to_string(static_cast<int>((finish + 8) * 60)) + " --script " +
+                                            script + " --profile " + profile + " --ads " + mode,
+                                        status);
+        ASSERT_EQ(status, 0) << out;
+        int owned = 0, offered = 0;
+        for (int k = 1; k <= 8; ++k) {
+            const std::string v =
+                capture(bin + " profile get skin_item_" + std::to_string(k) + " --profile " + profile, status);
+            if (status == 0 && std::stoi(v) == 1) ++owned;
+            if (status == 0 && std::stoi(v) == 2) ++offered;
+        }
+        const std::string events = capture(bin + " events --profile " + profile, status);
+        ASSERT_EQ(capture(bin + " profile get level --profile " + profile, status), "9\n") << "level 8 was won";
+        if (std::string(mode) == "fill") {
+            EXPECT_NE(events.find("placement unlock_skin"), std::string::npos) << events;
+            EXPECT_EQ(owned, 2) << "the first driver and the one offered";
+            EXPECT_EQ(offered, 0);
+        } else {
+            EXPECT_EQ(events.find("rewarded show"), std::string::npos);
+            EXPECT_EQ(owned, 1) << "only the first driver";
+            EXPECT_EQ(offered, 1) << "the offered one stays offered, for the shop";
+        }
+    }
+}
+
 } // namespace

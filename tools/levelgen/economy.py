@@ -296,7 +296,7 @@ def skin_offer_panel():
     for i in range(1, 9):
         p = shop.figure(f"Skin{i}", shop.ragdoll_colours(content, i), 1.9, active=False)
         p["id"] = f"skin_preview_{i}"
-        p["position"] = [0, -6, 0]
+        p["position"] = [0, 6, 0]
         previews.append(p)
     return camera_canvas("skinOfferCanvas", PANEL_DISTANCE, [
         backdrop((620, 820), (0, 20)),

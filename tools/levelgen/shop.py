@@ -17,6 +17,7 @@ SHOP_PRICE = 100
 # The panels stand in front of the drawing screen's canvases (4.6 to 5.2 from the camera), so that a
 # coin spray's world-unit burst reads at the size of the panel.
 PLANE = 3
+RANKING_PLANE = 2.4
 # A full panel's backdrop reaches past the 720 x 1280 canvas, so no screen shape shows the level around it.
 FULL = [1600, 3400]
 # The banner, when shown, stands on the canvas's bottom up to here: no button or text goes under it.
@@ -300,20 +301,21 @@ def leaderboard_canvas():
             leader_row("MyRow", highlight=True, ident="leader_my_") | {"position": [0, 180, 0]},
         ], scale=[2, 2, 2]),
         # Rows outside the window pass behind these.
-        node("TopCover", (0, 560), [image(None, "#16213e", [720, 400])]),
-        node("BottomCover", (0, -560), [image(None, "#16213e", [720, 400])]),
+        node("TopCover", (0, 360 + FULL[1] / 4), [image(None, "#16213e", [FULL[0], FULL[1] / 2])]),
+        node("BottomCover", (0, -360 - FULL[1] / 4), [image(None, "#16213e", [FULL[0], FULL[1] / 2])]),
         node("Frame", (0, 0), [image("rounded_outline", "#ffd43b", [700, 760])]),
     ])
     board["children"][2]["children"][0]["id"] = "leader_my_slot"
     board["behaviours"][0]["mySlot"] = "leader_my_slot"
     return {
         "name": "leaderboardCanvas", "id": "leaderboardCanvas", "active": False, "layer": "UI",
-        "behaviours": [{"type": "Canvas", "renderMode": 1, "planeDistance": PLANE}],
+        # Nearer than the other full panels: the duel's cars and road come close to the camera.
+        "behaviours": [{"type": "Canvas", "renderMode": 1, "planeDistance": RANKING_PLANE}],
         "children": [
             node("Backdrop", (0, 0), [image(None, "#16213e", FULL), {"type": "BoxCollider", "size": [*FULL, 1]}]),
             board,
             node("Title", (0, 455), [text("RANKING", 56, [400, 80])]),
-            button("Next", (0, -520), [320, 120], "button_green", WHITE, [{"type": "LeaderboardNextButton"}],
+            button("Next", (0, BUTTON_Y), [320, 110], "button_green", WHITE, [{"type": "LeaderboardNextButton"}],
                    [node("Label", (0, 4), [text("NEXT", 56, [260, 80])])]),
         ],
     }
