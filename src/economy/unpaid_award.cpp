@@ -21,9 +21,12 @@ void UnpaidAward::Keep(int coins, int cups) {
     prefs().setInt(cupsKey, clampToInt(int64_t{kept(cupsKey)} + std::max(0, cups)));
 }
 
-void UnpaidAward::Settle(int coins, int cups) {
-    prefs().setInt(coinsKey, std::max(0, kept(coinsKey) - std::max(0, coins)));
-    prefs().setInt(cupsKey, std::max(0, kept(cupsKey) - std::max(0, cups)));
+UnpaidAward::Part UnpaidAward::Settle(int coins, int cups) {
+    const Part was{kept(coinsKey), kept(cupsKey)};
+    const Part taken{std::min(was.coins, std::max(0, coins)), std::min(was.cups, std::max(0, cups))};
+    prefs().setInt(coinsKey, was.coins - taken.coins);
+    prefs().setInt(cupsKey, was.cups - taken.cups);
+    return taken;
 }
 
 int UnpaidAward::Climb(int place, float r) {
@@ -53,7 +56,8 @@ bool UnpaidAward::PayLeftOver() {
     if (!paid) return false;
     std::string what = std::to_string(coins) + (coins == 1 ? " coin" : " coins");
     if (cups > 0) what += " and " + std::to_string(cups) + (cups == 1 ? " trophy" : " trophies");
-    EventLog::instance().record("economy", "paid " + what + " won on a win panel that was closed before the payout");
+    EventLog::instance().record("economy",
+                                "paid " + what + " won on a win panel that was closed before the payout");
     log::debug("paid " + what + " left unpaid on a closed win panel");
     return true;
 }

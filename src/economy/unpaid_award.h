@@ -15,8 +15,13 @@ struct UnpaidAward {
 
     // Adds a win to the kept award; call inside the transaction that records the win.
     static void Keep(int coins, int cups);
-    // Takes a paid award off the kept one; call inside the payout's transaction.
-    static void Settle(int coins, int cups);
+    struct Part {
+        int coins = 0;
+        int cups = 0;
+    };
+    // Takes a paid award off the kept one; call inside the payout's transaction. Returns the part
+    // that was still kept: less than asked when another launch on the profile has paid it already.
+    static Part Settle(int coins, int cups);
     // The duel claim's climb: the player passes 1.5 % to 3 % (the share `r`) of the places ahead.
     static int Climb(int place, float r);
     // At launch: pays what a closed win panel left (coins, and for a duel its trophy and climb) in

@@ -49,13 +49,15 @@ void VictoryButton::frameTick() {
         AdShower::EnterDraw();
         // The money, the trophy and the climb land together, and the award the win panel kept is
         // taken off with them: no state of the profile has one without the others.
+        const bool kept = scr && scr->pvpReward >= 0;
         prefs().transaction([&] {
+            // Another launch on this profile may have paid the kept claim already.
+            if (kept && UnpaidAward::Settle(coins, 1).cups == 0) return;
             prefs().setInt("money", prefs().getInt("money") + coins);
             prefs().setInt("cups", prefs().getInt("cups") + 1);
             // The player climbs 1.5 % to 3 % of the places still ahead.
             const float r = random().range(0.015f, 0.03f);
             prefs().setInt("ranking_place", UnpaidAward::Climb(prefs().getInt("ranking_place"), r));
-            UnpaidAward::Settle(coins, 1);
         });
         if (CoinsGiver::me) CoinsGiver::me->Spray(coins, CoinsGiver::PostAction::leaderboard);
     } else if (noThanks && !CoinsGiver::SPRAYING) {

@@ -293,9 +293,10 @@ void CAMERA_OBJECT::ShowWinCanvas() {
     }
     // Progress is saved at once, with the coins still to be paid: a game closed on this panel
     // pays them at the next launch.
+    coinsKept = coins_collected;
     prefs().transaction([&] {
         prefs().setInt("level", level + 1);
-        UnpaidAward::Keep(coins_collected, 0);
+        UnpaidAward::Keep(coinsKept, 0);
     });
     const int next = level + 1;
     // From level 9 the reminder is about the spin wheel, so it is rebuilt only once the wheel is ready.
@@ -329,8 +330,10 @@ void CAMERA_OBJECT::ShowOfferOrLoad(int addCoins, bool adSeen) {
     // The balance is saved before any coin flies, so a crash mid-spray loses nothing; the coins kept
     // by the win panel are taken off in the same transaction, so they are never paid twice.
     prefs().transaction([&] {
-        prefs().setInt("money", prefs().getInt("money") + std::max(0, addCoins));
-        if (winCanvasShown) UnpaidAward::Settle(coins_collected, 0);
+        int pay = std::max(0, addCoins);
+        // Another launch on this profile may have paid the plain coins already: only the rest is paid.
+        if (coinsKept > 0) pay = std::max(0, pay - (coinsKept - UnpaidAward::Settle(coinsKept, 0).coins));
+        prefs().setInt("money", prefs().getInt("money") + pay);
     });
     log::debug("level payout: " + std::to_string(std::max(0, addCoins)) + " coins");
     if (CoinsGiver::me) CoinsGiver::me->Spray(addCoins, CoinsGiver::PostAction::leaderboard);

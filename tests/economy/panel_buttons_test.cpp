@@ -4,6 +4,7 @@
 #include "duel/pvp_car_fixer.h"
 #include "vehicle/vehicle.h"
 #include "economy/restart_button.h"
+#include "economy/unpaid_award.h"
 #include "economy/victory_button.h"
 #include "ui/button_impact.h"
 
@@ -159,8 +160,8 @@ TEST(ClaimButton, EveryStateAKillCanLeaveHasTheWholeClaimOrNoneOfIt) {
     for (size_t k = 1; k < commits.count(); ++k) {
         const CommitPoints::State state = CommitPoints::only(commits.state(k), keys);
         EXPECT_TRUE(state == before || state == after)
-            << "commit " << k << ": money " << CommitPoints::at(state, "money") << ", cups " << CommitPoints::at(state, "cups")
-            << ", place " << CommitPoints::at(state, "ranking_place");
+            << "commit " << k << ": money " << CommitPoints::at(state, "money") << ", cups "
+            << CommitPoints::at(state, "cups") << ", place " << CommitPoints::at(state, "ranking_place");
     }
 }
 
@@ -184,7 +185,8 @@ TEST(ClosedWinPanel, EveryStateAKillOrAQuitLeavesIsPaidOnceByTheNextLaunch) {
                 d.claim->object().setActive(false);
                 LevelManager::PVP = false;
                 s->scr->coins_collected = 40;
-                payout = s->button<VictoryButton>(s->scr->win_UI_canvas.get(), [](VictoryButton& b) { b.noThanks = true; });
+                payout = s->button<VictoryButton>(s->scr->win_UI_canvas.get(),
+                                                  [](VictoryButton& b) { b.noThanks = true; });
             }
             commits = std::make_unique<CommitPoints>(s->store);
             commits->start();
@@ -227,6 +229,40 @@ TEST(ClosedWinPanel, EveryStateAKillOrAQuitLeavesIsPaidOnceByTheNextLaunch) {
             }
         }
         EXPECT_GE(closedOnThePanel, 1) << "some state has the win saved and its coins not yet paid";
+    }
+}
+
+// Two games on one profile: a launch while the first game shows its win panel pays the award from
+// the profile, and the panel's own payout then pays only what is left (a multiplier's extra).
+TEST(ClosedWinPanel, AnAwardPaidByAnotherLaunchIsNotPaidAgainByThePanel) {
+    struct Case {
+        bool duel;
+        int multiplier; // 1: no thanks
+        int paid;       // in all, from 100
+        const char* why;
+    };
+    for (const Case& c : {Case{false, 1, 42, "no thanks: the plain coins once"},
+                          Case{false, 3, 126, "a watched x3: the plain coins and the extra"},
+                          Case{true, 1, DuelWin::reward, "the duel claim once, with one trophy"}}) {
+        SCOPED_TRACE(c.why);
+        DuelWin d;
+        PanelScene& s = *d.s;
+        VictoryButton* noThanks = nullptr;
+        if (!c.duel) {
+            LevelManager::PVP = false;
+            s.scr->coins_collected = 40;
+            noThanks = s.button<VictoryButton>(s.scr->win_UI_canvas.get(), [](VictoryButton& b) { b.noThanks = true; });
+        }
+        s.scr->ShowWinCanvas();
+        s.engine->runFrame();
+        EXPECT_TRUE(UnpaidAward::PayLeftOver()) << "the other launch pays what the profile keeps";
+        if (c.duel) s.tap(d.claim);
+        else if (c.multiplier == 1) s.tap(noThanks);
+        else s.scr->ShowOfferOrLoad(s.scr->coins_collected * c.multiplier, true);
+        s.runSeconds(3);
+        EXPECT_EQ(s.store.getInt("money"), 100 + c.paid);
+        EXPECT_EQ(s.store.getInt("cups"), 2 + (c.duel ? 1 : 0));
+        EXPECT_FALSE(UnpaidAward::PayLeftOver()) << "nothing is left to pay";
     }
 }
 

@@ -170,7 +170,8 @@ TEST(Shop, EveryStateAKillCanLeaveHasTheWholePurchaseOrNoneOfIt) {
         int lockedLeft;
         const char* why;
     };
-    for (const Case& c : {Case{8, "a highlight over eight locked colours"}, Case{1, "the last colour, unlocked at once"}}) {
+    for (const Case& c :
+         {Case{8, "a highlight over eight locked colours"}, Case{1, "the last colour, unlocked at once"}}) {
         SCOPED_TRACE(c.why);
         ShopScene s(250);
         for (int i = 0; i < 9 - c.lockedLeft; ++i) s.store.setInt("shop_item_" + std::to_string(i), 1);

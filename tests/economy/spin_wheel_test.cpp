@@ -179,8 +179,9 @@ TEST(SpinWheel, EveryStateAKillCanLeaveHasThePrizeAndTheWaitTogether) {
         EXPECT_EQ(CommitPoints::intAt(after, "next_spin"), kNow + SpinButton::kCooldown);
         for (size_t k = 1; k < commits.count(); ++k) {
             const CommitPoints::State state = CommitPoints::only(commits.state(k), keys);
-            EXPECT_TRUE(state == before || state == after) << "commit " << k << ": money " << CommitPoints::at(state, "money")
-                                                           << ", next spin " << CommitPoints::at(state, "next_spin");
+            EXPECT_TRUE(state == before || state == after)
+                << "commit " << k << ": money " << CommitPoints::at(state, "money") << ", next spin "
+                << CommitPoints::at(state, "next_spin");
         }
     }
 }

@@ -42,9 +42,15 @@ public:
         store.transaction([&] {
             for (const sm::PrefsStore::Entry& e : keys) {
                 switch (e.kind) {
-                case sm::PrefsStore::Kind::Int: store.setInt(e.key, std::stoi(e.value)); break;
-                case sm::PrefsStore::Kind::Float: store.setFloat(e.key, std::stof(e.value)); break;
-                case sm::PrefsStore::Kind::String: store.setString(e.key, e.value); break;
+                case sm::PrefsStore::Kind::Int:
+                    store.setInt(e.key, std::stoi(e.value));
+                    break;
+                case sm::PrefsStore::Kind::Float:
+                    store.setFloat(e.key, std::stof(e.value));
+                    break;
+                case sm::PrefsStore::Kind::String:
+                    store.setString(e.key, e.value);
+                    break;
                 }
             }
         });
@@ -74,14 +80,17 @@ public:
         sm::PrefsStore copy;
         EXPECT_TRUE(copy.open(scratchOf(k)).ok);
         State s;
-        for (const sm::PrefsStore::Entry& e : copy.all()) s[e.key] = e.value;
+        for (const sm::PrefsStore::Entry& e : copy.all())
+            s[e.key] = e.value;
         return s;
     }
     // A fresh file holding copy k, for a launch that may write to it.
     std::string scratchOf(size_t k) const {
-        const std::string to = (m_dir / ("launch-" + std::to_string(k) + "-" + std::to_string(m_scratches++) + ".db")).string();
+        const std::string to =
+            (m_dir / ("launch-" + std::to_string(k) + "-" + std::to_string(m_scratches++) + ".db")).string();
         std::filesystem::copy_file(m_copies.at(k), to);
-        if (std::filesystem::exists(m_copies.at(k) + "-wal")) std::filesystem::copy_file(m_copies.at(k) + "-wal", to + "-wal");
+        if (std::filesystem::exists(m_copies.at(k) + "-wal"))
+            std::filesystem::copy_file(m_copies.at(k) + "-wal", to + "-wal");
         return to;
     }
 
@@ -97,7 +106,8 @@ public:
     // The state cut to `keys`.
     static State only(const State& s, const std::vector<std::string>& keys) {
         State out;
-        for (const std::string& k : keys) out[k] = at(s, k);
+        for (const std::string& k : keys)
+            out[k] = at(s, k);
         return out;
     }
 
@@ -107,7 +117,8 @@ private:
         if (self == nullptr) return SQLITE_OK;
         const char* name = sqlite3_db_filename(db, "main");
         std::error_code ec;
-        if (name == nullptr || std::filesystem::weakly_canonical(name, ec) != std::filesystem::weakly_canonical(self->m_path, ec))
+        if (name == nullptr || std::filesystem::weakly_canonical(name, ec) !=
+                                   std::filesystem::weakly_canonical(self->m_path, ec))
             return SQLITE_OK;
         // The connection sets its automatic checkpoints (which take the log's hook) only after this
         // call, so the log's hook is taken at the first commit instead.
@@ -118,7 +129,8 @@ private:
     static int beforeCommit(void* db) {
         // Called after each commit in write-ahead-log mode; taking the hook also stops automatic
         // checkpoints, so the log holds every commit and the copy is the file plus its log.
-        if (s_recorder != nullptr) sqlite3_wal_hook(static_cast<sqlite3*>(db), &CommitPoints::onCommit, s_recorder);
+        if (s_recorder != nullptr)
+            sqlite3_wal_hook(static_cast<sqlite3*>(db), &CommitPoints::onCommit, s_recorder);
         return 0;
     }
     static int onCommit(void* arg, sqlite3*, const char*, int) {
@@ -129,7 +141,8 @@ private:
     void copyNow() {
         const std::string to = (m_dir / ("commit-" + std::to_string(m_copies.size()) + ".db")).string();
         std::filesystem::copy_file(m_path, to);
-        if (std::filesystem::exists(m_path + "-wal")) std::filesystem::copy_file(m_path + "-wal", to + "-wal");
+        if (std::filesystem::exists(m_path + "-wal"))
+            std::filesystem::copy_file(m_path + "-wal", to + "-wal");
         m_copies.push_back(to);
     }
 
