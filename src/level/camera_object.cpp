@@ -329,13 +329,13 @@ void CAMERA_OBJECT::ShowOfferOrLoad(int addCoins, bool adSeen) {
     if (adSeen) send(GA_EventSpammer::Type::rewardedSeen);
     // The balance is saved before any coin flies, so a crash mid-spray loses nothing; the coins kept
     // by the win panel are taken off in the same transaction, so they are never paid twice.
+    int pay = std::max(0, addCoins);
     prefs().transaction([&] {
-        int pay = std::max(0, addCoins);
         // Another launch on this profile may have paid the plain coins already: only the rest is paid.
         if (coinsKept > 0) pay = std::max(0, pay - (coinsKept - UnpaidAward::Settle(coinsKept, 0).coins));
         prefs().setInt("money", prefs().getInt("money") + pay);
     });
-    log::debug("level payout: " + std::to_string(std::max(0, addCoins)) + " coins");
+    log::debug("level payout: " + std::to_string(pay) + " coins");
     if (CoinsGiver::me) CoinsGiver::me->Spray(addCoins, CoinsGiver::PostAction::leaderboard);
     else if (LevelManager::me) LevelManager::me->LoadLevel(false);
 }
