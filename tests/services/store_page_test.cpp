@@ -114,9 +114,15 @@ TEST_F(StorePageTest, TheRatingHandsTheLauncherTheEntryOrTheSettingAndNothingEls
     const std::filesystem::path tool = dir() / "xdg-open";
     writeFile(tool, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + got.string() + "'; done\n");
     std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
-    const char* oldPath = std::getenv("PATH");
-    const std::string savedPath = oldPath ? oldPath : "";
-    ::setenv("PATH", (dir().string() + ":" + savedPath).c_str(), 1);
+    struct PathFirst {
+        std::string saved;
+        explicit PathFirst(const std::string& folder) {
+            const char* old = std::getenv("PATH");
+            saved = old ? old : "";
+            ::setenv("PATH", (folder + ":" + saved).c_str(), 1);
+        }
+        ~PathFirst() { ::setenv("PATH", saved.c_str(), 1); }
+    } pathFirst(dir().string());
 
     struct Case {
         std::string setting;
@@ -137,7 +143,6 @@ TEST_F(StorePageTest, TheRatingHandsTheLauncherTheEntryOrTheSettingAndNothingEls
         EXPECT_EQ(readFile(got), c.opened) << "one argument, the address, and no option before it";
         EXPECT_EQ(countLogged("store", "opened " + c.opened.substr(0, c.opened.size() - 1)), 1);
     }
-    ::setenv("PATH", savedPath.c_str(), 1);
 }
 
 } // namespace
