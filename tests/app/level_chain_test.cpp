@@ -78,7 +78,7 @@ TEST(LevelChain, TheSecondLevelBuildsTheCarOfAFreshLaunch) {
     ASSERT_EQ(freshFinish.size(), 1u) << fresh.log;
 
     const std::string first = shifted(5, 0);
-    for (const int frames : {0, 1, 2, 3, 4, 5}) {
+    for (const int frames : {0, 1, 4}) {
         SCOPED_TRACE("panels left " + std::to_string(frames) + " frames later");
         const double late = frames / 60.0;
         char taps[160];

@@ -17,7 +17,7 @@ if command -v ccache >/dev/null; then
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
 
-cmake -S "$src" -B "$out/plain" -DCMAKE_BUILD_TYPE=Release -DSKETCHMOBILE_TESTS=OFF \
+cmake -S "$src" -B "$out/plain" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSKETCHMOBILE_TESTS=OFF \
     -DSKETCHMOBILE_BENCHMARKS=OFF "${launcher[@]}" >"$out/configure.log" 2>&1 ||
     { cat "$out/configure.log" >&2; fail "a plain Release configure failed"; }
 grep -q '^SKETCHMOBILE_WERROR:BOOL=OFF$' "$out/plain/CMakeCache.txt" ||
@@ -40,8 +40,11 @@ for name in ("debug", "release", "sanitize"):
     assert value(name, "SKETCHMOBILE_WERROR") == "ON", name
 PY
 
-cmake -S "$src" -B "$out/plain" -DSKETCHMOBILE_WERROR=ON >/dev/null 2>&1
-cmake --build "$out/plain" --target ui -j"$(nproc)" >"$out/build.log" 2>&1 ||
+cmake -S "$src" -B "$out/plain" -G Ninja -DSKETCHMOBILE_WERROR=ON >/dev/null 2>&1 || true
+# Only the interface library's own objects: the libraries under it would take minutes more.
+mapfile -t objects < <(cd "$out/plain" && ninja -t targets all | sed -n 's|^\(src/ui/CMakeFiles/ui\.dir/[^:]*\.o\):.*|\1|p')
+[[ ${#objects[@]} -gt 0 ]] || fail "no objects of the interface library to build"
+(cd "$out/plain" && ninja -j"$(nproc)" "${objects[@]}") >"$out/build.log" 2>&1 ||
     { grep -E 'warning|error' "$out/build.log" | head -20 >&2; fail "the interface library does not build warning-free at Release"; }
 if grep -q 'warning:' "$out/build.log"; then
     grep 'warning:' "$out/build.log" | head -20 >&2
