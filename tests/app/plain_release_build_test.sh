@@ -3,7 +3,7 @@
 #   cmake -B DIR -DCMAKE_BUILD_TYPE=Release && cmake --build DIR
 # Warnings must not stop such a build, while the presets keep them errors. The interface library
 # (whose string building once drew a false -Wrestrict from GCC at -O3) is built with warnings as errors
-# to show the Release build stays warning-free; the whole build takes minutes and is left to CI.
+# to show the Release build stays warning-free there; building everything at -O3 takes minutes.
 #   tests/app/plain_release_build_test.sh SOURCE_DIR
 set -euo pipefail
 src="$1"
