@@ -19,7 +19,10 @@ struct SharedProfileTest : WorkshopTest {
     // The board as the profile has it, "wheel 1,none 0,..." for slots 0-5.
     std::string storedBoard() {
         std::string text;
-        for (int i = 0; i < 6; ++i) text += (i ? "," : "") + stored(i);
+        for (int i = 0; i < 6; ++i) {
+            if (i > 0) text += ',';
+            text += stored(i);
+        }
         return text;
     }
     // The board as this game shows it, in the same form.
@@ -29,7 +32,8 @@ struct SharedProfileTest : WorkshopTest {
             const WorkshopItem* it = item(i);
             const std::string what = it ? std::string(WorkshopItem::nameOf(it->myType)) + " " + std::to_string(it->myLevel)
                                      : slot(i).locked ? "locked 0" : "none 0";
-            text += (i ? "," : "") + what;
+            if (i > 0) text += ',';
+            text += what;
         }
         return text;
     }
