@@ -44,7 +44,8 @@ Options:
                         finish (0 to 3600; the win panel, which saves the level, opens about
                         0.6 s after the finish), or at --frames if that comes first
   --profile PATH        the profile to play with (default: $XDG_DATA_HOME/sketchmobile/profile.db,
-                        else ~/.local/share/sketchmobile/profile.db); its event log is PATH.events
+                        else ~/.local/share/sketchmobile/profile.db); its event log is PATH.events,
+                        beside the file that symbolic links in PATH lead to
   --seed N              seed of the game's random choices (default: from the clock)
   --clock UNIX-SECONDS  the wall clock starts at this Unix time and runs on with the game's clock
                         (default: the system clock)
@@ -60,7 +61,9 @@ Options:
   --ads MODE            what the local ad network does: fill (serve every ad, the default),
                         no-fill (every load fails and is retried later) or close-early
                         (rewarded ads close before the reward); the house ads need no SDK key
-                        (SKETCHMOBILE_AD_SDK_KEY only names an account on a real network)
+                        (SKETCHMOBILE_AD_SDK_KEY only names an account on a real network; it is
+                        read once at launch and removed from the environment, and programs the
+                        game starts never get it)
   --record FILE         write every pointer and key event of the session to FILE as it happens, in
                         the --script format (with the seed, level, content and each windowed
                         frame's length), so --headless --script FILE plays the session again

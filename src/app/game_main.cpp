@@ -30,6 +30,7 @@
 #include "platform/render/renderer.h"
 #include "platform/render/window.h"
 #include "platform/time.h"
+#include "services/desktop_launcher.h"
 #include "services/local_game_analytics.h"
 #include "services/services.h"
 
@@ -75,11 +76,17 @@ void registerTypes() {
 
 namespace {
 
+// The profile's path with its links followed, so the files kept beside it (the event log, the
+// reminders) are the ones beside the file itself whatever name the profile was reached by.
 std::string profilePath(const Options& o, std::string& error) {
-    if (!o.profile.empty()) return o.profile;
-    std::string p = PrefsStore::defaultPath();
-    if (p.empty()) error = "no place for the profile: set XDG_DATA_HOME or HOME, or pass --profile PATH";
-    return p;
+    std::string p = o.profile.empty() ? PrefsStore::defaultPath() : o.profile;
+    if (p.empty()) {
+        error = "no place for the profile: set XDG_DATA_HOME or HOME, or pass --profile PATH";
+        return p;
+    }
+    std::error_code ec;
+    const std::string resolved = PrefsStore::resolvePath(p, ec);
+    return ec ? p : resolved;
 }
 
 bool openProfile(const Options& o, PrefsStore& store) {
@@ -144,6 +151,8 @@ void runWindowed(Engine& engine, Window& window, std::optional<uint64_t> frameLi
 } // namespace
 
 int runGame(const Options& o) {
+    // Taken before any thread starts, and gone from the environment from then on.
+    std::string adSdkKey = services::takeAdSdkKey();
     FrameStats stats;
     log::setVerbose(o.verbose);
     registerTypes();
@@ -235,6 +244,9 @@ int runGame(const Options& o) {
     } else if (!openProfile(o, store)) {
         return 1;
     }
+    // Another program holding the profile locked must not stop the frames: writes it refuses are
+    // kept and saved as soon as it lets go.
+    store.keepWritesWhileLocked();
     PrefsStore::setCurrent(&store);
     if (o.editRoad.empty()) {
         std::string error;
@@ -246,7 +258,7 @@ int runGame(const Options& o) {
     game::LevelManager::startInDuel = o.duel;
     sc.headless = o.headless;
     sc.remoteConfigPath = o.remoteConfig;
-    if (const char* key = std::getenv("SKETCHMOBILE_AD_SDK_KEY")) sc.ads.sdkKey = key;
+    sc.ads.sdkKey = std::move(adSdkKey);
     // Ad units are settings too: one set here replaces the unit authored on its placement.
     const std::pair<const char*, std::string*> units[] = {
         {"SKETCHMOBILE_AD_UNIT_INTERSTITIAL", &sc.ads.adUnits.interstitial},
@@ -393,7 +405,8 @@ int runProfileCommand(const Options& o) {
         std::string error;
         const std::string path = profilePath(o, error);
         std::error_code ec;
-        if (!path.empty() && !std::filesystem::exists(path, ec)) {
+        // A launch stopped during a repair leaves the replacement ready; opening finishes the repair.
+        if (!path.empty() && !std::filesystem::exists(path, ec) && !PrefsStore::repairPending(path)) {
             log::error("no profile at " + path);
             return 1;
         }
@@ -436,6 +449,11 @@ int runEvents(const Options& o) {
     if (path.empty()) {
         log::error(error);
         return 1;
+    }
+    // As at every launch, a repair an earlier launch was stopped in is finished first.
+    if (PrefsStore::repairPending(path)) {
+        PrefsStore store;
+        if (!openProfile(o, store)) return 1;
     }
     std::vector<std::string> lines;
     const std::string logPath = EventLog::pathBeside(path);

@@ -175,6 +175,55 @@ TEST_F(CliTest, ReadingAMissingProfileIsAnErrorAndWritesNothing) {
     }
 }
 
+// A launch killed in the middle of a repair leaves the prepared copy beside a missing profile; the
+// read-only commands finish the repair, as a launch would, instead of finding no profile.
+TEST_F(CliTest, ReadOnlyCommandsFinishARepairAKilledLaunchLeft) {
+    struct Case {
+        const char* command;
+        const char* shows;
+    };
+    for (const Case& c : {Case{"profile get level", "4\n"}, Case{"profile dump", "level\tint\t4\n"},
+                          Case{"events", "scene"}}) {
+        SCOPED_TRACE(c.command);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        ASSERT_EQ(run("--headless --frames 30 --seed 2 --profile " + profile).status, 0);
+        ASSERT_EQ(run("profile set level int 4 --profile " + profile).status, 0);
+        ASSERT_EQ(run("profile get level --profile " + profile).status, 0); // its copy holds level 4
+        // Where the kill left it: the damaged file moved aside, the copy ready under its scratch name.
+        fs::copy_file(profile + ".backup", profile + ".restore-tmp");
+        fs::rename(profile, profile + ".damaged-20270101-000000");
+        fs::remove(profile + "-wal");
+        fs::remove(profile + "-shm");
+
+        Outcome r = run(std::string(c.command) + " --profile " + profile);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find(c.shows), std::string::npos) << r.out;
+        EXPECT_TRUE(fs::is_regular_file(profile));
+        EXPECT_FALSE(fs::exists(profile + ".restore-tmp"));
+        EXPECT_EQ(run("profile get level --profile " + profile).out, "4\n");
+    }
+}
+
+// A profile reached through a link keeps its event log and its copy beside the file itself, and the
+// commands find them by either name.
+TEST_F(CliTest, AProfileBehindALinkKeepsItsFilesBesideTheFile) {
+    fs::create_directories(dir / "real");
+    const std::string link = (dir / "link.db").string();
+    fs::create_symlink("real/p.db", link);
+    ASSERT_EQ(run("--headless --frames 30 --seed 2 --profile " + link).status, 0);
+    const std::string real = (dir / "real" / "p.db").string();
+    for (const char* companion : {"", ".events", ".backup", ".lock"})
+        EXPECT_TRUE(fs::exists(real + companion)) << companion;
+    EXPECT_FALSE(fs::exists(link + ".events"));
+    EXPECT_TRUE(fs::is_symlink(link));
+    for (const std::string& name : {link, real}) {
+        Outcome events = run("events --profile " + name);
+        EXPECT_EQ(events.status, 0) << events.err;
+        EXPECT_NE(events.out.find("scene"), std::string::npos) << events.out;
+    }
+}
+
 TEST_F(CliTest, ProfileSetRefusedByALockIsAnError) {
     ASSERT_EQ(run("profile set level int 7 --profile " + profile).status, 0);
     sqlite3* other = nullptr;
