@@ -192,23 +192,6 @@ int runGame(const Options& o) {
         recorded = probe.scriptHeader();
         probeShots = probe.shotNames();
     }
-    // A script's shots go into one folder, and never over a file the game did not write.
-    if (!probeShots.empty() || !o.shotsDir.empty()) {
-        std::error_code ec;
-        if (!o.shotsDir.empty() && !std::filesystem::is_directory(o.shotsDir, ec)) {
-            log::error("--shots " + o.shotsDir + " is not a folder");
-            return 2;
-        }
-        for (const auto& [name, line] : probeShots) {
-            const std::string path = shotPath(o, name);
-            struct stat st{};
-            if (::lstat(path.c_str(), &st) == 0 && !isGamePicture(path)) {
-                log::error(o.script + ":" + std::to_string(line) + ": the shot " + path +
-                           " is there and is not a picture the game wrote; left as it is");
-                return 2;
-            }
-        }
-    }
     // No output may land on the profile or a file kept beside it; checked before any is written.
     {
         std::string ignored;
@@ -225,6 +208,23 @@ int runGame(const Options& o) {
             log::error(what + " " + path + (hit == profile ? " is the profile" : " is " + hit + ", kept beside the profile") +
                        "; nothing written");
             return 2;
+        }
+    }
+    // A script's shots go into one folder, and never over a file the game did not write.
+    if (!probeShots.empty() || !o.shotsDir.empty()) {
+        std::error_code ec;
+        if (!o.shotsDir.empty() && !std::filesystem::is_directory(o.shotsDir, ec)) {
+            log::error("--shots " + o.shotsDir + " is not a folder");
+            return 2;
+        }
+        for (const auto& [name, line] : probeShots) {
+            const std::string path = shotPath(o, name);
+            struct stat st{};
+            if (::lstat(path.c_str(), &st) == 0 && !isGamePicture(path)) {
+                log::error(o.script + ":" + std::to_string(line) + ": the shot " + path +
+                           " is there and is not a picture the game wrote; left as it is");
+                return 2;
+            }
         }
     }
     ScriptRecorder recorder;

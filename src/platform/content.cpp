@@ -289,6 +289,9 @@ public:
         }
         if (auto it = spec.find("template"); it != spec.end()) {
             if (!it->is_string()) fail(pointer + "/template", "expected a template name");
+            if (!isTemplateName(it->get<std::string>()))
+                fail(pointer + "/template", "'" + log::printable(it->get<std::string>()) +
+                                                "' is not a template name (a file name in templates/, without '..' or '/')");
             SceneObject* proto = loadTemplate(it->get<std::string>());
             if (!proto) fail(pointer + "/template", "no template named '" + it->get<std::string>() + "'");
             o = engine.instantiate(*proto, parent, false);
@@ -619,7 +622,11 @@ bool Content::open(const std::string& dir, std::string& error, const std::string
             std::vector<std::string> names;
             std::error_code ec;
             for (fs::directory_iterator it(templates, ec), end; !ec && it != end; it.increment(ec))
-                if (it->path().extension() == ".json") names.push_back(it->path().stem().string());
+                if (it->path().extension() == ".json") {
+                    names.push_back(it->path().stem().string());
+                    if (!isTemplateName(names.back()))
+                        throw ContentError{it->path().string() + ": a template's file name may not hold '..'"};
+                }
             if (ec) throw ContentError{templates + ": cannot be read: " + ec.message()};
             std::sort(names.begin(), names.end());
             for (const auto& n : names) loadTemplate(n);

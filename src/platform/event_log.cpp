@@ -33,7 +33,9 @@ bool EventLog::open(const std::string& path, std::string& error) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
     struct stat st{};
     if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        error = "cannot write the event log " + path + ": " + (fd < 0 ? std::strerror(errno) : "not a regular file");
+        // ENXIO: a FIFO that nothing reads.
+        const bool special = fd >= 0 || errno == ENXIO;
+        error = "cannot write the event log " + path + ": " + (special ? "not a regular file" : std::strerror(errno));
         if (fd >= 0) ::close(fd);
         return false;
     }

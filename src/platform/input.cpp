@@ -213,6 +213,12 @@ bool Input::parseScript(const std::string& text, const std::string& sourceName, 
                 error = where + "expected '" + verb + " <name>'";
                 return false;
             }
+            // A recording writes the name back as text: a NUL or another control byte in it would
+            // cut or split the line.
+            if (std::any_of(name.begin(), name.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; })) {
+                error = where + "the key name '" + log::printable(name) + "' holds a control character";
+                return false;
+            }
             se.event.kind = verb == "key"       ? InputEvent::Kind::Key
                             : verb == "keydown" ? InputEvent::Kind::KeyPress
                                                 : InputEvent::Kind::KeyUp;
