@@ -15,13 +15,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (problem.empty()) std::abort();
         return 0;
     }
+    // Read as the launch reads it: a stamp and scene names, all strings.
+    std::size_t bytes = 0;
     try {
         for (const sm::Json& e : list) {
-            if (e["stamp"].get<std::string>() == "0123456789abcdef") std::abort();
-            for (const sm::Json& name : e["scenes"]) (void)name.get<std::string>();
+            bytes += e["stamp"].get<std::string>().size();
+            for (const sm::Json& name : e["scenes"]) bytes += name.get<std::string>().size();
         }
     } catch (const std::exception&) {
         std::abort();
     }
+    if (bytes > size) std::abort();
     return 0;
 }

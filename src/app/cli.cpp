@@ -72,9 +72,7 @@ Options:
                         in SKETCHMOBILE_AD_SDK_KEY
   --record FILE         write every pointer and key event of the session to FILE as it happens, in
                         the --script format (with the seed, level, content and each windowed
-                        frame's length), so --headless --script FILE plays the session again;
-                        no output (recording, screenshot, shot) may be the profile or one of
-                        the files kept beside it
+                        frame's length), so --headless --script FILE plays the session again
   --screenshot FILE     with --frames N: write the last frame as a PNG
   --edit-road FILE      lay a road by keyboard instead of playing: Space steps (hold to repeat),
                         Up / Down bend the road, X starts or ends a pit, Return finishes and
@@ -102,9 +100,13 @@ Subcommands:
   notifications         the reminders scheduled beside the profile, earliest first: due time,
                         channel, title, body (tab-separated)
 
+Each option may be given once. No output (recording, screenshot, shot) may be the profile or a file
+kept beside it; such a run is refused before anything is written.
+
 Exit status: 0 done; 1 the profile could not be opened, read or written (or no window could open);
-2 a bad command line, or an input file (content, script, remote configuration) that cannot be read
-or is malformed; nothing is written to the profile then.
+2 a bad command line, an input file (content, script, remote configuration, track) that cannot be
+read or is malformed, an output on the profile or on a file the game did not write, or a size the
+GL driver cannot draw; nothing is written to the profile then.
 )";
 }
 

@@ -272,6 +272,42 @@ int runGame(const Options& o) {
         log::warn("the script was recorded by version " + recorded.version + ", this is " SKETCHMOBILE_VERSION
                   ": the replay may not match the session");
 
+    // Headless runs without pictures still have a screen shape: the pointer mapping and the
+    // camera follow it.
+    if (o.headless) engine->input().setScreenSize(o.width > 0 ? o.width : 720, o.width > 0 ? o.height : 1280);
+    // Headless runs draw only when a picture is asked for; the windowed game draws every frame.
+    // The surface opens before the profile, so a size the driver refuses writes nothing.
+    Window window;
+    const bool wantsPictures = !o.screenshot.empty() || engine->input().hasShots();
+    if (!o.headless || wantsPictures) {
+        WindowConfig wc;
+        wc.headless = o.headless;
+        if (o.headless) {
+            wc.width = 720;
+            wc.height = 1280;
+        }
+        wc.samples = o.msaa;
+        if (o.width > 0) {
+            wc.width = o.width;
+            wc.height = o.height;
+        }
+        std::string error;
+        if (window.open(wc, error)) {
+            RendererOptions ro;
+            ro.onlyWhenCapturing = o.headless;
+            ro.shotsDir = o.shotsDir;
+            installRenderer(*engine, window, ro);
+        } else if (window.sizeRefused()) {
+            log::error("--size " + std::to_string(wc.width) + "x" + std::to_string(wc.height) + ": " + error);
+            return 2;
+        } else if (!o.headless) {
+            log::error(error);
+            return 1;
+        } else {
+            log::warn(error + "; no pictures in this run");
+        }
+    }
+
     PrefsStore store;
     // Laying a road never touches the player's profile.
     if (!o.editRoad.empty()) {
@@ -306,41 +342,6 @@ int runGame(const Options& o) {
 
     installPhysics(*engine);
     engine->setPointerPicker(makeCameraPicker());
-
-    // Headless runs without pictures still have a screen shape: the pointer mapping and the
-    // camera follow it.
-    if (o.headless) engine->input().setScreenSize(o.width > 0 ? o.width : 720, o.width > 0 ? o.height : 1280);
-    // Headless runs draw only when a picture is asked for; the windowed game draws every frame.
-    Window window;
-    const bool wantsPictures = !o.screenshot.empty() || engine->input().hasShots();
-    if (!o.headless || wantsPictures) {
-        WindowConfig wc;
-        wc.headless = o.headless;
-        if (o.headless) {
-            wc.width = 720;
-            wc.height = 1280;
-        }
-        wc.samples = o.msaa;
-        if (o.width > 0) {
-            wc.width = o.width;
-            wc.height = o.height;
-        }
-        std::string error;
-        if (window.open(wc, error)) {
-            RendererOptions ro;
-            ro.onlyWhenCapturing = o.headless;
-            ro.shotsDir = o.shotsDir;
-            installRenderer(*engine, window, ro);
-        } else if (window.sizeRefused()) {
-            log::error("--size " + std::to_string(wc.width) + "x" + std::to_string(wc.height) + ": " + error);
-            return 2;
-        } else if (!o.headless) {
-            log::error(error);
-            return 1;
-        } else {
-            log::warn(error + "; no pictures in this run");
-        }
-    }
 
     AudioOptions audio;
     audio.headless = o.headless;
