@@ -77,8 +77,18 @@ void EventLog::write(double gameTime, const std::string& source, const std::stri
 
 void EventLog::trimIfLarge() {
     m_sinceCheck = 0;
-    struct stat st{};
-    if (!m_file || ::fstat(::fileno(m_file), &st) != 0 || static_cast<std::uintmax_t>(st.st_size) <= kMaxBytes) return;
+    struct stat st{}, named{};
+    if (!m_file || ::fstat(::fileno(m_file), &st) != 0) return;
+    // Another game on the profile trimmed the log: go on in the file that now has its name.
+    if (::stat(m_path.c_str(), &named) == 0 && (named.st_ino != st.st_ino || named.st_dev != st.st_dev) &&
+        S_ISREG(named.st_mode)) {
+        if (std::FILE* current = std::fopen(m_path.c_str(), "a")) {
+            std::fclose(m_file);
+            m_file = current;
+            if (::fstat(::fileno(m_file), &st) != 0) return;
+        }
+    }
+    if (static_cast<std::uintmax_t>(st.st_size) <= kMaxBytes) return;
     // The newest lines are kept, from the first whole line of the last kKeptBytes.
     const int in = ::open(m_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (in < 0) return;

@@ -54,7 +54,8 @@ public:
 
 private:
     void write(double gameTime, const std::string& source, const std::string& text);
-    // Past kMaxBytes, keeps the newest kKeptBytes (whole lines) and goes on appending to them.
+    // Past kMaxBytes, keeps the newest kKeptBytes (whole lines) and goes on appending to them; a log
+    // another game trimmed meanwhile is taken up again under its name.
     void trimIfLarge();
 
     std::FILE* m_file = nullptr;

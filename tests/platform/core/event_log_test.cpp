@@ -54,6 +54,22 @@ TEST_F(EventLogTest, TheOldestLinesGoOnceTheLogPassesItsBound) {
     EXPECT_LE(fs::file_size(path), EventLog::kMaxBytes + EventLog::kCheckEveryBytes + 200);
 }
 
+// Two games on one profile: the one that did not trim goes on writing into the trimmed log, so its
+// later lines are not lost in the file that lost its name.
+TEST_F(EventLogTest, AGameGoesOnInTheLogAnotherGameTrimmed) {
+    fill(100);
+    EventLog other;
+    std::string error;
+    ASSERT_TRUE(other.open(path.string(), error)) << error;
+    fill(static_cast<int>(EventLog::kMaxBytes / 100) + 5000);
+    ASSERT_TRUE(EventLog::instance().open(path.string(), error)) << error; // trims
+    for (int i = 0; i * 100 < static_cast<int>(EventLog::kCheckEveryBytes) + 200; ++i)
+        other.record("other", "line " + std::to_string(i) + std::string(80, '-'));
+    other.record("other", "the last word");
+    other.close();
+    EXPECT_NE(slurp(path).find("\tother\tthe last word\n"), std::string::npos);
+}
+
 // A log under its bound is left as it is.
 TEST_F(EventLogTest, ALogUnderItsBoundKeepsEveryLine) {
     fill(100);
