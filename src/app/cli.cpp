@@ -61,8 +61,9 @@ Options:
                           <seconds> key <name> | <seconds> keydown <name> | <seconds> keyup <name>
                           <seconds> shot <file.png>
                         times in game seconds since launch, 0 to 3600; x, y in the 720 x 1280
-                        canvas (origin at the centre, y up); a shot is a plain file name, written
-                        into the --shots folder; a regular file of at most 16 MB
+                        canvas (origin at the centre, y up); key names are one word (space,
+                        return, left_ctrl); a shot is a plain file name, written into the
+                        --shots folder; a regular file of at most 16 MB
   --shots DIR           the folder the script's shots are written into (default: the current
                         folder); an existing file there is replaced only when it is a picture
                         the game wrote
