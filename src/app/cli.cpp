@@ -16,7 +16,8 @@ bool parseU64(const std::string& s, uint64_t& out) {
     return ec == std::errc() && p == s.data() + s.size();
 }
 // "WxH" with both sides whole numbers from 1 to kMaxSide and at most kMaxPixels in all: a frame
-// that size, its depth buffer, the copy read back and the PNG rows stay well under a gigabyte.
+// that size, its depth buffer, the copy read back and the PNG rows stay under a gigabyte (about
+// 730 MB resident at 4096x8192 on a software rasteriser).
 bool parseSize(const std::string& s, int& w, int& h) {
     const size_t x = s.find('x');
     if (x == std::string::npos) return false;
