@@ -100,7 +100,10 @@ TEST_F(CliTest, BadCommandLinesGetOneLineAndStatusTwo) {
                           Case{"--headless --size 0x1280", "--size takes"}, Case{"--headless --size 72ax1280", "--size takes"},
                           Case{"--headless --msaa 3", "--msaa takes"},
                           Case{"--headless --quit-after-win -1", "--quit-after-win takes"},
-                          Case{"--headless --quit-after-win soon", "--quit-after-win takes"}}) {
+                          Case{"--headless --quit-after-win soon", "--quit-after-win takes"},
+                          Case{"--headless --script a.script --script b.script", "--script is given twice"},
+                          Case{"--headless --frames 5 --frames 6", "--frames is given twice"},
+                          Case{"--headless --headless", "--headless is given twice"}}) {
         SCOPED_TRACE(c.args);
         Outcome r = run("--profile " + profile + " " + c.args);
         EXPECT_EQ(r.status, 2);

@@ -32,6 +32,16 @@ namespace fs = std::filesystem;
 namespace sm {
 namespace {
 
+// SQLite's message for the last failure; a full disk, which SQLite may report as an I/O error,
+// says "disk full".
+std::string sqliteMessage(sqlite3* db, int rc = SQLITE_OK) {
+    const int code = db != nullptr ? sqlite3_errcode(db) : rc;
+    const int system = db != nullptr ? sqlite3_system_errno(db) : 0;
+    if ((code & 0xff) == SQLITE_FULL || (rc & 0xff) == SQLITE_FULL || system == ENOSPC || system == EDQUOT)
+        return "disk full";
+    return db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+}
+
 PrefsStore* g_current = nullptr;
 
 constexpr const char* kMemoryPath = ":memory:";
@@ -705,7 +715,7 @@ PrefsStore::Attempt PrefsStore::connect(const std::string& path, bool missingTab
         return Attempt{outcome, oneLine(std::move(detail))};
     };
     const auto failWith = [&](int rc, const std::string& doing) {
-        const std::string message = m_db != nullptr ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc);
+        const std::string message = sqliteMessage(m_db, rc);
         if (isDamageCode(rc)) return fail(Outcome::Damaged, message);
         if ((rc & 0xff) == SQLITE_READONLY) {
             return fail(Outcome::Failed,
@@ -856,7 +866,7 @@ void PrefsStore::takeBackup() const {
     }
     sqlite3_finalize(stmt);
     if (rc != SQLITE_OK) {
-        log::warn("could not copy the profile to " + temp + ": " + sqlite3_errmsg(m_db));
+        log::warn("could not copy the profile to " + temp + ": " + sqliteMessage(m_db));
         fs::remove(temp, ec);
         return;
     }
@@ -1035,7 +1045,7 @@ bool PrefsStore::write(const std::string& key, const Value& value) {
         if (keepIfLocked) return keep(key, value);
         return false;
     }
-    log::warn("could not save '" + key + "' to the profile: " + sqlite3_errmsg(m_db));
+    log::warn("could not save '" + key + "' to the profile: " + sqliteMessage(m_db));
     return false;
 }
 
@@ -1065,7 +1075,7 @@ bool PrefsStore::transaction(const std::function<void()>& writes) {
             m_lockReported = true;
             keepGroup = true;
         } else if (rc != SQLITE_OK) {
-            log::warn(std::string("could not start a profile transaction: ") + sqlite3_errmsg(m_db));
+            log::warn(std::string("could not start a profile transaction: ") + sqliteMessage(m_db));
             return false;
         }
     }
@@ -1085,7 +1095,7 @@ bool PrefsStore::transaction(const std::function<void()>& writes) {
     writes();
     m_transactionDepth = 0;
     if (!m_transactionFailed && execute(m_db, "COMMIT") == SQLITE_OK) return true;
-    log::warn(std::string("a group of profile changes was not saved: ") + sqlite3_errmsg(m_db));
+    log::warn(std::string("a group of profile changes was not saved: ") + sqliteMessage(m_db));
     execute(m_db, "ROLLBACK");
     m_transactionFailed = false;
     return false;
