@@ -45,8 +45,8 @@ void Box::CRASH() {
             auto* rb = piece->object().getBehaviour<RigidBody>();
             if (!rb) continue;
             rb->addExplosionForce(Vehicle::float_speed * 500 + 250, position, 5, 0, ForceMode::Force);
-            const float r1 = random().range(0.0f, 1.0f), r2 = random().range(0.0f, 1.0f),
-                        r3 = random().range(0.0f, 1.0f);
+            const float r1 = levelRandom().range(0.0f, 1.0f), r2 = levelRandom().range(0.0f, 1.0f),
+                        r3 = levelRandom().range(0.0f, 1.0f);
             rb->setAngularVelocity(Vec3(100 * r1, 100 * r2, 100 * r3));
         }
     }
