@@ -32,6 +32,8 @@ public:
     // level that offers them), the driver. Shown on the text under `startHint` while start is hidden.
     Ref<SceneObject> startHint;
     std::string noBodyText, shortBodyText, noWheelText, noDriverText;
+    // How far in front of the body's plane (drawing units, toward the viewer) a placed gadget sits.
+    float gadgetFront = 0;
 
     static constexpr auto fields = std::tuple{field("cases", &UI_Controller::cases),
                                               field("sprites", &UI_Controller::sprites),
@@ -46,7 +48,8 @@ public:
                                               field("noBodyText", &UI_Controller::noBodyText),
                                               field("shortBodyText", &UI_Controller::shortBodyText),
                                               field("noWheelText", &UI_Controller::noWheelText),
-                                              field("noDriverText", &UI_Controller::noDriverText)};
+                                              field("noDriverText", &UI_Controller::noDriverText),
+                                              field("gadgetFront", &UI_Controller::gadgetFront)};
 
     // The case bar on the level controller's draw_UI_canvas, or nullptr.
     static UI_Controller* current();

@@ -85,6 +85,50 @@ TEST_F(CaseBarTest, IconsFollowKindDirectionAndAmount) {
     EXPECT_EQ(icon(0)->sprite, bar->sprites[4]);
 }
 
+// A gadget dropped on the stroke would vanish inside the tube: its looks stand in front of the body,
+// toward the viewer, while the gadget, its colliders and a moving part that holds one stay in the
+// body's plane, where they push and collide.
+TEST_F(CaseBarTest, APlacedGadgetsLooksStandInFrontOfTheBody) {
+    buildLevel({{"firework", "right", 1, 0}, {}, {}, {}});
+    bar->gadgetFront = 40;
+    std::string error;
+    bar->fireworks = {sm::Content::buildFromText(R"({"name": "firework", "tag": "firework",
+      "behaviours": [{"type": "RigidBody", "isKinematic": true, "useGravity": false},
+                     {"type": "SphereCollider", "isTrigger": true, "radius": 0.08}, {"type": "ToolScript"},
+                     {"type": "Firework"}],
+      "children": [{"name": "model", "position": [0.01, 0, 0]},
+                   {"name": "collider", "behaviours": [{"type": "SphereCollider", "radius": 0.02}]},
+                   {"name": "hand", "children": [{"name": "fist"},
+                     {"name": "fist_collider", "behaviours": [{"type": "SphereCollider", "radius": 0.02}]}]}]})",
+                                                 "firework", error, true)};
+    ASSERT_TRUE(bar->fireworks.front()) << error;
+    bar->cases[0].amount = 1;
+    for (size_t i = 0; i < bar->cases.size() && i < bar->transform().childCount(); ++i)
+        if (auto* b = bar->transform().child(i).object().getBehaviour<CaseButton>()) b->Init();
+    drop(0, -100, -60);
+    seconds(0.5); // the attach pop is over
+    ASSERT_EQ(gadgets().size(), 1u);
+    SceneObject* g = gadgets().front();
+    EXPECT_NEAR(g->transform().localPosition().x, 0, 1e-4) << "the gadget stays in the body's plane";
+    const Transform& pod = vehicle->pod->transform();
+    auto inFront = [&](const char* name) {
+        const Transform* part = nullptr;
+        g->forEachInTree([&](SceneObject& o) { if (o.name() == name) part = &o.transform(); });
+        EXPECT_TRUE(part) << name;
+        return part ? pod.inverseTransformPoint(part->position()).x - pod.inverseTransformPoint(g->transform().position()).x : 0;
+    };
+    struct Case { const char* part; float front; const char* why; };
+    for (const Case& c : {Case{"model", 40, "the looks come forward"}, Case{"fist", 40, "so do a moving part's looks"},
+                          Case{"collider", 0, "the colliders stay"}, Case{"fist_collider", 0, "even a moving one"},
+                          Case{"hand", 0, "and so does the part that holds it"}}) {
+        SCOPED_TRACE(c.why);
+        EXPECT_NEAR(inFront(c.part), c.front, 1e-3);
+    }
+    const Vec3 toCamera = camera->transform().position() - vehicle->transform().position();
+    const Vec3 forward = pod.transformPoint(Vec3{40, 0, 0}) - pod.transformPoint(Vec3{0});
+    EXPECT_GT(glm::dot(forward, toCamera), 0) << "in front means toward the viewer";
+}
+
 TEST_F(CaseBarTest, EmptyCaseAndOfflinePressesTakeNothing) {
     buildLevel({{"wheel", "", 0, 0}, {"firework", "up", 1, 0}, {}, {}});
     press(caseButton(0), 0, 0);

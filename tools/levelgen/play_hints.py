@@ -2,6 +2,7 @@
 
 - under the case bar, while start is hidden, what the car still lacks (a body long enough, the
   wheels, the driver), on a dark pill where the start button will stand;
+- placed gadgets in front of the drawn tube, so one dropped on the stroke stays in sight;
 - on the road, a finger pointing at the corner restart button once the car stops getting anywhere
   (the button itself spins and reddens), and the watchdog's timings for that and for giving up.
 
@@ -23,6 +24,8 @@ START_REASONS = {"noBodyText": "DRAW A CAR BODY", "shortBodyText": "DRAW A LONGE
 # Seconds without getting half a unit further before the hint, and before the level is given up.
 STUCK = {"stuckProgress": 0.5, "stuckHintAfter": 2.0, "stuckGiveUpAfter": 10.0}
 FINGER_SIZE = 120
+# Placed gadgets stand this far (drawing units) in front of the drawn tube, whose radius is 25.
+GADGET_FRONT = 40
 
 
 def start_hint():
@@ -70,7 +73,8 @@ def add_to_scene(scene):
         return
     cases["children"].append(start_hint())
     bar = next(c for c in cases["children"] if c.get("template") == "case_bar")
-    bar.setdefault("override", {}).setdefault("UI_Controller", {}).update(dict(START_REASONS, startHint="start_hint"))
+    bar.setdefault("override", {}).setdefault("UI_Controller", {}).update(
+        dict(START_REASONS, startHint="start_hint", gadgetFront=GADGET_FRONT))
     game_ui["children"].append(stuck_finger())
     controller = next(b for b in camera["behaviours"] if b.get("type") == "CAMERA_OBJECT")
     controller.update(dict(STUCK, stuckFinger="stuck_finger"))
