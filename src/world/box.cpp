@@ -10,7 +10,19 @@
 namespace game {
 
 void Box::onFirstFrame() {
-    if (auto* rb = object().getBehaviour<RigidBody>()) rb->setMass(50);
+    // The crate waits where it was put until the drive starts, however long the drawing took: a
+    // crate settling on the road the while would meet the car a hair differently on every try.
+    if (auto* rb = object().getBehaviour<RigidBody>()) {
+        rb->setMass(50);
+        waiting = !rb->isKinematic();
+        if (waiting) rb->setKinematic(true);
+    }
+}
+
+void Box::physicsTick() {
+    if (!waiting || Vehicle::STATUS != "play") return;
+    waiting = false;
+    if (auto* rb = object().getBehaviour<RigidBody>()) rb->setKinematic(false);
 }
 
 void Box::onCollisionEnter(const Collision& collision) {
