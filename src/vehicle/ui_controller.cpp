@@ -63,7 +63,8 @@ void UI_Controller::frameTick() {
 std::string UI_Controller::MissingForStart() const {
     const Vehicle* vehicle = Vehicle::current();
     if (!vehicle) return {};
-    if (vehicle->carLenght <= 0 && !noBodyText.empty()) return noBodyText;
+    const bool nothingDrawn = !vehicle->body || vehicle->body->transform().childCount() == 0;
+    if (nothingDrawn && !noBodyText.empty()) return noBodyText;
     if (vehicle->carLenght <= 10) return shortBodyText;
     // Wheels are asked for only where the cases hold some; a wheel being dragged on still counts as
     // missing until it is let go on the body.

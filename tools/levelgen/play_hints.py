@@ -13,6 +13,7 @@
 # (levelgen.economy), in canvas units.
 START_AT = (0, -470)
 CORNER_AT = (-290, 572)
+WORD_AT = (-95, 572)
 
 # The game's panel look (levelgen.economy): white bold capitals with a dark outline.
 OUTLINE = [0, 0, 0, 0.55]
@@ -40,7 +41,7 @@ def start_hint():
 
 
 def stuck_finger():
-    """Bobs under the corner button, pointing up at it, with a word of what it is for."""
+    """Bobs under the corner button, pointing up at it, with a word of what it is for beside it."""
     tip = (CORNER_AT[0] + 10, CORNER_AT[1] - 78)
     return {"name": "StuckFinger", "id": "stuck_finger", "layer": "UI", "active": False,
             "position": [tip[0], tip[1], -2],
@@ -49,8 +50,9 @@ def stuck_finger():
                  "children": [{"name": "hand", "layer": "UI", "position": [3, -52, 0],
                                "behaviours": [{"type": "Image", "sprite": "icon_finger",
                                                "size": [FINGER_SIZE, FINGER_SIZE]}]}]},
-                {"name": "Word", "layer": "UI", "position": [150, -60, 0],
-                 "behaviours": [{"type": "Text", "text": "STUCK? RESTART", "fontSize": 34, "size": [260, 60],
+                # Beside the corner button, clear of the level caption under it.
+                {"name": "Word", "layer": "UI", "position": [WORD_AT[0] - tip[0], WORD_AT[1] - tip[1], 0],
+                 "behaviours": [{"type": "Text", "text": "STUCK? RESTART", "fontSize": 32, "size": [250, 56],
                                  "outlineColor": OUTLINE}]}]}
 
 
