@@ -267,6 +267,40 @@ TEST_F(CaseBarTest, StartButtonNeedsABodyAndADriverInDraw) {
     }
 }
 
+// While start is hidden, the line where it will stand says what the car still lacks, in the order a
+// player builds it; wheels are asked for only on a level whose cases hold some.
+TEST_F(CaseBarTest, TheStartLineSaysWhatTheCarStillLacks) {
+    struct Case { std::vector<S> cases; float from, to; int wheels; bool driver; const char* line; const char* why; };
+    for (const Case& c : {Case{{{"wheel", "", 2, 0}, {}, {}, {}}, 0, 0, 0, false, "BODY", "nothing drawn"},
+                          Case{{{"wheel", "", 2, 0}, {}, {}, {}}, -4, 4, 0, false, "LONGER", "a dab too short to count"},
+                          Case{{{"wheel", "", 2, 0}, {}, {}, {}}, -100, 100, 0, false, "WHEELS", "a body, no wheel"},
+                          Case{{{"wheel", "", 2, 0}, {}, {}, {}}, -100, 100, 1, false, "DRIVER", "a wheel, no driver"},
+                          Case{{{"firework", "up", 1, 0}, {}, {}, {}}, -100, 100, 0, false, "DRIVER",
+                               "no wheel case: no wheel asked for"},
+                          Case{{{"wheel", "", 2, 0}, {}, {}, {}}, -100, 100, 2, true, "", "start shows: the line goes"}}) {
+        SCOPED_TRACE(c.why);
+        buildLevel(c.cases);
+        bar->noBodyText = "BODY", bar->shortBodyText = "LONGER", bar->noWheelText = "WHEELS",
+        bar->noDriverText = "DRIVER";
+        SceneObject* hint = engine->createObject("start_hint", &uiCanvas->transform());
+        auto* line = engine->createObject("line", &hint->transform())->addBehaviour<sm::Text>();
+        bar->startHint = hint;
+        SceneObject* start = engine->createObject("start");
+        start->setActive(false);
+        bar->startButton = start;
+        if (c.to > c.from) stroke(c.from, c.to, -60, 4);
+        for (int w = 0; w < c.wheels; ++w) drop(0, -80.0f + 160 * w, -80);
+        if (c.driver) vehicle->ragdollToDeleteOnSave = start;
+        frames(2);
+        EXPECT_EQ(line->text, c.line);
+        EXPECT_EQ(hint->activeSelf(), *c.line != 0);
+        EXPECT_EQ(start->activeSelf(), *c.line == 0);
+        for (SceneObject* o : engine->roots())
+            sm::destroy(o);
+        frames(1);
+    }
+}
+
 TEST_F(CaseBarTest, CasesHandOutTheEquippedLevel) {
     struct Case {
         int tool;
