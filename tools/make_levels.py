@@ -16,7 +16,7 @@ import math
 import sys
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-from levelgen import road_track, tutorial, workshop  # noqa: E402
+from levelgen import play_hints, road_track, tutorial, workshop  # noqa: E402
 
 from levelgen import duel
 from levelgen.table import LEVELS
@@ -223,6 +223,7 @@ def level_scene(name, spec, is_duel, number=0):
     scene = {"name": name, "objects": objects}
     duel.extend_scene(scene, spec, things, is_duel, number)
     add_economy(scene)
+    play_hints.add_to_scene(scene)
     return scene
 
 
