@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Plays the whole game from a fresh profile through the real binary, as a player goes through it.
 
-    tools/play_campaign.py [--binary PATH] [--seed N] [--until LEVEL] [--keep DIR] [--quiet]
+    tools/play_campaign.py [--binary PATH] [--seed N] [--until LEVEL] [--segments LIST] [--jobs N]
+                           [--keep DIR] [--quiet]
 
 Every level is played by its own solution (tests/levels/level_<n>.script) on a launch of the game
 headless, with the stall check on; then the panels that follow are answered by pressing their
@@ -19,11 +20,20 @@ The game is driven without a look inside: each step replays the launch's input s
 press, reads what the screen showed (`--verbose` logs the open panels as they change) and chooses
 the next press from that. A launch is deterministic for a seed, so a replay reaches the same frame.
 
+The campaign is cut where the game is closed anyway, before a level's launch, into segments played
+side by side (--segments, the first levels of each, default 1,5,8,10,11,16,21,26; --segments 1 plays it
+all in one go from the fresh profile, about a minute). The first segment starts from a fresh
+profile; a later one from the profile a player reaching its first level has: that level, the duels
+before it won, the rate panel answered as the campaign answers it (LATER after level 5, SEND after
+11), 20 coins for each level won before it, and the menus done by the segments before it (the spin,
+the shop and the workshop fall to the segment that starts at 8).
+
 It prints a line per level and duel: won or lost, the game seconds of the launch, the coins after it,
 the panels passed. Exit status: 0 the profile reached the last level; 1 the game stalled, lost a
 level or did not answer a press (the line names the place); 2 a bad command line.
 """
 import argparse
+import concurrent.futures
 import json
 import pathlib
 import re
@@ -185,18 +195,39 @@ class Launch:
         raise Stalled(self.stall or f"{what}: nothing followed within {ANSWER:g} s")
 
 
+DUEL_LEVELS = (10, 15, 20, 25, 30)
+# A segment that starts later has this many coins for each level won before it.
+COINS_PER_LEVEL = 20
+# The levels whose menus the campaign visits: the spin wheel from 8, then the shop and the workshop.
+MENUS_FROM = 8
+
+
 class Campaign:
-    def __init__(self, game, quiet, until):
-        self.game, self.quiet, self.until = game, quiet, until
+    def __init__(self, game, quiet, start, until):
+        self.game, self.quiet, self.start, self.until = game, quiet, start, until
         self.paid_by_ad = None   # the level whose win was paid by the rewarded multiplier
-        self.ad_tried = False
-        self.rated = 0           # rate panels answered
-        self.bought_colour = self.workshop_done = self.spun = False
+        # What the segments before this one did (the first starts from a fresh profile).
+        self.ad_tried = start > 2
+        self.rated = (start > 5) + (start > 11)  # rate panels answered
+        done = start > MENUS_FROM
+        self.bought_colour = self.workshop_done = self.spun = done
         self.notes = []
+        self.lines = []
 
     def say(self, text):
+        self.lines.append(text)
         if not self.quiet:
             print(text, flush=True)
+
+    def prepare(self):
+        """The profile a player reaching the segment's first level has."""
+        if self.start == 1:
+            return
+        duels = sum(1 for d in DUEL_LEVELS if d < self.start)
+        for key, value in (("level", self.start), ("levelPVP", duels + 1), ("money", COINS_PER_LEVEL * (self.start - 1))):
+            self.game.cmd("profile", "set", key, "int", str(value))
+        if self.rated >= 2:
+            self.game.cmd("profile", "set", "app_rated", "int", "1")
 
     # ------------------------------------------------------------------ the draw screen's menus
 
@@ -413,14 +444,29 @@ class Campaign:
             n = self.game.get("level", 1)
             if n >= self.until:
                 return
-            if n >= 8 and not self.spun:
+            if n >= MENUS_FROM and not self.spun:
                 self.spin(n)
             money = self.game.get("money")
             if n >= 2 and not self.bought_colour and money >= 100:
                 self.shop(n)
-            elif n >= 5 and self.bought_colour and not self.workshop_done and money >= 100:
+            elif n >= MENUS_FROM and self.bought_colour and not self.workshop_done and money >= 100:
                 self.workshop(n)
             self.level(n)
+
+
+def play_segment(args, start, until, work):
+    """Plays levels start .. until - 1; (the campaign, the error or None, the game)."""
+    work.mkdir(parents=True, exist_ok=True)
+    for f in work.glob("profile.db*"):
+        f.unlink()
+    game = Game(args.binary, args.seed, work)
+    campaign = Campaign(game, args.quiet or args.jobs > 1, start, until)
+    try:
+        campaign.prepare()
+        campaign.play()
+    except Stalled as e:
+        return campaign, f"stalled at level {game.get('level', 1)}: {e}", game
+    return campaign, None, game
 
 
 def main():
@@ -428,29 +474,43 @@ def main():
     ap.add_argument("--binary", default=str(ROOT / "build" / "release" / "src" / "app" / "sketchmobile"))
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--until", type=int, default=31, help="stop once the profile reaches this level")
-    ap.add_argument("--keep", help="keep the profile and the last launch's script in this folder")
+    ap.add_argument("--segments", default="1,5,8,10,11,16,21,26",
+                    help="the first level of each segment, comma-separated (1 first)")
+    ap.add_argument("--jobs", type=int, default=0, help="segments played at once (default: all)")
+    ap.add_argument("--keep", help="keep each segment's profile and last launch's script in this folder")
     ap.add_argument("--quiet", action="store_true", help="print only the result")
     args = ap.parse_args()
     if not pathlib.Path(args.binary).is_file():
         ap.error(f"no binary at {args.binary}")
-    work = pathlib.Path(args.keep) if args.keep else pathlib.Path(tempfile.mkdtemp(prefix="play_campaign_"))
-    work.mkdir(parents=True, exist_ok=True)
-    game = Game(args.binary, args.seed, work)
-    for f in work.glob("profile.db*"):
-        f.unlink()
-    campaign = Campaign(game, args.quiet, args.until)
     try:
-        campaign.play()
-    except Stalled as e:
-        print(f"play_campaign.py: stalled at level {game.get('level', 1)}: {e}", file=sys.stderr)
-        return 1
+        starts = sorted({int(x) for x in args.segments.split(",")})
+    except ValueError:
+        ap.error(f"--segments takes level numbers separated by commas, not '{args.segments}'")
+    if not starts or starts[0] != 1 or starts[-1] >= args.until:
+        ap.error("--segments must start with 1 and stay below --until")
+    args.jobs = args.jobs or len(starts)
+    bounds = list(zip(starts, starts[1:] + [args.until]))
+    root = pathlib.Path(args.keep) if args.keep else pathlib.Path(tempfile.mkdtemp(prefix="play_campaign_"))
+    try:
+        with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
+            results = list(pool.map(lambda b: play_segment(args, b[0], b[1], root / f"from_{b[0]}"), bounds))
     finally:
         if not args.keep:
-            shutil.rmtree(work, ignore_errors=True)
-    for note in campaign.notes:
-        print(f"note: {note}")
-    print(f"campaign done: level {args.until} reached with {game.get('money')} coins "
-          f"({game.launches} launches played)")
+            shutil.rmtree(root, ignore_errors=True)
+    failed = False
+    launches = 0
+    for (start, until), (campaign, error, game) in zip(bounds, results):
+        if args.jobs > 1 and not args.quiet:
+            print("\n".join(campaign.lines))
+        for note in campaign.notes:
+            print(f"note: {note}")
+        launches += game.launches
+        if error:
+            print(f"play_campaign.py: {error}", file=sys.stderr)
+            failed = True
+    if failed:
+        return 1
+    print(f"campaign done: level {args.until} reached ({launches} launches played in {len(bounds)} segments)")
     return 0
 
 
