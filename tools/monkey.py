@@ -151,7 +151,7 @@ def profile_fault(binary, profile):
 
 
 def main():
-    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--binary", default=str(ROOT / "build" / "release" / "src" / "app" / "sketchmobile"))
     ap.add_argument("--games", type=int, default=200)
     ap.add_argument("--first", type=int, default=1, help="the first game's seed; the others follow it")

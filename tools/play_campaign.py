@@ -470,7 +470,7 @@ def play_segment(args, start, until, work):
 
 
 def main():
-    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--binary", default=str(ROOT / "build" / "release" / "src" / "app" / "sketchmobile"))
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--until", type=int, default=31, help="stop once the profile reaches this level")

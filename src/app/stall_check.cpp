@@ -43,6 +43,7 @@ constexpr float kStillCamera = 1e-3f;
 constexpr double kLookEvery = 0.1;
 // The probe presses the screen at points this far apart, in canvas units (a button is larger).
 constexpr float kProbeStep = 40;
+constexpr int kProbeRows = 15; // rows above and below the middle: up to 600 of the canvas's 640
 
 // Whether a press on this object does something: it carries a behaviour that takes presses.
 bool takesPress(const SceneObject& o) {
@@ -119,7 +120,10 @@ std::string StallCheck::reachable(Engine& engine) {
     if (std::string control = inPlayControl(); !control.empty()) return control;
     static const PointerPicker picker = makeCameraPicker();
     const Input& input = engine.input();
-    for (float y = -620; y <= 620; y += kProbeStep) {
+    // Rows from the middle of the screen outwards, where the drawing area and most panels' buttons
+    // are, so a screen that offers something is done with early.
+    for (int row = 0; row <= 2 * kProbeRows; ++row) {
+        const float y = (row % 2 ? 1.0f : -1.0f) * static_cast<float>((row + 1) / 2) * kProbeStep;
         for (float x = -340; x <= 340; x += kProbeStep) {
             SceneObject* hit = picker(input.canvasToPixel({x, y}));
             if (hit && takesPress(*hit)) return hit->name();
