@@ -7,7 +7,7 @@
 
 Each game is made from its seed alone: a random profile (level 1 to 40, 0 to 2000 coins, each of the
 firework, glove, umbrella and propeller unlocked or not, sound and vibration on or off; one game in
-four starts in a duel, 1 to 5) and a random input script of taps, drags, held presses and keys, half
+four starts in a duel, 1 to 5) and a random input script of taps, drags, held presses and keys, most
 of the presses aimed at the buttons the scenes lay out (content/scenes/*.json), the rest anywhere on
 the screen. It runs through the real binary:
 
@@ -33,6 +33,8 @@ import tempfile
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 STALL_LIMIT = 8
+# The share of presses aimed at a button the scenes lay out; the others land anywhere.
+AIMED = 0.7
 KEYS = ["space", "return", "escape", "left", "right", "up", "down", "a", "x"]
 
 
@@ -74,7 +76,7 @@ class Game:
         self.length = rng.uniform(*seconds)
         self.lines = []
         t = rng.uniform(0.5, 3)
-        point = lambda: (rng.choice(targets) if rng.random() < 0.5
+        point = lambda: (rng.choice(targets) if rng.random() < AIMED
                          else (rng.uniform(-360, 360), rng.uniform(-640, 640)))
         while t < self.length:
             kind = rng.choices(["tap", "drag", "hold", "key"], [5, 3, 1, 1])[0]
@@ -122,6 +124,7 @@ class Game:
                           + "\n".join(self.lines) + "\n")
         r = subprocess.run(self.command(binary, script, profile), capture_output=True, text=True)
         last = (r.stderr.strip().splitlines() or [""])[-1]
+        last = last.split("error: ", 1)[-1] if last.startswith("sketchmobile: error: ") else last
         if r.returncode == 3:
             return "stall", last
         if r.returncode < 0:
