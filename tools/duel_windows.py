@@ -14,7 +14,7 @@ and the duel's `levelPVP`, with the car of its stored solution (tools/levelgen/d
 Platform by platform, the taps before it stay at the solution's times (or, with --retime, at the
 middles of the windows found so far) and the platform's tap is moved frame by frame (1/60 s) over
 SECONDS either side of the solution's time (default 0.8; with --retime, shifted as the tap before
-it was); the bonus of that tap's jump is read from
+it was; searches over 0.4 s try every third frame first and then every frame next to a high one); the bonus of that tap's jump is read from
 the "vehicle jumps at x X with bonus B" line. A window is a run of neighbouring frames that all land
 on tiles 4-5; its width is its frames times 1000/60 ms. The table gives, per platform, the solution's
 tap, the widest window (first and last tap time, width in ms) and the bonus of the solution's tap.
@@ -93,11 +93,13 @@ def measure(binary, duel, jobs, span, retime):
                 jumps = play(binary, duel, fixed + [t], frames)
                 return jumps[k] if len(jumps) > k else 0.0
 
-            # Every third frame first, then every frame around what landed high.
-            coarse = [centre + i * FRAME for i in range(-steps, steps + 1, 3)]
+            # A short search takes every frame; a long one every third frame first, then every frame
+            # around what landed high.
+            stride = 1 if span <= 0.4 else 3
+            coarse = [centre + i * FRAME for i in range(-steps, steps + 1, stride)]
             found = dict(zip(coarse, pool.map(kth, coarse)))
-            near = sorted({centre + (i + j) * FRAME for i in range(-steps, steps + 1, 3)
-                           if found[centre + i * FRAME] > HIGH for j in (-2, -1, 1, 2)} - set(found))
+            near = sorted({centre + (i + j) * FRAME for i in range(-steps, steps + 1, stride)
+                           if found[centre + i * FRAME] > HIGH for j in range(1 - stride, stride)} - set(found))
             found.update(zip(near, pool.map(kth, near)))
             times = sorted(found)
             bonuses = [found[t] for t in times]
