@@ -45,6 +45,7 @@ import tempfile
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 PANELS = re.compile(r"panels at ([0-9.]+) s in (.*?): (.*)$")
 FINISH = re.compile(r"finish reached at ([0-9.]+) s")
+JUMP = re.compile(r"vehicle jumps at x (-?[0-9.]+) with bonus (-?[0-9.]+)")
 STALL = re.compile(r"stalled at .*")
 # A press is held this long; a panel is answered this long after it opened (its buttons pop in and
 # NO, THANKS fades in over the first second).
@@ -53,6 +54,10 @@ READ = 2.0
 # How long a press is given to lead anywhere, in game seconds, and the stall check's own limit.
 ANSWER = 9.0
 STALL_LIMIT = 6
+# A duel car's punch counts as on the solution's tile within this many units of it; a duel car runs
+# about this fast (units a second) when two tries have not measured it yet.
+PUNCH_REACH = 0.6
+CAR_SPEED = 20.0
 # The panels a player answers, most urgent first when more than one is open.
 ANSWERED = ["leaderboardCanvas", "winPVP_UI_canvas", "losePVP_UI_canvas", "PVP_UI_canvas", "skinOfferCanvas",
             "rateCanvas", "skip_UI_canvas", "lose_UI_canvas", "win_UI_canvas", "spinCanvas", "shop_canvas",
@@ -71,25 +76,58 @@ def scene_file(scene):
 _layouts = {}
 
 
-def button(scene, path):
-    """Where a button stands on the 720 x 1280 canvas: the sum of the positions along `path`
-    ("panel/child/..."), read from the scene's file."""
+def _kind(behaviour):
+    """A behaviour's class in a scene file ("$type" where the behaviour has a field named type)."""
+    return behaviour.get("$type") or behaviour.get("type")
+
+
+def button(scene, panel, kind=None, **fields):
+    """Where a button stands on the 720 x 1280 canvas, read from the scene's file: the first object
+    under `panel` with a behaviour of class `kind` whose fields hold `fields` (a field left out of the
+    file holds False), or, without `kind`, the object at the path `panel` ("panel/child/..." by name
+    or id). Its place is the sum of the positions along its path."""
     if scene not in _layouts:
         _layouts[scene] = json.loads(scene_file(scene).read_text())["objects"]
+
+    def named(objects, name):
+        return next((o for o in objects if o.get("name") == name or o.get("id") == name), None)
+
+    def search(objects, x, y):
+        for o in objects:
+            pos = o.get("position", [0, 0, 0])
+            here = (x + pos[0], y + pos[1])
+            for b in o.get("behaviours", []):
+                if isinstance(b, dict) and _kind(b) == kind and all(b.get(k, False) == v for k, v in fields.items()):
+                    return here
+            found = search(o.get("children", []), *here)
+            if found:
+                return found
+        return None
+
+    names = panel.split("/")
     objects, x, y = _layouts[scene], 0.0, 0.0
-    for name in path.split("/"):
-        found = next((o for o in objects if o.get("name") == name or o.get("id") == name), None)
+    for name in names if kind is None else names[:1]:
+        found = named(objects, name)
         if found is None:
-            raise Stalled(f"{scene} has no {path}")
+            raise Stalled(f"{scene} has no {panel}")
         pos = found.get("position", [0, 0, 0])
         x, y = x + pos[0], y + pos[1]
         objects = found.get("children", [])
-    return x, y
+    if kind is None:
+        return x, y
+    at = search(objects, x, y)
+    if at is None:
+        raise Stalled(f"{scene} has no {kind} {fields or ''} on {panel}".replace(" ''", ""))
+    return at
 
 
 def tap(at, where):
     x, y = where
     return [f"{at:.4f} down {x:g} {y:g}", f"{at + HOLD:.4f} up {x:g} {y:g}"]
+
+
+def tap_held(at, held, x, y):
+    return [f"{at:.4f} down {x} {y}", f"{at + held:.4f} up {x} {y}"]
 
 
 def drag(at, start, end, steps=12):
@@ -158,10 +196,13 @@ class Launch:
         if r.returncode not in (0, 3):
             raise Stalled(f"the game exited with status {r.returncode}: "
                           + (r.stderr.strip().splitlines() or ["?"])[-1])
-        self.timeline, self.finish, self.stall = [], None, None
+        self.timeline, self.finish, self.stall, self.jumps = [], None, None, []
         for line in r.stderr.splitlines():
             if m := PANELS.search(line):
                 self.timeline.append((float(m.group(1)), m.group(2), m.group(3).split(", ")))
+            elif m := JUMP.search(line):
+                # The player's car's punches in the scene up now: where, and how well (over a tile, > 1).
+                self.jumps.append((self.timeline[-1][1] if self.timeline else "", float(m.group(1)), float(m.group(2))))
             elif m := FINISH.search(line):
                 self.finish = float(m.group(1))
             elif r.returncode == 3 and (m := STALL.search(line)):
@@ -253,23 +294,24 @@ class Campaign:
         self.say(f"  level {level:>2} {what}: coins now {self.game.get('money')}")
 
     def press_until_closed(self, launch, scene, t, panel, close, what):
-        """Presses `close` until `panel` closes (a close button may wait for an animation)."""
+        """Presses the close button (`close`: its class and fields) until `panel` closes (a close
+        button may wait for an animation)."""
         for _ in range(8):
-            launch.lines += tap(t, button(scene, close))
+            launch.lines += tap(t, button(scene, panel, close[0], **close[1]))
             launch.run(t + 1.5)
             after = launch.first(t, lambda s, p: panel not in p)
             if after:
                 return after[0]
             t += 1.5
-        raise Stalled(launch.stall or f"{scene} {what}: {close} never closed the panel")
+        raise Stalled(launch.stall or f"{scene} {what}: its close button never closed the panel")
 
     def shop(self, level):
         def steps(launch, scene, t):
-            launch.lines += tap(t, button(scene, "draw_UI_canvas/menu_shop"))
+            launch.lines += tap(t, button(scene, "draw_UI_canvas", "FeatureButton", type=0))
             at, _, _ = launch.awaited(t, lambda s, p: "shop_canvas" in p, f"{scene}: SHOP")
             t = at + READ
-            launch.lines += tap(t, button(scene, "shop_canvas/BuyButton"))
-            return self.press_until_closed(launch, scene, t + 4, "shop_canvas", "shop_canvas/Exit", "shop") + READ
+            launch.lines += tap(t, button(scene, "shop_canvas", "ShopButton", unlock=True))
+            return self.press_until_closed(launch, scene, t + 4, "shop_canvas", ("FeatureButton", {"type": 4}), "shop") + READ
         before = self.game.get("money")
         self.menu_visit(level, "shop, a colour bought", steps)
         if self.game.get("money") != before - 100:
@@ -279,11 +321,11 @@ class Campaign:
 
     def spin(self, level):
         def steps(launch, scene, t):
-            launch.lines += tap(t, button(scene, "draw_UI_canvas/menu_spin"))
+            launch.lines += tap(t, button(scene, "draw_UI_canvas", "FeatureButton", type=7))
             at, _, _ = launch.awaited(t, lambda s, p: "spinCanvas" in p, f"{scene}: SPIN")
             t = at + READ
-            launch.lines += tap(t, button(scene, "spinCanvas/SpinButton"))
-            return self.press_until_closed(launch, scene, t + 6, "spinCanvas", "spinCanvas/Close", "spin wheel") + READ
+            launch.lines += tap(t, button(scene, "spinCanvas", "SpinButton", noThanks=False))
+            return self.press_until_closed(launch, scene, t + 6, "spinCanvas", ("SpinButton", {"noThanks": True}), "spin wheel") + READ
         before = self.game.get("money")
         self.menu_visit(level, "spin wheel, one spin", steps)
         won = self.game.get("money") - before
@@ -293,16 +335,15 @@ class Campaign:
 
     def workshop(self, level):
         def open_it(launch, scene, t):
-            launch.lines += tap(t, button(scene, "draw_UI_canvas/menu_workshop"))
+            launch.lines += tap(t, button(scene, "draw_UI_canvas", "FeatureButton", type=5))
             at, _, _ = launch.awaited(t, lambda s, p: "workshop_canvas" in p, f"{scene}: WORKSHOP")
             return at + READ
 
         def buy(launch, scene, t):
             t = open_it(launch, scene, t)
-            launch.lines += tap(t, button(scene, "workshop_canvas/buy"))
-            launch.lines += tap(t + 0.8, button(scene, "workshop_canvas/buy"))
-            return self.press_until_closed(launch, scene, t + 2, "workshop_canvas", "workshop_canvas/exit",
-                                           "workshop") + READ
+            launch.lines += tap(t, button(scene, "workshop_canvas", "BuyToolButton", unlock=True))
+            launch.lines += tap(t + 0.8, button(scene, "workshop_canvas", "BuyToolButton", unlock=True))
+            return self.press_until_closed(launch, scene, t + 2, "workshop_canvas", ("FeatureButton", {"type": 6}), "workshop") + READ
         before = self.game.get("money")
         self.menu_visit(level, "workshop, two purchases", buy)
         if self.game.get("money") != before - 100:
@@ -321,8 +362,7 @@ class Campaign:
             t = open_it(launch, scene, t)
             launch.lines += drag(t, button(scene, f"workshop_canvas/slot_{pair[0]}"),
                                  button(scene, f"workshop_canvas/slot_{pair[1]}"))
-            return self.press_until_closed(launch, scene, t + 1.5, "workshop_canvas", "workshop_canvas/exit",
-                                           "workshop") + READ
+            return self.press_until_closed(launch, scene, t + 1.5, "workshop_canvas", ("FeatureButton", {"type": 6}), "workshop") + READ
         merged_before = self.game.get("workshopUpgrade")
         self.menu_visit(level, f"workshop, slots {pair[0]} and {pair[1]} merged", merge)
         if self.game.get("workshopUpgrade") <= merged_before:
@@ -336,33 +376,33 @@ class Campaign:
         if panel == "win_UI_canvas":
             if not self.ad_tried and self.game_level_of(scene) >= 2:
                 self.ad_tried = True
-                launch.lines += tap(t, button(scene, "win_UI_canvas/Multiply"))
+                launch.lines += tap(t, button(scene, "win_UI_canvas", "VictoryButton", watchAd=True))
                 launch.run(t + 4)
                 if launch.first(t, lambda s, p: "win_UI_canvas" not in p):
                     self.paid_by_ad = scene
                     return "GET", t + HOLD
                 self.notes.append(f"{scene}: GET served no ad, paid by NO, THANKS instead")
-                launch.lines += tap(t + 2, button(scene, "win_UI_canvas/NoThanks"))
+                launch.lines += tap(t + 2, button(scene, "win_UI_canvas", "VictoryButton", noThanks=True))
                 return "GET (no ad) then NO, THANKS", t + 2 + HOLD
-            launch.lines += tap(t, button(scene, "win_UI_canvas/NoThanks"))
+            launch.lines += tap(t, button(scene, "win_UI_canvas", "VictoryButton", noThanks=True))
             return "NO, THANKS", t + HOLD
         if panel == "rateCanvas":
             self.rated += 1
             if self.rated == 1:
-                launch.lines += tap(t, button(scene, "rateCanvas/Later"))
+                launch.lines += tap(t, button(scene, "rateCanvas", "RateUsButton", noThanks=True))
                 return "LATER", t + HOLD
-            launch.lines += tap(t, button(scene, "rateCanvas/Star2"))
-            launch.lines += tap(t + 0.5, button(scene, "rateCanvas/Send"))
+            launch.lines += tap(t, button(scene, "rateCanvas", "StartScript", myID=2))
+            launch.lines += tap(t + 0.5, button(scene, "rateCanvas", "RateUsButton", noThanks=False))
             return "two stars, SEND", t + 0.5 + HOLD
-        presses = {"skinOfferCanvas": ("skinOfferCanvas/NoThanks", "NO, THANKS"),
-                   "PVP_UI_canvas": ("PVP_UI_canvas/accept", "RACE"),
-                   "winPVP_UI_canvas": ("winPVP_UI_canvas/Claim", "CLAIM"),
-                   "losePVP_UI_canvas": ("losePVP_UI_canvas/NoThanks", "NO, THANKS"),
-                   "leaderboardCanvas": ("leaderboardCanvas/Next", "NEXT")}
+        presses = {"skinOfferCanvas": ("RestartButton", {"pvpNoThanks": True}, "NO, THANKS"),
+                   "PVP_UI_canvas": ("DuelButton", {"accept": True}, "RACE"),
+                   "winPVP_UI_canvas": ("VictoryButton", {"getReward": True}, "CLAIM"),
+                   "losePVP_UI_canvas": ("RestartButton", {"pvpNoThanks": True}, "NO, THANKS"),
+                   "leaderboardCanvas": ("LeaderboardNextButton", {}, "NEXT")}
         if panel not in presses:
             raise Stalled(f"{scene}: {panel} is open and the campaign has no answer for it")
-        path, name = presses[panel]
-        launch.lines += tap(t, button(scene, path))
+        kind, fields, name = presses[panel]
+        launch.lines += tap(t, button(scene, panel, kind, **fields))
         return name, t + HOLD
 
     @staticmethod
@@ -370,21 +410,37 @@ class Campaign:
         kind, n = scene.split()
         return int(n) if kind == "Level" else 0
 
-    def duel_start(self, scene):
-        """When a launch straight into this duel brings its scene up (its solution counts from there)."""
+    def duel_reference(self, scene):
+        """The duel's solution on a launch straight into it: when the scene came up, and each punch's
+        tap (down, up) with the x where it punched."""
         n = int(scene.split()[1])
         probe = Game(self.game.binary, self.game.seed, self.game.work / "probe")
         probe.work.mkdir(exist_ok=True)
-        if probe.profile.exists():
-            probe.profile.unlink()
+        for f in probe.work.glob("profile.db*"):
+            f.unlink()
         probe.cmd("profile", "set", "levelPVP", "int", str(n))
         probe.cmd("profile", "set", "tool_3", "int", "1")
-        r = subprocess.run([probe.binary, "--headless", "--duel", "--seed", str(probe.seed), "--frames", "300",
-                            "--verbose", "--profile", str(probe.profile)], capture_output=True, text=True)
+        solution = ROOT / "tests" / "duels" / f"pvp_{n}.script"
+        r = subprocess.run([probe.binary, "--headless", "--duel", "--seed", str(probe.seed), "--frames", "2400",
+                            "--verbose", "--script", str(solution), "--profile", str(probe.profile)],
+                           capture_output=True, text=True)
+        came_up = play = None
+        xs = []
         for line in r.stderr.splitlines():
             if (m := PANELS.search(line)) and m.group(2) == scene:
-                return float(m.group(1))
-        raise Stalled(f"{scene} never came up on a launch into the duel")
+                came_up = came_up if came_up is not None else float(m.group(1))
+                if play is None and "game_UI_canvas" in m.group(3):
+                    play = float(m.group(1))
+            elif m := JUMP.search(line):
+                xs.append(float(m.group(1)))
+        if came_up is None or play is None:
+            raise Stalled(f"{scene} never came up and started on a launch into the duel")
+        events = [l.split() for l in solution.read_text().splitlines() if l and not l.startswith("#")]
+        downs = [float(e[0]) for e in events if e[1] == "down" and float(e[0]) > play]
+        ups = [float(e[0]) for e in events if e[1] == "up" and float(e[0]) > play]
+        taps = list(zip(downs, ups, [e for e in events if e[1] == "down" and float(e[0]) > play]))
+        build = [" ".join(e) for e in events if float(e[0]) <= play]
+        return came_up, build, [(d, u, e[2], e[3]) for d, u, e in taps], xs
 
     def level(self, n):
         scene = f"Level {n}"
@@ -419,18 +475,28 @@ class Campaign:
             raise Stalled(f"level {n}: the profile is on level {levels_after} after the win")
 
     def duel(self, launch, scene, came_up, passed):
-        """Drives the duel that came up at `came_up` with its solution; the moment its end panel shows."""
+        """Drives the duel that came up at `came_up` with its solution: the car is built as the
+        solution builds it, and each punch is tapped when the car stands where the solution's punch
+        landed (the enemy's moves may put it elsewhere at the solution's moment: then the tap is moved
+        by where the car came to be, as a player taps when the car is over the tiles). The moment the
+        duel's end panel shows."""
         k = int(scene.split()[1])
+        start, build, taps, xs = self.duel_reference(scene)
         # Whole frames, and whole physics steps too (frames at 60 Hz, physics at 50 Hz meet every
         # 0.1 s), so every tap meets the car at the same physics step as on a launch into the duel.
-        frames = round((came_up - self.duel_start(scene)) * 60)
+        frames = round((came_up - start) * 60)
         shift = -(-frames // 6) * 6 / 60
-        solution = ROOT / "tests" / "duels" / f"pvp_{k}.script"
-        for line in solution.read_text().splitlines():
-            if line and not line.startswith("#"):
-                at, rest = line.split(" ", 1)
-                launch.lines.append(f"{float(at) + shift:.4f} {rest}")
+        for line in build:
+            at, rest = line.split(" ", 1)
+            launch.lines.append(f"{float(at) + shift:.4f} {rest}")
+        base = list(launch.lines)
+        placed = [(d + shift, u - d, x, y) for d, u, x, y in taps]
+        launch.lines = base + [l for d, held, x, y in placed for l in tap_held(d, held, x, y)]
         launch.run(came_up + 45)
+        if not launch.first(came_up, lambda s, p: s == scene and "winPVP_UI_canvas" in p) and len(xs) == len(taps):
+            placed = self.aim_punches(launch, scene, base, placed, xs)
+            launch.lines = base + [l for d, held, x, y in placed for l in tap_held(d, held, x, y)]
+            launch.run(came_up + 45)
         end = launch.first(came_up, lambda s, p: s == scene and ("winPVP_UI_canvas" in p or "losePVP_UI_canvas" in p))
         if not end:
             raise Stalled(launch.stall or f"{scene}: no end panel within 45 s of the duel's start")
@@ -438,6 +504,31 @@ class Campaign:
         self.say(f"  duel {k}  {result:<5} (driven from {came_up:.1f} s, its end panel at {end[0]:.1f} s)")
         passed.append(f"{scene} {result}")
         return end[0], ("winPVP_UI_canvas" if result == "won" else "losePVP_UI_canvas")
+
+    def aim_punches(self, launch, scene, base, placed, xs):
+        """Moves each punch's tap, one after the other, until the car punches within a tile's reach of
+        where the solution's punch landed: the car's own speed from two tries tells how far to move."""
+        aimed = []
+        for i, (d, held, x, y) in enumerate(placed):
+            d += aimed[-1][0] - placed[i - 1][0] if aimed else 0  # later taps follow the earlier moves
+            tries = []
+            for _ in range(8):
+                launch.lines = base + [l for a in aimed for l in tap_held(*a)] + tap_held(d, held, x, y)
+                launch.run(d + 1)
+                mine = [j for j in launch.jumps if j[0] == scene]
+                if len(mine) <= i:
+                    d += 0.1  # no punch yet (the car was still in the air): a little later
+                    continue
+                at = mine[i][1]
+                if abs(at - xs[i]) <= PUNCH_REACH:
+                    break
+                tries.append((d, at))
+                speed = ((tries[-1][1] - tries[-2][1]) / (tries[-1][0] - tries[-2][0])
+                         if len(tries) > 1 and tries[-1][0] != tries[-2][0] else CAR_SPEED)
+                d += max(-3.0, min(3.0, (xs[i] - at) / (speed if abs(speed) > 1 else CAR_SPEED)))
+                d = round(d * 60) / 60
+            aimed.append((d, held, x, y))
+        return aimed
 
     def play(self):
         while True:
