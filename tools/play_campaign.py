@@ -21,12 +21,13 @@ press, reads what the screen showed (`--verbose` logs the open panels as they ch
 the next press from that. A launch is deterministic for a seed, so a replay reaches the same frame.
 
 The campaign is cut where the game is closed anyway, before a level's launch, into segments played
-side by side (--segments, the first levels of each, default 1,5,8,10,11,16,21,26; --segments 1 plays it
-all in one go from the fresh profile, about a minute). The first segment starts from a fresh
-profile; a later one from the profile a player reaching its first level has: that level, the duels
-before it won, the rate panel answered as the campaign answers it (LATER after level 5, SEND after
-11), 20 coins for each level won before it, and the menus done by the segments before it (the spin,
-the shop and the workshop fall to the segment that starts at 8).
+side by side (--segments, the first levels of each, default 1,5,8,10,11,15,16,20,21,25,26,30, so
+that each duel has a segment of its own; --segments 1 plays it all in one go from the fresh profile,
+about a minute). The first segment starts from a fresh profile; a later one from the profile a
+player reaching its first level has: that level, the duels before it won, the rate panel answered as
+the campaign answers it (LATER after level 5, SEND after 11), 20 coins for each level won before it,
+and the menus done by the segments before it (the spin, the shop and the workshop fall to the
+segment that starts at 8).
 
 It prints a line per level and duel: won or lost, the game seconds of the launch, the coins after it,
 the panels passed. Exit status: 0 the profile reached the last level; 1 the game stalled, lost a
@@ -565,7 +566,7 @@ def main():
     ap.add_argument("--binary", default=str(ROOT / "build" / "release" / "src" / "app" / "sketchmobile"))
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--until", type=int, default=31, help="stop once the profile reaches this level")
-    ap.add_argument("--segments", default="1,5,8,10,11,16,21,26",
+    ap.add_argument("--segments", default="1,5,8,10,11,15,16,20,21,25,26,30",
                     help="the first level of each segment, comma-separated (1 first)")
     ap.add_argument("--jobs", type=int, default=0, help="segments played at once (default: all)")
     ap.add_argument("--keep", help="keep each segment's profile and last launch's script in this folder")
