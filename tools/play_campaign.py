@@ -10,7 +10,8 @@ buttons where the level's scene lays them out (content/scenes/*.json): the win p
 NO, THANKS, and once by GET, the rewarded multiplier, when an ad can be served), the rate panel
 (LATER the first time, two stars and SEND the next), the skin offer (NO, THANKS), the duel offer
 (RACE), the duel itself driven by its solution (tests/duels/pvp_<n>.script, shifted to the moment its
-scene came up), its claim and the ranking board's NEXT, until the next level's scene is up: there
+scene came up, each punch
+tapped where the solution's punch landed), its claim and the ranking board's NEXT, until the next level's scene is up: there
 the game is closed. Between levels the game is started again for the draw screen's menus: the spin
 wheel from level 8 (one spin), the shop once 100 coins are there (one colour), the workshop from
 level 5 once 100 coins are there (two purchases, then a merge of two equal items). The run goes on
