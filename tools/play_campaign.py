@@ -6,16 +6,16 @@
 
 Every level is played by its own solution (tests/levels/level_<n>.script) on a launch of the game
 headless, with the stall check on; then the panels that follow are answered by pressing their
-buttons where the level's scene lays them out (content/scenes/*.json): the win panel (paid by
-NO, THANKS, and once by GET, the rewarded multiplier, when an ad can be served), the rate panel
-(LATER the first time, two stars and SEND the next), the skin offer (NO, THANKS), the duel offer
-(RACE), the duel itself driven by its solution (tests/duels/pvp_<n>.script, shifted to the moment its
-scene came up, each punch
-tapped where the solution's punch landed), its claim and the ranking board's NEXT, until the next level's scene is up: there
-the game is closed. Between levels the game is started again for the draw screen's menus: the spin
-wheel from level 8 (one spin), the shop once 100 coins are there (one colour), the workshop from
-level 5 once 100 coins are there (two purchases, then a merge of two equal items). The run goes on
-until the profile reaches level --until (default 31).
+buttons where the level's scene lays them out (content/scenes/*.json): the win panel (paid by NO,
+THANKS, and once by GET, the rewarded multiplier, when an ad can be served), the rate panel (LATER
+the first time, two stars and SEND the next), the skin offer (NO, THANKS), the duel offer (RACE),
+the duel itself driven by its solution (tests/duels/pvp_<n>.script, shifted to the moment its scene
+came up, each punch tapped where the solution's punch landed), its claim and the ranking board's
+NEXT, until the next level's scene is up: there the game is closed. Between levels the game is
+started again for the draw screen's menus: the spin wheel from level 8 (one spin), the shop once 100
+coins are there (one colour), the workshop from level 5 once 100 coins are there (two purchases,
+then a merge of two equal items). The run goes on until the profile reaches level --until (default
+31).
 
 The game is driven without a look inside: each step replays the launch's input so far with one more
 press, reads what the screen showed (`--verbose` logs the open panels as they change) and chooses
