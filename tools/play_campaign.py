@@ -243,6 +243,7 @@ DUEL_LEVELS = (10, 15, 20, 25, 30)
 COINS_PER_LEVEL = 20
 # The levels whose menus the campaign visits: the spin wheel from 8, then the shop and the workshop.
 MENUS_FROM = 8
+WORKSHOP_FROM = 5  # the workshop button is there from level 5
 
 
 class Campaign:
@@ -542,7 +543,7 @@ class Campaign:
             money = self.game.get("money")
             if n >= 2 and not self.bought_colour and money >= 100:
                 self.shop(n)
-            elif n >= MENUS_FROM and self.bought_colour and not self.workshop_done and money >= 100:
+            elif n >= WORKSHOP_FROM and self.bought_colour and not self.workshop_done and money >= 100:
                 self.workshop(n)
             self.level(n)
 
