@@ -20,6 +20,7 @@
 #include "services/ga_event_spammer.h"
 #include "vehicle/drag_controller.h"
 #include "services/notifications_manager.h"
+#include "ui/hard_hint.h"
 #include "ui/settings_button.h"
 #include "ui/win_text_link.h"
 #include "vehicle/tool_script.h"
@@ -241,6 +242,7 @@ void CAMERA_OBJECT::Victory() {
     GAME_OVER = true;
     Vehicle::STATUS = "win";
     show(game_UI_canvas, false);
+    HardHint::LevelWon();
     char line[96];
     std::snprintf(line, sizeof line, "finish reached at %.3f s with %d coins taken", Time::timeAsDouble(), coins_collected);
     log::debug(line);

@@ -28,10 +28,15 @@ public:
 
     // Whether a stop-time hint of the kind named ("wheel" ... "propeller") is still to come.
     static bool waiting(const std::string& kind);
-    // The profile key of the active scene's gadget hints.
+    // The profile key of the active scene's gadget hints, written once the level is won after one
+    // of them was shown: until then every try of the level is taught.
     static std::string sceneKey();
+    // The level was won: a hint shown in this scene is not shown again.
+    static void LevelWon();
 
 private:
+    // The build index of the scene whose hint was last shown, -1 when none is pending for the key.
+    static inline int shownIn = -1;
     bool done = false;
     Vec3 saveVelocity{0};
     bool tapped = false;

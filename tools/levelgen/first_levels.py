@@ -3,6 +3,8 @@
 Each track function lays its road on a make_levels.Road and returns what stands along it: coin and
 crate x positions, the finish x, and any further scene objects (see levelgen.features).
 """
+import math
+
 from levelgen import duel
 from levelgen.solution import gadget_solution, solution
 
@@ -50,6 +52,10 @@ def track_4(road):
     return {"coins": [6, 7, 8, 36, 37, 38], "crates": [], "finish": road.x - 4}
 
 
+# Level 5's far side begins past the ramp (two 4-unit tiles at 12 degrees), the ledge and the pit.
+FAR_5 = 12 + 8 * math.cos(math.radians(12)) + 4 + 30
+
+
 def track_5(road):
     # Umbrella: up a ramp and off a ledge over a pit too wide to jump; the open umbrella glides the
     # car over it, and closing it above the far side drops the car onto the road.
@@ -95,10 +101,15 @@ LEVELS = {
             teaches="a long body bridges two pits in a row"),
     4: dict(track=track_4, cases=FIREWORK, features="pit too long to drive over, coins",
             teaches="fireworks: fire at the hint and fly over the long pit"),
+    # The umbrella starts shut here: the hint before the ramp opens it, the one above the far side
+    # shuts it again.
     5: dict(track=track_5, cases=UMBRELLA, features="ramp to a ledge, very long pit, coins",
-            teaches="umbrella: glide off the ledge, close it above the far side"),
+            teaches="umbrella: open it at the hint, glide off the ledge, close it above the far side",
+            umbrella_closed=True, second_hint=round(FAR_5 + 3, 2)),
+    # The second hint stands above the high side, where the propeller goes off again.
     6: dict(track=track_6, cases=PROPELLER, features="pit to a higher far side, slope down, coins",
-            teaches="propeller: lift the car up onto the high side"),
+            teaches="propeller: lift the car up onto the high side, off again above it",
+            second_hint=28),
     7: dict(track=duel.glove_track, cases=GLOVE, features="two crate walls across the road, coins",
             teaches="glove: punch the crate walls out of the way"),
 }
