@@ -207,8 +207,9 @@ def script_for(plan, body, presses, wait=None):
 
 
 class Runner:
-    def __init__(self, binary, jobs):
+    def __init__(self, binary, jobs, extra=()):
         self.binary, self.pool = binary, concurrent.futures.ThreadPoolExecutor(max_workers=jobs)
+        self.extra = list(extra)
 
     def run(self, level, script, seed, frames, profile_keys=()):
         with tempfile.TemporaryDirectory(prefix="fairness_") as tmp:
@@ -221,7 +222,7 @@ class Runner:
             # A lost run ends at its lose panel, a won one just after the finish.
             proc = subprocess.Popen([self.binary, "--headless", "--seed", str(seed), "--frames", str(frames),
                                      "--script", str(path), "--profile", profile, "--verbose",
-                                     "--quit-after-win", "0.1"],
+                                     "--quit-after-win", "0.1", *self.extra],
                                     stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
             out = {"won": False, "hint": None, "hints": [], "drive": None}
             start = None
@@ -421,6 +422,7 @@ def main(argv=None):
     parser.add_argument("--results", type=pathlib.Path, default=ROOT / "tools/levelgen/fairness.json",
                         help="where the results go (default tools/levelgen/fairness.json; '-' writes none)")
     parser.add_argument("--binary", default=str(ROOT / "build/release/src/app/sketchmobile"))
+    parser.add_argument("--content", help="the game's content folder (default: the checkout's)")
     args = parser.parse_args(argv)
     levels, seeds = span(args.levels, parser, "--levels"), span(args.seeds, parser, "--seeds")
     if args.jobs < 1:
@@ -440,7 +442,7 @@ def main(argv=None):
         if n not in LEVELS or not path.is_file():
             parser.error(f"level {n}: no level or no stored solution {path}")
         plans.append(Plan(n, path))
-    runner = Runner(args.binary, args.jobs)
+    runner = Runner(args.binary, args.jobs, ["--content", args.content] if args.content else [])
     reports = []
     print(f"{'level':>5}  {'family':>12}  {'untouched':>9}  {'finish s':>8}  windows ms: median (narrowest)")
     for plan in plans:

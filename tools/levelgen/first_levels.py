@@ -15,6 +15,7 @@ TWO_WHEELS = [("wheel", "", 2), ("ragdoll", "", 1), ("", "", 0), ("", "", 0)]
 def track_1(road):
     road.stretch(6)                       # x 0..24
     road.pit(3)                           # over the water
+    road.y -= 0.25                        # the far side a little lower: a car lands on its wheels
     road.stretch(6, border_first=True)   # x 27..51
     road.edge()
     return {"coins": [8, 9, 10, 30, 31, 32], "crates": [16], "finish": road.x - 4}
@@ -32,11 +33,13 @@ def track_2(road):
 def track_3(road):
     road.stretch(6)
     road.pit(3)
+    road.y -= 0.25                        # each far side a little lower, so a car lands on its wheels
     road.stretch(4, border_first=True)
     road.angle = 6
     road.stretch(2)
     road.angle = 0
     road.pit(4)
+    road.y -= 0.25
     road.stretch(5, border_first=True)
     road.edge()
     return {"coins": [6, 7, 8, 28, 29, 30, 56, 57, 58], "crates": [14], "finish": road.x - 4}
