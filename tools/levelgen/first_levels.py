@@ -122,13 +122,14 @@ LEVELS = {
 # the car at x 12 until the gadget's button is pressed.
 GADGET_LEVELS = {
     4: {"what": "a firework on the tail, fired at the hint before the long pit", "at": (-150, -20), "taps": [2.2]},
-    # The umbrella starts open: the hint's press closes it, the next opens it again for the glide, the
-    # last closes it above the far side.
-    5: {"what": "the umbrella on the nose, opened again at the hint and closed above the far side",
-        "at": (150, -40), "taps": [4.3, 4.7, 7.5]},
-    # The propeller near the middle lifts the car level; the driver sits in front of it.
-    6: {"what": "the propeller in the middle, on before the pit and off above the high side",
-        "at": (-20, -40), "driver": (120, 10), "taps": [0.6, 2.7]},
+    # The umbrella starts shut: the first hint's press opens it for the glide, the second hint's (above
+    # the far side) shuts it; each press comes while its hint holds the car.
+    5: {"what": "the umbrella on the nose, opened at the first hint and closed at the second, above the far side",
+        "at": (150, -40), "taps": [1.6, 4.9]},
+    # The propeller near the middle lifts the car level; the driver sits in front of it. On at the
+    # first hint, off at the second, above the high side.
+    6: {"what": "the propeller in the middle, on at the hint before the pit and off at the hint above the high side",
+        "at": (-20, -40), "driver": (120, 10), "taps": [1.6, 3.2]},
 }
 
 
