@@ -71,6 +71,7 @@ void HardHint::frameTick() {
     done = true;
     // The scene's key is written when the level is won (LevelWon), so a player who loses is taught
     // the same way on the retry.
+    shown = true;
     shownIn = engine().scenes().activeIndex();
     Ref<SwitchButton>* button = buttonOf(type);
     const bool hasButton = button && *button;
@@ -100,8 +101,8 @@ Routine HardHint::SlowDown(int i, int steps) {
 }
 
 void HardHint::LevelWon() {
-    if (shownIn >= 0 && shownIn == engine().scenes().activeIndex()) prefs().setInt(sceneKey(), 1);
-    shownIn = -1;
+    if (shown && shownIn == engine().scenes().activeIndex()) prefs().setInt(sceneKey(), 1);
+    shown = false;
 }
 
 void HardHint::Continue() {

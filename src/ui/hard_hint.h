@@ -33,10 +33,13 @@ public:
     static std::string sceneKey();
     // The level was won: a hint shown in this scene is not shown again.
     static void LevelWon();
+    // Forget a shown hint whose level was not won (the tests' fresh start).
+    static void Reset() { shown = false; }
 
 private:
-    // The build index of the scene whose hint was last shown, -1 when none is pending for the key.
-    static inline int shownIn = -1;
+    // A hint was shown in the scene of build index shownIn and the level is not won yet.
+    static inline bool shown = false;
+    static inline int shownIn = 0;
     bool done = false;
     Vec3 saveVelocity{0};
     bool tapped = false;
