@@ -5,7 +5,7 @@ crate x positions, the finish x, and any further scene objects (see levelgen.fea
 """
 import math
 
-from levelgen import duel
+from levelgen import duel, features
 from levelgen.solution import gadget_solution, solution
 
 # Per level: the case records (kind, direction, amount) and the track.
@@ -18,7 +18,12 @@ def track_1(road):
     road.y -= 0.25                        # the far side a little lower: a car lands on its wheels
     road.stretch(6, border_first=True)   # x 27..51
     road.edge()
-    return {"coins": [8, 9, 10, 30, 31, 32], "crates": [16], "finish": road.x - 4}
+    return {"coins": [8, 9, 10], "crates": [16], "finish": road.x - 4, "objects": coins_at([30, 31, 32], road.y)}
+
+
+def coins_at(xs, y):
+    """Coins over road whose y is `y` (the "coins" of a track stand over road at y 0)."""
+    return [features.coin(x, y + 1.0, f"coin_at_{x:g}") for x in xs]
 
 
 def track_2(road):
@@ -34,6 +39,7 @@ def track_3(road):
     road.stretch(6)
     road.pit(3)
     road.y -= 0.25                        # each far side a little lower, so a car lands on its wheels
+    middle = road.y
     road.stretch(4, border_first=True)
     road.angle = 6
     road.stretch(2)
@@ -42,7 +48,8 @@ def track_3(road):
     road.y -= 0.25
     road.stretch(5, border_first=True)
     road.edge()
-    return {"coins": [6, 7, 8, 28, 29, 30, 56, 57, 58], "crates": [14], "finish": road.x - 4}
+    return {"coins": [6, 7, 8], "crates": [14], "finish": road.x - 4,
+            "objects": coins_at([28, 29, 30], middle) + coins_at([56, 57, 58], road.y)}
 
 
 def track_4(road):
