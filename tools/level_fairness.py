@@ -27,8 +27,9 @@ Per level it prints:
               runs past the tried range. A hinted press is moved from 0.1 to 2.0 s after the hint.
   finish      the median time from the start press to the finish of the winning runs, in seconds
 
---upgrades also plays levels 1-12 with each wheel level 1-5 (the profile's "tool_1") at the
-solution's moments and lists every body and seed that wins with wheel level n and loses with n + 1.
+--upgrades also plays levels 1-12 with each wheel level 1-5 (the profile's "tool_1") and lists every
+body and seed that wins with wheel level n and loses with n + 1. A faster car comes to each place
+sooner, so its presses come sooner by as much as the family drives levels 1 and 2 faster with it.
 
 A run is won when the game logs "finish reached" before any lose panel. The results go to
 tools/levelgen/fairness.json (or --results), which tools/levelgen/table.py prints beside each level.
@@ -369,13 +370,40 @@ def first_index(plan, case):
     return next(i for i, (c, _) in enumerate(plan.presses) if c == case)
 
 
+def pace(runner, bodies, seeds):
+    """{wheel level: how long the family takes to drive levels 1 and 2 with it, against the basic
+    wheel} (the median over bodies, seeds and the two levels): a faster car comes to each place
+    sooner, so a player presses sooner."""
+    ratios = {w: [] for w in range(1, 6)}
+    for level in (1, 2):
+        plan = Plan(level, ROOT / f"tests/levels/level_{level}.script")
+        keys = [(wheel, body, seed) for wheel in range(1, 6) for body in bodies for seed in seeds]
+        res = runner.map([_runs(runner, plan, body, seed, profile_keys=(("tool_1", wheel),))
+                          for wheel, body, seed in keys])
+        drive = {k: r["drive"] for k, r in zip(keys, res) if r["won"] and r["drive"]}
+        for (wheel, body, seed), t in drive.items():
+            if (1, body, seed) in drive:
+                ratios[wheel].append(t / drive[(1, body, seed)])
+    return {w: statistics.median(r) if r else 1.0 for w, r in ratios.items()}
+
+
 def upgrade_report(runner, plans, seeds):
+    """Levels up to 12 with each wheel level: a body that wins with wheel level n should win with n + 1.
+    The presses come as much sooner as the faster car comes to their places (see pace)."""
     out = []
+    paces = pace(runner, list(FAMILY), seeds[:2])
     for plan in plans:
         if plan.level > 12:
             continue
         keys = [(wheel, body, seed) for wheel in range(1, 6) for body in FAMILY for seed in seeds]
-        jobs = [_runs(runner, plan, body, seed, profile_keys=(("tool_1", wheel),)) for wheel, body, seed in keys]
+        jobs = []
+        for wheel, body, seed in keys:
+            k = paces[wheel]
+            if plan.hinted is not None:
+                jobs.append(_runs(runner, plan, body, seed, profile_keys=(("tool_1", wheel),)))
+            else:
+                p = [[case, [round(t * k, 2) for t in times]] for case, times in plan.presses]
+                jobs.append((plan.level, script_for(plan, body, p), seed, frames_for(plan, p), (("tool_1", wheel),)))
         won = {k: r["won"] for k, r in zip(keys, runner.map(jobs))}
         for (wheel, body, seed), w in won.items():
             if w and wheel < 5 and won.get((wheel + 1, body, seed)) is False:
