@@ -6,7 +6,7 @@ crate x positions, the finish x, and any further scene objects (see levelgen.fea
 import math
 
 from levelgen import duel, features
-from levelgen.solution import gadget_solution, solution
+from levelgen.solution import BUTTONS, START, build, gadget_solution, solution
 
 # Per level: the case records (kind, direction, amount) and the track.
 TWO_WHEELS = [("wheel", "", 2), ("ragdoll", "", 1), ("", "", 0), ("", "", 0)]
@@ -150,3 +150,20 @@ def solutions():
         out[f"level_{n}"] = (f"A solution: a body, two wheels, {g['what']}, the driver; start, wheels on.",
                              gadget_solution(g))
     return out
+
+
+def retry_script():
+    """Level 4 lost on the first try and played again from the lose panel's restart: a low wavy body
+    whose firework, fired at the hint, does not lift it onto the far side (on seed 2). The retry must
+    stop at the hint again."""
+    wave = [(-240, -50), (-160, -80), (-60, -40), (40, -85), (140, -45), (235, -75)]
+    s = build([wave], lambda a, b, _: max(3, int(max(abs(b[0] - a[0]), abs(b[1] - a[1])) / 10)),
+              [(-200, -90), (200, -95)], [(1, (-230, -30))], (2, (40, 0)), [(1, 1.58)])
+    s.t += 6.0                            # the lose panel is up
+    s.tap((0, -60))                       # its restart
+    s.t += 0.6
+    s.tap(START)
+    s.t += 0.3
+    s.tap(BUTTONS[0])
+    s.t += 2.0                            # the car stands frozen at the hint again
+    return s
