@@ -442,14 +442,18 @@ def main(argv=None):
                                      "real binary and print the win rates, the press windows and the finish times.")
     parser.add_argument("--levels", default=f"1-{max(LEVELS)}", help="levels to play, e.g. 1-7,10 (default all)")
     parser.add_argument("--seeds", default="1-5", help="seeds (default 1-5)")
-    parser.add_argument("--jobs", type=int, default=max(1, (os.cpu_count() or 2) // 2), help="runs at once")
+    parser.add_argument("--jobs", type=int, default=max(1, (os.cpu_count() or 2) // 2),
+                        help="runs at once (default: half the cores)")
     parser.add_argument("--no-windows", action="store_true", help="skip the press windows (a quicker sweep)")
     parser.add_argument("--upgrades", action="store_true", help="also check wheel levels 1-5 on levels 1-12")
     parser.add_argument("--detail", action="store_true", help="also print each body's wins")
     parser.add_argument("--bodies", help="only these family bodies, comma-separated (a quick look)")
-    parser.add_argument("--results", type=pathlib.Path, default=ROOT / "tools/levelgen/fairness.json",
-                        help="where the results go (default tools/levelgen/fairness.json; '-' writes none)")
-    parser.add_argument("--binary", default=str(ROOT / "build/release/src/app/sketchmobile"))
+    parser.add_argument("--results", type=pathlib.Path,
+                        help="where the results go (default tools/levelgen/fairness.json, where a run's levels "
+                        "replace their earlier results; a run of some --bodies only writes none unless named; "
+                        "'-' writes none)")
+    parser.add_argument("--binary", default=str(ROOT / "build/release/src/app/sketchmobile"),
+                        help="the game's binary (default: build/release/src/app/sketchmobile)")
     parser.add_argument("--content", help="the game's content folder (default: the checkout's)")
     args = parser.parse_args(argv)
     levels, seeds = span(args.levels, parser, "--levels"), span(args.seeds, parser, "--seeds")
@@ -495,14 +499,19 @@ def main(argv=None):
         for u in bad:
             print(f"    level {u['level']} {u['body']} seed {u['seed']}: wins with wheel {u['from']}, "
                   f"loses with {u['from'] + 1}")
-    if str(args.results) != "-":
+    if args.results is None and not args.bodies:
+        args.results = ROOT / "tools/levelgen/fairness.json"
+    if args.results is not None and str(args.results) != "-":
         old = {}
         if args.results.is_file():
             try:
                 old = json.loads(args.results.read_text())
             except ValueError:
                 old = {}
-        merged = old.get("levels", {}) if old.get("seeds") == seeds and old.get("bodies") == list(FAMILY) else {}
+        # Each level keeps the seeds it was played on.
+        for r in doc["levels"].values():
+            r["seeds"] = seeds
+        merged = {k: dict(v, seeds=v.get("seeds", old.get("seeds"))) for k, v in old.get("levels", {}).items()}
         merged.update(doc["levels"])
         doc["levels"] = dict(sorted(merged.items(), key=lambda kv: int(kv[0])))
         if "upgrades" not in doc and "upgrades" in old:
