@@ -2,14 +2,14 @@
 """Measures the tap windows of the duels: for each jump platform, the span of tap times whose punch
 lands the fist on tile 4 or 5 (a bonus above 3.5), played through the real binary.
 
-    tools/duel_windows.py [--binary PATH] [--jobs N] [--span SECONDS] [--retime] [DUEL ...]
+    tools/duel_windows.py [--binary PATH] [--content DIR] [--jobs N] [--span SECONDS] [--retime] [DUEL ...]
 
 Each duel (1 to 5, or those named) is played headless from a fresh profile with the glove unlocked
 and the duel's `levelPVP`, with the car of its stored solution (tools/levelgen/duel_solutions.py):
 
     sketchmobile profile set tool_3 int 1 --profile P
     sketchmobile profile set levelPVP int N --profile P
-    sketchmobile --headless --duel --seed 1 --frames F --script S --profile P --verbose
+    sketchmobile --headless --duel --seed 1 --frames F --script S --profile P --verbose [--content DIR]
 
 Platform by platform, the taps before it stay at the solution's times (or, with --retime, at the
 middles of the windows found so far) and the platform's tap is moved frame by frame (1/60 s) over
@@ -21,8 +21,8 @@ tap, the widest window (first and last tap time, width in ms) and the bonus of t
 
 --retime prints the DUEL_TAPS table of duel_solutions.py with every tap at the middle of its
 platform's widest window (of its tile-5 part when it has one: the highest jump clears the longest
-pits), each one found with the taps before it already moved (a window as wide as
-the search, where the tutorial holds the car until the tap, keeps the solution's tap).
+pits), each one found with the taps before it already moved (a window that reaches the end of the
+search, where the tutorial holds the car until the tap, keeps the solution's tap).
 
 Exit status: 0 every platform has a window; 1 a platform has none; 2 a bad command line.
 """
@@ -43,6 +43,9 @@ FRAME = 1.0 / 60.0
 HIGH = 3.5  # a bonus above this is tile 4 or 5
 
 
+CONTENT = []  # ["--content", DIR] when another content folder is measured
+
+
 def play(binary, duel, taps, frames):
     """Bonuses of the player's jumps, in order, with these taps."""
     lines = list(duel_solutions.duel_build().lines)
@@ -58,7 +61,7 @@ def play(binary, duel, taps, frames):
             subprocess.run([binary, "profile", "set", key, "int", str(value), "--profile", profile],
                            capture_output=True, check=True)
         out = subprocess.run([binary, "--headless", "--duel", "--seed", "1", "--frames", str(frames),
-                              "--script", str(script), "--profile", profile, "--verbose"],
+                              "--script", str(script), "--profile", profile, "--verbose", *CONTENT],
                              capture_output=True, text=True, check=False)
     return [float(m.group(2)) for m in JUMP.finditer(out.stderr + out.stdout)]
 
@@ -106,9 +109,9 @@ def measure(binary, duel, jobs, span, retime):
             own = kth(tap)
             window = widest(times, bonuses)
             rows.append((k + 1, tap, window, own))
-            # A window that fills the whole search (the tutorial's platform holds the car until the
-            # tap) keeps the solution's tap.
-            if retime and window and window[2] < (2 * steps - 3) * FRAME * 1000:
+            # A window that reaches the end of the search (the tutorial's platform holds the car
+            # until the tap) keeps the solution's tap.
+            if retime and window and window[1] < centre + (steps - 2) * FRAME:
                 # Tile 5 when the window holds some: the highest jump clears the longest pits.
                 inside = [(t, b) for t, b in zip(times, bonuses) if window[0] <= t <= window[1]]
                 top = widest([t for t, _ in inside], [b for _, b in inside], 4.5) or window
@@ -124,6 +127,7 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("duels", nargs="*", type=int, metavar="DUEL")
     ap.add_argument("--binary", default=str(ROOT / "build" / "release" / "src" / "app" / "sketchmobile"))
+    ap.add_argument("--content", help="the content folder to measure (default: the binary's own)")
     ap.add_argument("--jobs", type=int, default=4)
     ap.add_argument("--span", type=float, default=0.8)
     ap.add_argument("--retime", action="store_true")
@@ -131,6 +135,8 @@ def main():
     duels = a.duels or sorted(duel_solutions.DUEL_TAPS)
     if any(n not in duel_solutions.DUEL_TAPS for n in duels) or a.jobs < 1 or not 0 < a.span <= 5:
         ap.error("duels are 1 to 5, --jobs at least 1, --span in (0, 5]")
+    if a.content:
+        CONTENT.extend(["--content", a.content])
     missing = False
     table = {}
     print("duel platform  tap    window (s)       width   bonus at tap")
