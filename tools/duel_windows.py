@@ -17,14 +17,18 @@ SECONDS either side of the solution's time (default 0.8; with --retime, shifted 
 it was; searches over 0.4 s try every third frame first and then every frame next to a high one); the bonus of that tap's jump is read from
 the "vehicle jumps at x X with bonus B" line. A window is a run of neighbouring frames that all land
 on tiles 4-5; its width is its frames times 1000/60 ms. The table gives, per platform, the solution's
-tap, the widest window (first and last tap time, width in ms) and the bonus of the solution's tap.
+tap, the widest window (first and last tap time, width in ms), the bonus of the solution's tap, and
+"short" where the window is narrower than its duel's target (`WINDOW_TARGETS` in
+tools/levelgen/duel.py: 150 ms in duels 1-3, 100 ms in duels 4-5).
 
 --retime prints the DUEL_TAPS table of duel_solutions.py with every tap at the middle of its
 platform's widest window (of its tile-5 part when it has one: the highest jump clears the longest
-pits), each one found with the taps before it already moved (a window that reaches the end of the
-search, where the tutorial holds the car until the tap, keeps the solution's tap).
+pits), each one found with the taps before it already moved (a window of a second or more that
+reaches the end of the search, where the tutorial holds the car until the tap, keeps the solution's
+tap).
 
-Exit status: 0 every platform has a window; 1 a platform has none; 2 a bad command line.
+Exit status: 0 every platform has a window of its duel's target; 1 a platform has none or a shorter
+one; 2 a bad command line.
 """
 import argparse
 import concurrent.futures
@@ -36,7 +40,7 @@ import tempfile
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(ROOT / "tools"))
-from levelgen import duel_solutions  # noqa: E402
+from levelgen import duel, duel_solutions  # noqa: E402
 
 JUMP = re.compile(r"vehicle jumps at x (-?[0-9.]+) with bonus (-?[0-9.]+)")
 FRAME = 1.0 / 60.0
@@ -109,9 +113,10 @@ def measure(binary, duel, jobs, span, retime):
             own = kth(tap)
             window = widest(times, bonuses)
             rows.append((k + 1, tap, window, own))
-            # A window that reaches the end of the search (the tutorial's platform holds the car
-            # until the tap) keeps the solution's tap.
-            if retime and window and window[1] < centre + (steps - 2) * FRAME:
+            # A window of a second or more that reaches the end of the search (the tutorial's
+            # platform holds the car until the tap) keeps the solution's tap.
+            held = window and window[1] >= centre + (steps - 2) * FRAME and window[2] >= 1000
+            if retime and window and not held:
                 # Tile 5 when the window holds some: the highest jump clears the longest pits.
                 inside = [(t, b) for t, b in zip(times, bonuses) if window[0] <= t <= window[1]]
                 top = widest([t for t, _ in inside], [b for _, b in inside], 4.5) or window
@@ -139,13 +144,18 @@ def main():
         CONTENT.extend(["--content", a.content])
     missing = False
     table = {}
-    print("duel platform  tap    window (s)       width   bonus at tap")
+    print("duel platform  tap    window (s)       width   bonus at tap  target")
     for n in duels:
         rows, fixed = measure(a.binary, n, a.jobs, a.span, a.retime)
         table[n] = fixed
+        target = duel.WINDOW_TARGETS[n]
         for k, tap, window, own in rows:
             if window:
-                print(f"{n:4} {k:8}  {tap:6.2f}  {window[0]:6.2f}-{window[1]:6.2f}  {window[2]:5.0f} ms  {own:.2f}")
+                # A window is whole frames: a target of 150 ms is met by 9 frames (150.0 ms).
+                short = window[2] < target - 0.5
+                missing = missing or short
+                print(f"{n:4} {k:8}  {tap:6.2f}  {window[0]:6.2f}-{window[1]:6.2f}  {window[2]:5.0f} ms  {own:.2f}"
+                      f"          {target} ms{' short' if short else ''}")
             else:
                 missing = True
                 print(f"{n:4} {k:8}  {tap:6.2f}  none                      {own:.2f}")

@@ -326,6 +326,10 @@ DUELS = {
     5: (59, 5, None),
 }
 
+# The narrowest tap window (ms) that lands the fist on tiles 4-5 at any platform of each duel
+# (tools/duel_windows.py checks them): the first duels forgive more.
+WINDOW_TARGETS = {1: 150, 2: 150, 3: 150, 4: 100, 5: 100}
+
 # Road between one jump platform's landing and the next platform: long enough for the speed boost of
 # a good jump to wear off before the next punch.
 PLATFORM_SPACING = 60
