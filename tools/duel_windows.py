@@ -2,14 +2,14 @@
 """Measures the tap windows of the duels: for each jump platform, the span of tap times whose punch
 lands the fist on tile 4 or 5 (a bonus above 3.5), played through the real binary.
 
-    tools/duel_windows.py [--binary PATH] [--jobs N] [--span SECONDS] [--retime] [DUEL ...]
+    tools/duel_windows.py [--binary PATH] [--content DIR] [--jobs N] [--span SECONDS] [--retime] [DUEL ...]
 
 Each duel (1 to 5, or those named) is played headless from a fresh profile with the glove unlocked
 and the duel's `levelPVP`, with the car of its stored solution (tools/levelgen/duel_solutions.py):
 
     sketchmobile profile set tool_3 int 1 --profile P
     sketchmobile profile set levelPVP int N --profile P
-    sketchmobile --headless --duel --seed 1 --frames F --script S --profile P --verbose
+    sketchmobile --headless --duel --seed 1 --frames F --script S --profile P --verbose [--content DIR]
 
 Platform by platform, the taps before it stay at the solution's times (or, with --retime, at the
 middles of the windows found so far) and the platform's tap is moved frame by frame (1/60 s) over
@@ -17,14 +17,18 @@ SECONDS either side of the solution's time (default 0.8; with --retime, shifted 
 it was; searches over 0.4 s try every third frame first and then every frame next to a high one); the bonus of that tap's jump is read from
 the "vehicle jumps at x X with bonus B" line. A window is a run of neighbouring frames that all land
 on tiles 4-5; its width is its frames times 1000/60 ms. The table gives, per platform, the solution's
-tap, the widest window (first and last tap time, width in ms) and the bonus of the solution's tap.
+tap, the widest window (first and last tap time, width in ms), the bonus of the solution's tap, and
+"short" where the window is narrower than its duel's target (`WINDOW_TARGETS` in
+tools/levelgen/duel.py: 150 ms in duels 1-3, 100 ms in duels 4-5).
 
 --retime prints the DUEL_TAPS table of duel_solutions.py with every tap at the middle of its
 platform's widest window (of its tile-5 part when it has one: the highest jump clears the longest
-pits), each one found with the taps before it already moved (a window as wide as
-the search, where the tutorial holds the car until the tap, keeps the solution's tap).
+pits), each one found with the taps before it already moved (a window of a second or more that
+reaches the end of the search, where the tutorial holds the car until the tap, keeps the solution's
+tap).
 
-Exit status: 0 every platform has a window; 1 a platform has none; 2 a bad command line.
+Exit status: 0 every platform has a window of its duel's target; 1 a platform has none or a shorter
+one; 2 a bad command line.
 """
 import argparse
 import concurrent.futures
@@ -36,11 +40,14 @@ import tempfile
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(ROOT / "tools"))
-from levelgen import duel_solutions  # noqa: E402
+from levelgen import duel, duel_solutions  # noqa: E402
 
 JUMP = re.compile(r"vehicle jumps at x (-?[0-9.]+) with bonus (-?[0-9.]+)")
 FRAME = 1.0 / 60.0
 HIGH = 3.5  # a bonus above this is tile 4 or 5
+
+
+CONTENT = []  # ["--content", DIR] when another content folder is measured
 
 
 def play(binary, duel, taps, frames):
@@ -58,7 +65,7 @@ def play(binary, duel, taps, frames):
             subprocess.run([binary, "profile", "set", key, "int", str(value), "--profile", profile],
                            capture_output=True, check=True)
         out = subprocess.run([binary, "--headless", "--duel", "--seed", "1", "--frames", str(frames),
-                              "--script", str(script), "--profile", profile, "--verbose"],
+                              "--script", str(script), "--profile", profile, "--verbose", *CONTENT],
                              capture_output=True, text=True, check=False)
     return [float(m.group(2)) for m in JUMP.finditer(out.stderr + out.stdout)]
 
@@ -106,9 +113,10 @@ def measure(binary, duel, jobs, span, retime):
             own = kth(tap)
             window = widest(times, bonuses)
             rows.append((k + 1, tap, window, own))
-            # A window that fills the whole search (the tutorial's platform holds the car until the
-            # tap) keeps the solution's tap.
-            if retime and window and window[2] < (2 * steps - 3) * FRAME * 1000:
+            # A window of a second or more that reaches the end of the search (the tutorial's
+            # platform holds the car until the tap) keeps the solution's tap.
+            held = window and window[1] >= centre + (steps - 2) * FRAME and window[2] >= 1000
+            if retime and window and not held:
                 # Tile 5 when the window holds some: the highest jump clears the longest pits.
                 inside = [(t, b) for t, b in zip(times, bonuses) if window[0] <= t <= window[1]]
                 top = widest([t for t, _ in inside], [b for _, b in inside], 4.5) or window
@@ -124,6 +132,7 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("duels", nargs="*", type=int, metavar="DUEL")
     ap.add_argument("--binary", default=str(ROOT / "build" / "release" / "src" / "app" / "sketchmobile"))
+    ap.add_argument("--content", help="the content folder to measure (default: the binary's own)")
     ap.add_argument("--jobs", type=int, default=4)
     ap.add_argument("--span", type=float, default=0.8)
     ap.add_argument("--retime", action="store_true")
@@ -131,15 +140,22 @@ def main():
     duels = a.duels or sorted(duel_solutions.DUEL_TAPS)
     if any(n not in duel_solutions.DUEL_TAPS for n in duels) or a.jobs < 1 or not 0 < a.span <= 5:
         ap.error("duels are 1 to 5, --jobs at least 1, --span in (0, 5]")
+    if a.content:
+        CONTENT.extend(["--content", a.content])
     missing = False
     table = {}
-    print("duel platform  tap    window (s)       width   bonus at tap")
+    print("duel platform  tap    window (s)       width   bonus at tap  target")
     for n in duels:
         rows, fixed = measure(a.binary, n, a.jobs, a.span, a.retime)
         table[n] = fixed
+        target = duel.WINDOW_TARGETS[n]
         for k, tap, window, own in rows:
             if window:
-                print(f"{n:4} {k:8}  {tap:6.2f}  {window[0]:6.2f}-{window[1]:6.2f}  {window[2]:5.0f} ms  {own:.2f}")
+                # A window is whole frames: a target of 150 ms is met by 9 frames (150.0 ms).
+                short = window[2] < target - 0.5
+                missing = missing or short
+                print(f"{n:4} {k:8}  {tap:6.2f}  {window[0]:6.2f}-{window[1]:6.2f}  {window[2]:5.0f} ms  {own:.2f}"
+                      f"          {target} ms{' short' if short else ''}")
             else:
                 missing = True
                 print(f"{n:4} {k:8}  {tap:6.2f}  none                      {own:.2f}")

@@ -149,8 +149,42 @@ def enemy_car(i):
                 *wheels, *gloves, driver]}]}
 
 
+# The duel's jump platform: tiles 1 to 5 from the front of the stretch, widths in world units. The
+# tiles touch (a fist that strikes between two tiles still lands on one), and tiles 4 and 5, where a
+# good punch lands, are the widest: the car reaches them faster with every good jump.
+DUEL_TILE_WIDTHS = [1.6, 1.6, 1.6, 3.1, 3.1]
+DUEL_TILE_COLOURS = ["world_jump_1", "world_jump_2", "world_jump_3", "world_jump_4", "world_jump_5"]
+
+
+def duel_platform_length():
+    return sum(DUEL_TILE_WIDTHS)
+
+
+def duel_jump_plat():
+    """The jump platform of the duel lanes: five numbered tiles, each with its centre marker and label."""
+    tiles, labels, x = [], [], 0.0
+    for k, (width, material) in enumerate(zip(DUEL_TILE_WIDTHS, DUEL_TILE_COLOURS), start=1):
+        centre = round(x + width / 2, 4)
+        x += width
+        tiles.append({"name": f"tile_{k}", "id": f"tile_{k}", "tag": "jumpPlat", "position": [centre, 0.3, 0],
+                      "scale": [width, 0.1, 5],
+                      "behaviours": [{"type": "MeshFilter", "mesh": "cube"},
+                                     {"type": "MeshRenderer", "materials": [material]},
+                                     {"type": "BoxCollider", "isTrigger": True, "size": [1, 1, 1]},
+                                     {"type": "JumpPlatTile", "myID": k, "myRend": f"tile_{k}",
+                                      "myText": f"label_{k}", "center": f"center_{k}"}],
+                      "children": [{"name": "center", "id": f"center_{k}"}]})
+        labels.append({"name": f"label_{k}", "id": f"label_{k}", "position": [centre, 0.37, -1.2],
+                       "rotation": [90, 0, 0],
+                       "behaviours": [{"type": "Text", "text": str(k), "fontSize": 1.2, "size": [2, 1.5],
+                                      "color": [1, 1, 1, 1], "outlineColor": [0, 0, 0, 0.6]}]})
+    # The tiles first: the duel tutorial's trigger is named by its child index.
+    return {"name": "duel_jump_plat", "children": tiles + labels}
+
+
 def templates():
     out = {f"glove_{n}": glove_template(n) for n in range(1, 6)}
+    out["duel_jump_plat"] = duel_jump_plat()
     out["vfx_punch"] = {"name": "vfx_punch", "behaviours": [
         {"type": "ParticleSystem", "looping": False, "duration": 0.3, "startLifetime": 0.35, "startSpeed": 4,
          "startSize": 0.25, "endSize": 0.05, "startColor": [1, 0.95, 0.7, 1], "endColor": [1, 0.6, 0.2, 0],
@@ -246,16 +280,16 @@ def countdown_canvas():
 
 
 def generate_road(road, seed, platforms, min_distance=30, bonus=5, jump_size=10, pit_size=10, land_size=10,
-                  start_size=10, finish_size=24):
+                  start_size=10, finish_size=24, between=0):
     """Lays a duel road as the road tool's Generate does: straight stretches and bumps until the wanted
-    number of jump platforms, each on a stretch before a pit, then the finish stretch. Returns the
-    platform places."""
+    number of jump platforms, each on a stretch before a pit, then the finish stretch; after the first
+    platform at least `between` units of road come before the next. Returns the platform places."""
     rng = random.Random(seed)
     road.tile(start_size)
     placed, since = [], 0
     while len(placed) < platforms:
         if min_distance < since:
-            min_distance += bonus
+            min_distance = max(min_distance + bonus, between)
             placed.append((road.x, road.y, road.angle))
             road.tile(jump_size)
             road.pit(pit_size)
@@ -281,13 +315,24 @@ def generate_road(road, seed, platforms, min_distance=30, bonus=5, jump_size=10,
     return placed
 
 
-DUELS = {  # seed, jump platforms, which platform child carries the tutorial (first duel only)
-    1: (11, 3, 4),
+# Seed, jump platforms, which platform child carries the tutorial (first duel only). The tutorial holds
+# the car with its glove over tile 4: the rival, held a few units behind, then stands over its tile 3
+# and does not punch (its punch would end the tutorial before the player's tap).
+DUELS = {
+    1: (11, 3, 3),
     2: (23, 4, None),
     3: (37, 4, None),
     4: (41, 5, None),
     5: (59, 5, None),
 }
+
+# The narrowest tap window (ms) that lands the fist on tiles 4-5 at any platform of each duel
+# (tools/duel_windows.py checks them): the first duels forgive more.
+WINDOW_TARGETS = {1: 150, 2: 150, 3: 150, 4: 100, 5: 100}
+
+# Road between one jump platform's landing and the next platform: long enough for the speed boost of
+# a good jump to wear off before the next punch.
+PLATFORM_SPACING = 60
 
 DUEL_CASES = [("wheel", "", 2), ("glove", "down", 1), ("ragdoll", "", 1), ("", "", 0)]
 
@@ -296,7 +341,8 @@ def duel_track(n):
     seed, plats, tutorial = DUELS[n]
 
     def track(road):
-        placed = generate_road(road, seed, plats)
+        placed = generate_road(road, seed, plats, jump_size=math.ceil(duel_platform_length() - 1e-6),
+                               between=PLATFORM_SPACING)
         return {"coins": [], "crates": [], "finish": road.x - 8, "plats": placed, "tutorial": tutorial}
     return track
 
@@ -334,6 +380,7 @@ def finish_duel_scene(scene, things, n):
     ctrl["lockRotation"] = False
     ctrl["pvpHint"] = {"template": "pvp_hint"}
     ctrl["horizontal"] = True
+    ctrl["jumpPlat"] = {"template": "duel_jump_plat"}
     for o in objects:
         if o.get("name") == "result_canvas":
             o["children"][0]["behaviours"] = [{"type": "PvpCar", "pvpFixerPrefab": {"template": "pvp_fixer"},
