@@ -1,5 +1,6 @@
 #include "economy/shop_body_preview.h"
 
+#include "economy/shop_controller.h"
 #include "economy/ui_look.h"
 #include "level/camera_object.h"
 #include "platform/render/material.h"
@@ -9,7 +10,7 @@ namespace game {
 void ShopBodyPreview::frameTick() {
     const CAMERA_OBJECT* level = CAMERA_OBJECT::current();
     if (!level) return;
-    const int idx = prefs().getInt("shop_item_current");
+    const int idx = ShopController::ShownSelection("shop_item_current");
     auto shade = [idx](const std::vector<std::shared_ptr<Material>>& list) -> const Material* {
         return idx >= 0 && idx < static_cast<int>(list.size()) ? list[static_cast<size_t>(idx)].get() : nullptr;
     };

@@ -60,9 +60,16 @@ void ShopController::RefreshShop() {
     if (ragdollParent) {
         Transform& parent = ragdollParent->transform();
         for (size_t c = 0; c < parent.childCount(); ++c) parent.child(c).object().setActive(false);
-        if (SceneObject* current = childAt(ragdollParent.get(), static_cast<size_t>(std::max(0, prefs().getInt("skin_item_current")))))
+        if (SceneObject* current = childAt(ragdollParent.get(), static_cast<size_t>(std::max(0, ShownSelection("skin_item_current")))))
             current->setActive(true);
     }
+}
+
+int ShopController::ShownSelection(const std::string& key) {
+    const int stored = prefs().getInt(key);
+    const ShopController* shop = me.get();
+    if (!shop || shop->myKey != key || !shop->m_pending || *shop->m_pending != stored) return stored;
+    return shop->m_before;
 }
 
 double ShopController::stepDelay(int k, int n) {
@@ -86,6 +93,7 @@ bool ShopController::UnlockRandom() {
     // The item is decided and saved now, with the coins paid for it: the highlight is only the show,
     // and a game closed during it loses nothing.
     if (auto* target = locked[static_cast<size_t>(landingIndex(c, n))]->getBehaviour<ShopSlot>()) {
+        m_before = prefs().getInt(myKey);
         m_pending = target->id;
         prefs().setInt(key(mySlotKey, target->id), 1);
         prefs().setInt(myKey, target->id);

@@ -53,11 +53,17 @@ public:
     // Seconds from the buy tap to highlight step k of n.
     static double stepDelay(int k, int n);
 
+    // The selection under `key` as the shop shows it: during a random unlock the prize is already
+    // selected in the profile, but the previews keep the item chosen before the tap until the
+    // highlight reaches it.
+    static int ShownSelection(const std::string& key);
+
 private:
     SceneObject* slot(int i) const;
     // The item the running unlock lands on (already owned in the profile, shown as locked until
     // the highlight reaches it).
     std::optional<int> m_pending;
+    int m_before = 0; // the selection before the running unlock
 };
 
 } // namespace game

@@ -69,7 +69,7 @@ struct AdPanel {
     double durationSeconds = 0; // length of the countdown
     double endsAt = 0;          // game time at which the countdown reaches zero
     bool closeAllowed = false;  // the countdown is over: the close button is shown and works
-    bool rewardEarned = false;  // rewarded ads: the reward has been granted
+    bool rewardEarned = false;  // rewarded ads: the countdown ran out; the reward is paid at the close
 
     // Seconds left on the countdown at game time `now` (Time::timeAsDouble()), never below 0.
     double secondsLeft(double now) const { return showing && now < endsAt ? endsAt - now : 0; }

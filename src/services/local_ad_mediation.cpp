@@ -237,14 +237,9 @@ void LocalAdMediation::endCountdown(int showNumber) {
         if (m_settings.closeWithoutReward) {
             record(kSource, describe(info.format, "ran out without reward", info.adUnitId));
         } else {
+            // Earned now, paid when the player closes the ad: paid at once, the game would spray the
+            // coins, load the next level or spin the wheel behind the ad, where nobody sees it.
             m_panel.rewardEarned = true;
-            m_calls.post([this, info] {
-                record(kSource, describe(info.format, "reward received", info.adUnitId));
-                const AdReward reward{"reward", 1};
-                notify(info.format, [&](const AdListener& l) {
-                    if (l.rewardReceived) l.rewardReceived(info, reward);
-                });
-            });
         }
     }
     // Nobody can press close in a headless run or without a presenter, so the ad closes itself.
@@ -265,6 +260,15 @@ void LocalAdMediation::closePanel() {
     m_panel = AdPanel{};
     if (m_presenter) m_presenter->adClosed(last);
     const AdInfo info = infoFor(last.format, last.adUnitId, last.placement);
+    if (last.rewardEarned) {
+        m_calls.post([this, info] {
+            record(kSource, describe(info.format, "reward received", info.adUnitId));
+            const AdReward reward{"reward", 1};
+            notify(info.format, [&](const AdListener& l) {
+                if (l.rewardReceived) l.rewardReceived(info, reward);
+            });
+        });
+    }
     m_calls.post([this, info] {
         record(kSource, describe(info.format, "hidden", info.adUnitId));
         notify(info.format, [&](const AdListener& l) {

@@ -3,6 +3,8 @@
 #include "support/commit_points.h"
 
 #include "economy/get_skin_button.h"
+#include "economy/shop_body_preview.h"
+#include "platform/render/material.h"
 #include "services/ad_shower.h"
 
 #include <algorithm>
@@ -224,6 +226,44 @@ TEST(Shop, APurchaseThatCannotBeSavedIsCalledOff) {
     s.runSeconds(5);
     EXPECT_EQ(s.store.getInt("money"), 150);
     EXPECT_EQ(s.owned("shop_item_").size(), 2u);
+}
+
+// The prize is saved at the tap, but neither preview gives it away before the highlight lands:
+// the colour tab's striped body and the driver figure keep the item chosen before the tap.
+TEST(Shop, ThePreviewsShowThePrizeOnlyWhenTheHighlightLands) {
+    ShopScene s(300);
+    for (int i = 0; i < 9; ++i) {
+        auto shade = std::make_shared<sm::Material>();
+        shade->color = sm::Color{0.1f * static_cast<float>(i), 0, 0, 1};
+        s.scr->color_A.push_back(shade);
+    }
+    sm::SceneObject* stripe = s.engine->createObject("Stripe", &s.shop->transform());
+    stripe->addBehaviour<sm::Image>();
+    s.engine->createObject("BodyPreview", &s.shop->transform())->addBehaviour<ShopBodyPreview>()->stripesA.push_back(stripe);
+    auto shown = [&] { return stripe->getBehaviour<sm::Image>()->color; };
+    s.engine->runFrame();
+    ASSERT_EQ(shown(), s.scr->color_A[0]->color);
+
+    s.tap(s.buy->object());
+    s.runSeconds(1);
+    const int colour = s.store.getInt("shop_item_current");
+    ASSERT_NE(colour, 0);
+    EXPECT_EQ(shown(), s.scr->color_A[0]->color) << "the body preview shows the prize mid-highlight";
+    s.runSeconds(4);
+    EXPECT_EQ(shown(), s.scr->color_A[static_cast<size_t>(colour)]->color);
+
+    s.tap(s.skinTab->object());
+    s.tap(s.buy->object());
+    s.runSeconds(1);
+    const int skin = s.store.getInt("skin_item_current");
+    ASSERT_NE(skin, 6);
+    s.controller(s.skinSlots).RefreshShop(); // a reward paid meanwhile refreshes the tab
+    auto figure = [&](int i) { return s.figures->transform().child(static_cast<size_t>(i)).object().activeSelf(); };
+    EXPECT_TRUE(figure(6));
+    EXPECT_FALSE(figure(skin)) << "the driver preview shows the prize mid-highlight";
+    s.runSeconds(4);
+    EXPECT_TRUE(figure(skin));
+    EXPECT_FALSE(figure(6));
 }
 
 TEST(Shop, TabsSwitchTheShownSlotsButNotDuringAnUnlock) {

@@ -265,6 +265,8 @@ TEST_F(AdMediationTest, WithPresenterTheAdWaitsForTheCloseButton) {
     EXPECT_TRUE(ads->panel().closeAllowed);
     EXPECT_TRUE(ads->panel().rewardEarned);
     EXPECT_EQ(ads->panel().secondsLeft(ads->panel().endsAt + 1), 0);
+    EXPECT_EQ(events, (std::vector<std::string>{"loaded", "displayed", "revenue:0.001", "clicked"}))
+        << "the reward waits for the close: paid earlier, the game plays on behind the ad";
 
     ads->pressClose();
     EXPECT_FALSE(ads->panel().showing);

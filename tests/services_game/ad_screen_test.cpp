@@ -60,7 +60,7 @@ TEST(AdScreen, TheRewardedCountdownShowsAndCloseComesOnlyAtItsEnd) {
     w.runSeconds(2);
     EXPECT_EQ(w.countdown->text, "Reward in 3");
     w.runSeconds(3.1);
-    EXPECT_EQ(w.store.getInt("money"), money + 100) << "watched to the end";
+    EXPECT_EQ(w.store.getInt("money"), money) << "earned, but paid when the player closes the ad";
     EXPECT_TRUE(w.close->activeSelf());
     EXPECT_EQ(w.footer->text, w.screen->rewardedEarned);
     EXPECT_EQ(w.adLog("rewarded clicked").size(), 1u);
@@ -68,6 +68,7 @@ TEST(AdScreen, TheRewardedCountdownShowsAndCloseComesOnlyAtItsEnd) {
     w.runSeconds(0.1);
     EXPECT_FALSE(w.ads->panel().showing);
     EXPECT_FALSE(w.full->activeSelf());
+    EXPECT_EQ(w.store.getInt("money"), money + 100) << "watched to the end and closed";
 }
 
 TEST(AdScreen, TheBannerStripFollowsTheBanner) {
