@@ -1,5 +1,7 @@
 #include "app/cli.h"
 
+#include "platform/numbers.h"
+
 #include <charconv>
 #include <cstdint>
 
@@ -159,7 +161,7 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
         } else if (a == "--quit-after-win") {
             if (!value(v)) return false;
             double seconds = 0;
-            auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), seconds);
+            auto [p, ec] = sm::parseFloatingPoint(v.data(), v.data() + v.size(), seconds);
             if (ec != std::errc() || p != v.data() + v.size() || !(seconds >= 0 && seconds <= 3600))
                 return error = "--quit-after-win takes game seconds from 0 to 3600, not '" + v + "'", false;
             o.quitAfterWin = seconds;

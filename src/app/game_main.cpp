@@ -123,7 +123,7 @@ bool startRoadEditor(const std::string& path) {
 
 // The windowed loop: real time, frames paced by the display.
 void runWindowed(Engine& engine, Window& window, std::optional<uint64_t> frameLimit, const std::string& screenshot,
-                 FrameStats& stats) {
+                 FrameStats& stats) SM_YIELDS_TO_PAGE {
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     uint64_t frames = 0;
@@ -143,7 +143,7 @@ void runWindowed(Engine& engine, Window& window, std::optional<uint64_t> frameLi
 }
 } // namespace
 
-int runGame(const Options& o) {
+int runGame(const Options& o) SM_YIELDS_TO_PAGE {
     FrameStats stats;
     log::setVerbose(o.verbose);
     registerTypes();

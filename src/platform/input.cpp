@@ -1,6 +1,7 @@
 #include "platform/input.h"
 
 #include "platform/log.h"
+#include "platform/numbers.h"
 
 #include <charconv>
 #include <algorithm>
@@ -47,7 +48,7 @@ bool parseDecimal(const std::string& token, double& value) {
         ++begin;
         if (begin != end && (*begin == '+' || *begin == '-')) return false;
     }
-    const auto [stop, ec] = std::from_chars(begin, end, value, std::chars_format::general);
+    const auto [stop, ec] = parseFloatingPoint(begin, end, value);
     return ec == std::errc() && stop == end && std::isfinite(value);
 }
 
