@@ -48,6 +48,7 @@ set(SKETCHMOBILE_TESTS OFF CACHE BOOL "" FORCE)
 set(SKETCHMOBILE_BENCHMARKS OFF CACHE BOOL "" FORCE)
 set(SKETCHMOBILE_FUZZ OFF CACHE BOOL "" FORCE)
 
+set(SKETCHMOBILE_WEB_PAGE_DIR "${CMAKE_SOURCE_DIR}/build/web" CACHE PATH "Where the web page is written")
 # The content is packed into the page's data file and mounted at /content.
 set(SKETCHMOBILE_WEB_CONTENT_DIR /content)
 
@@ -64,14 +65,16 @@ foreach(font DejaVuSans.ttf DejaVuSans-Bold.ttf)
 endforeach()
 
 function(sketchmobile_web_page target)
-    set_target_properties(${target} PROPERTIES SUFFIX ".html")
+    # The page is a folder of its own, ready for any static web host: index.html, .js, .wasm, .data.
+    set_target_properties(${target} PROPERTIES OUTPUT_NAME index SUFFIX ".html"
+        RUNTIME_OUTPUT_DIRECTORY "${SKETCHMOBILE_WEB_PAGE_DIR}")
     target_link_options(${target} PRIVATE
         # The frame loop gives way to the browser each frame (waits on an animation frame); only
         # the direct calls down to that wait are made resumable.
         -sASYNCIFY -sASYNCIFY_IGNORE_INDIRECT=1 -sASYNCIFY_STACK_SIZE=1048576 "-sASYNCIFY_IMPORTS=['sm_wait_for_animation_frame']"
         "SHELL:--js-library ${CMAKE_SOURCE_DIR}/src/platform/web/page.js"
         -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728 -sEXIT_RUNTIME=0
-        -sEXPORTED_RUNTIME_METHODS=FS -sEXPORTED_FUNCTIONS=_main,_htons,_ntohs
+        -sEXPORTED_RUNTIME_METHODS=FS -sEXPORTED_FUNCTIONS=_main,_htons,_ntohs,_sm_game_seconds
         -sMINIFY_HTML=0 -lidbfs.js -sASSERTIONS=1 --profiling-funcs
         "SHELL:--shell-file ${CMAKE_SOURCE_DIR}/src/platform/web/shell.html"
         "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@${SKETCHMOBILE_WEB_CONTENT_DIR}"

@@ -10,10 +10,12 @@ namespace sm {
 
 #ifdef __EMSCRIPTEN__
 namespace {
-// Called by SQLite after each commit has reached the write-ahead log. Setting this hook turns off
-// SQLite's own checkpoints, so they are made here as SQLite would (at a thousand pages).
-int afterCommit(void*, sqlite3* db, const char* schema, int pages) {
-    if (pages >= 1000) sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+// Called by SQLite after each commit has reached the write-ahead log (with its lock let go). The
+// log is folded into the file at once (in the page's memory that costs next to nothing), so the
+// profile file alone is always the whole profile: the copy in IndexedDB, and a file the player
+// exports to the desktop game, never depend on a log beside them.
+int afterCommit(void*, sqlite3* db, const char* schema, int) {
+    sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     sm_page_sync();
     return SQLITE_OK;
 }
