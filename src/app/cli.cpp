@@ -61,8 +61,8 @@ Options:
                         canvas (origin at the centre, y up)
   --ads MODE            what the local ad network does: fill (serve every ad, the default),
                         no-fill (every load fails and is retried later) or close-early
-                        (rewarded ads close before the reward); ads start only with an SDK key
-                        in SKETCHMOBILE_AD_SDK_KEY
+                        (rewarded ads close before the reward); the house ads need no SDK key
+                        (SKETCHMOBILE_AD_SDK_KEY only names an account on a real network)
   --record FILE         write every pointer and key event of the session to FILE as it happens, in
                         the --script format (with the seed, level, content and each windowed
                         frame's length), so --headless --script FILE plays the session again

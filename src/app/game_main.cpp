@@ -258,6 +258,14 @@ int runGame(const Options& o) SM_YIELDS_TO_PAGE {
     sc.ads.fill = o.ads != "no-fill";
     sc.ads.closeWithoutReward = o.ads == "close-early";
     sc.notificationsPath = store.path() + ".notifications.json";
+    // The rating opens the software centre's entry; a web store page may replace it.
+    if (const char* page = std::getenv("SKETCHMOBILE_STORE_PAGE"); page && *page) {
+        if (services::isWebAddress(page))
+            sc.storePageAddress = page;
+        else
+            log::warn("SKETCHMOBILE_STORE_PAGE is not an http or https address; the rating opens " +
+                      sc.storePageAddress);
+    }
     services::Services::install(std::make_unique<services::Services>(sc));
 
     installPhysics(*engine);

@@ -2,6 +2,7 @@
 
 #include "boot/level_manager.h"
 #include "boot/profile_defaults.h"
+#include "economy/unpaid_award.h"
 #include "services/ad_placements.h"
 
 namespace game {
@@ -27,6 +28,8 @@ void LoadingScript::onCreate() {
     if (ad_object) engine().dontDestroyOnLoad(*ad_object);
     ProfileDefaults::ReplaceUnusable();
     ProfileDefaults::Write(engine().wallClock().now());
+    // Coins (and a duel's trophy) of a win panel that was closed before its payout.
+    UnpaidAward::PayLeftOver();
 }
 
 void LoadingScript::MyOnRemoteConfigsUpdateFunction() {

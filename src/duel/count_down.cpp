@@ -4,6 +4,8 @@
 #include "duel/enemy.h"
 #include "duel/pvp_car.h"
 #include "duel/pvp_car_fixer.h"
+#include "level/camera_object.h"
+#include "ui/settings_button.h"
 #include "vehicle/vehicle.h"
 
 #include <cmath>
@@ -78,6 +80,9 @@ Routine CountDown::Go(float delay) {
 
 void CountDown::frameTick() {
     if (!speedText || !speedText->object().activeInHierarchy()) return;
+    // The ranking board covers the race: its speed reading goes with it.
+    const bool shown = !Settings_button::FullPanelShown(CAMERA_OBJECT::current());
+    if (speedText->enabled() != shown) speedText->setEnabled(shown);
     PvpCar* player = Vehicle::me ? Vehicle::me->getBehaviour<PvpCar>() : nullptr;
     const float speed = player && player->myFixer ? player->myFixer->speed : 0;
     speedText->text = SpeedLabel(speed);

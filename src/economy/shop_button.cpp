@@ -22,12 +22,21 @@ void ShopButton::frameTick() {
         tap->tap_completed = false;
         if (!unlock) {
             AdShower::ShowRewarded("shop_bonus");
-        } else if (active && ShopController::me && !ShopController::me->unlocking &&
-                   ShopController::me->UnlockRandom()) {
-            prefs().setInt("money", prefs().getInt("money") - ShopController::kPrice);
-            const int bought = prefs().getInt("shopBuy", 0) + 1;
-            prefs().setInt("shopBuy", bought);
-            if (GA_EventSpammer::me) GA_EventSpammer::me->Send("shopBuy " + std::to_string(bought));
+        } else if (active && ShopController::me && !ShopController::me->unlocking) {
+            ShopController* shop = ShopController::me.get();
+            // The prize, the price and the counter land in the profile together.
+            bool started = false;
+            int bought = 0;
+            const bool saved = prefs().transaction([&] {
+                started = shop->UnlockRandom();
+                if (!started) return;
+                prefs().setInt("money", prefs().getInt("money") - ShopController::kPrice);
+                bought = prefs().getInt("shopBuy", 0) + 1;
+                prefs().setInt("shopBuy", bought);
+            });
+            // A purchase the profile refused is no purchase: the highlight stops and nothing is owned.
+            if (started && !saved) shop->CancelUnlock();
+            else if (started && GA_EventSpammer::me) GA_EventSpammer::me->Send("shopBuy " + std::to_string(bought));
         }
     }
     if (unlock) CheckButton();

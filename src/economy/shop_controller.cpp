@@ -131,4 +131,12 @@ void ShopController::Unlock(int i) {
     if (Vehicle* vehicle = Vehicle::current()) vehicle->Clear();
 }
 
+void ShopController::CancelUnlock() {
+    stopAllRoutines();
+    unlocking = false;
+    m_pending.reset();
+    RefreshShop();
+    for (const Ref<SceneObject>& s : locked) setLook(s.get(), unselectedLocked);
+}
+
 } // namespace game

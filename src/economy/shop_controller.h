@@ -45,6 +45,8 @@ public:
     Routine Unlocking(float i, int obj, int obj_previous, float steps, bool last_step);
     // Makes item i owned and selected.
     void Unlock(int i);
+    // Stops a random unlock whose purchase was not saved and shows the profile's items again.
+    void CancelUnlock();
 
     // The slot the highlight lands on: step c + 29 of the run, wrapped over the n locked slots.
     static int landingIndex(int c, int n) { return (c + 29) % n; }

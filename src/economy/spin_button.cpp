@@ -94,10 +94,12 @@ Routine SpinButton::SpinWheel(float i, float steps) {
     for (int k = 0; k < 30; ++k) startRoutine(Blinking(static_cast<float>(k), label, overlay));
     if (NotificationsManager::me) NotificationsManager::me->BuildNotificationChain(true);
 
-    // The prize and the next wait are saved before the coins start to fly.
+    // The prize and the next wait are saved together (one transaction) before the coins start to fly.
     const int prize = kPrizes[s];
-    prefs().setInt("money", prefs().getInt("money") + prize);
-    prefs().setInt("next_spin", static_cast<int>(engine().wallClock().now() + kCooldown));
+    prefs().transaction([&] {
+        prefs().setInt("money", prefs().getInt("money") + prize);
+        prefs().setInt("next_spin", static_cast<int>(engine().wallClock().now() + kCooldown));
+    });
     CoinsGiver* giver = wheel ? wheel->getBehaviour<CoinsGiver>() : nullptr;
     if (giver) giver->Spray(prize, CoinsGiver::PostAction::wheel);
     else spinning = false; // no spray to wait for

@@ -1,6 +1,7 @@
 #include "economy/victory_button.h"
 
 #include "economy/coins_giver.h"
+#include "economy/unpaid_award.h"
 #include "duel/pvp_car.h"
 #include "level/camera_object.h"
 #include "services/ad_shower.h"
@@ -31,7 +32,8 @@ void VictoryButton::onFirstFrame() {
     if (getReward) {
         const PvpCar* car = Vehicle::me ? Vehicle::me->getBehaviour<PvpCar>() : nullptr;
         const int collected = car ? car->collectedCoins : 0;
-        coins = DuelReward(collected, engine().scenes().activeName());
+        // The win panel decided the claim (and kept it in the profile) when it showed.
+        coins = scr && scr->pvpReward >= 0 ? scr->pvpReward : DuelReward(collected, engine().scenes().activeName());
         if (pvpCoins) pvpCoins->text = std::to_string(coins);
     }
 }
@@ -45,13 +47,19 @@ void VictoryButton::frameTick() {
         if (m_claimed) return;
         m_claimed = true;
         AdShower::EnterDraw();
-        prefs().setInt("money", prefs().getInt("money") + coins);
-        prefs().setInt("cups", prefs().getInt("cups") + 1);
+        // The money, the trophy and the climb land together, and the award the win panel kept is
+        // taken off with them: no state of the profile has one without the others.
+        const bool kept = scr && scr->pvpReward >= 0;
+        prefs().transaction([&] {
+            // Another launch on this profile may have paid the kept claim already.
+            if (kept && UnpaidAward::Settle(coins, 1).cups == 0) return;
+            prefs().setInt("money", prefs().getInt("money") + coins);
+            prefs().setInt("cups", prefs().getInt("cups") + 1);
+            // The player climbs 1.5 % to 3 % of the places still ahead.
+            const float r = random().range(0.015f, 0.03f);
+            prefs().setInt("ranking_place", UnpaidAward::Climb(prefs().getInt("ranking_place"), r));
+        });
         if (CoinsGiver::me) CoinsGiver::me->Spray(coins, CoinsGiver::PostAction::leaderboard);
-        // The player climbs 1.5 % to 3 % of the places still ahead.
-        const int place = prefs().getInt("ranking_place");
-        const float r = random().range(0.015f, 0.03f);
-        prefs().setInt("ranking_place", place - static_cast<int>(r * static_cast<float>(place)));
     } else if (noThanks && !CoinsGiver::SPRAYING) {
         AdShower::EnterDraw();
         if (scr) scr->ShowOfferOrLoad(scr->coins_collected, false);

@@ -10,7 +10,10 @@
 #include "boot/level_manager.h"
 #include "gadgets/ragdoll_controller.h"
 #include "duel/pvp_tutor_trigger.h"
+#include "duel/pvp_car.h"
 #include "economy/coins_giver.h"
+#include "economy/unpaid_award.h"
+#include "economy/victory_button.h"
 #include "level/follow_script.h"
 #include "platform/render/canvas.h"
 #include "platform/render/image.h"
@@ -264,8 +267,15 @@ void CAMERA_OBJECT::ShowWinCanvas() {
         if (playerFirst) {
             VibroManager::Success();
             SoundManager::Victory();
+            // The claim is decided now and kept with the won duel, so a game closed on the panel
+            // pays it at the next launch.
+            const PvpCar* car = Vehicle::me ? Vehicle::me->getBehaviour<PvpCar>() : nullptr;
+            pvpReward = VictoryButton::DuelReward(car ? car->collectedCoins : 0, engine().scenes().activeName());
             show(winPVP_UI_canvas, true);
-            prefs().setInt("levelPVP", prefs().getInt("levelPVP") + 1);
+            prefs().transaction([&] {
+                prefs().setInt("levelPVP", prefs().getInt("levelPVP") + 1);
+                UnpaidAward::Keep(pvpReward, 1);
+            });
         } else {
             ShowLoseCanvas();
         }
@@ -281,8 +291,13 @@ void CAMERA_OBJECT::ShowWinCanvas() {
         if (labels->level) labels->level->text = "LEVEL " + std::to_string(level) + "\nCOMPLETED!";
         if (labels->coins) labels->coins->text = std::to_string(coins_collected);
     }
-    // Progress is saved at once.
-    prefs().setInt("level", level + 1);
+    // Progress is saved at once, with the coins still to be paid: a game closed on this panel
+    // pays them at the next launch.
+    coinsKept = coins_collected;
+    prefs().transaction([&] {
+        prefs().setInt("level", level + 1);
+        UnpaidAward::Keep(coinsKept, 0);
+    });
     const int next = level + 1;
     // From level 9 the reminder is about the spin wheel, so it is rebuilt only once the wheel is ready.
     if (NotificationsManager::me) {
@@ -312,9 +327,15 @@ void CAMERA_OBJECT::ShowOfferOrLoad(int addCoins, bool adSeen) {
     payoutDone = true;
     send(GA_EventSpammer::Type::continuePlaying);
     if (adSeen) send(GA_EventSpammer::Type::rewardedSeen);
-    // The balance is saved before any coin flies, so a crash mid-spray loses nothing.
-    prefs().setInt("money", prefs().getInt("money") + std::max(0, addCoins));
-    log::debug("level payout: " + std::to_string(std::max(0, addCoins)) + " coins");
+    // The balance is saved before any coin flies, so a crash mid-spray loses nothing; the coins kept
+    // by the win panel are taken off in the same transaction, so they are never paid twice.
+    int pay = std::max(0, addCoins);
+    prefs().transaction([&] {
+        // Another launch on this profile may have paid the plain coins already: only the rest is paid.
+        if (coinsKept > 0) pay = std::max(0, pay - (coinsKept - UnpaidAward::Settle(coinsKept, 0).coins));
+        prefs().setInt("money", prefs().getInt("money") + pay);
+    });
+    log::debug("level payout: " + std::to_string(pay) + " coins");
     if (CoinsGiver::me) CoinsGiver::me->Spray(addCoins, CoinsGiver::PostAction::leaderboard);
     else if (LevelManager::me) LevelManager::me->LoadLevel(false);
 }

@@ -56,6 +56,8 @@ public:
     Vec2 previous_pos_no_action{0};
     bool winCanvasShown = false;
     bool payoutDone = false; // the level's coins have been paid; a second claim pays nothing
+    int pvpReward = -1;      // the duel claim, decided when the duel's win panel shows
+    int coinsKept = 0;       // the level's plain coins, kept in the profile until they are paid
 
     static constexpr auto fields = std::tuple{
         field("CREATIVE_MODE", &CAMERA_OBJECT::CREATIVE_MODE), field("creativeFinger", &CAMERA_OBJECT::creativeFinger),

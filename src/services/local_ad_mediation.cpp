@@ -60,7 +60,8 @@ LocalAdMediation::LocalAdMediation(AdSettings settings, bool headless, bool fail
 void LocalAdMediation::setSdkKey(const std::string& key) {
     m_hasKey = !key.empty();
     if (!m_hasKey) {
-        record(kSource, "sdk key empty");
+        // The house ads need no account: a key only names one on a real network.
+        record(kSource, "no sdk key: house ads");
         return;
     }
     std::string text = "sdk key given (" + std::to_string(key.size()) + " characters";
@@ -80,11 +81,9 @@ bool LocalAdMediation::initialize(std::function<void(bool started)> done) {
         record(kSource, "initialise ignored: already initialised");
     } else if (m_failToStart) {
         record(kSource, "initialise failed: configured to fail to start");
-    } else if (!m_hasKey) {
-        record(kSource, "initialise failed: no sdk key");
     } else {
         m_initialized = true;
-        record(kSource, "initialised");
+        record(kSource, m_hasKey ? "initialised" : "initialised: house ads, no account");
     }
     if (done) m_calls.post([done = std::move(done), started = m_initialized] { done(started); });
     return m_initialized;

@@ -73,7 +73,7 @@ private:
     bool m_failToStart;
     std::function<bool()> m_isOnline;
 
-    bool m_hasKey = false; // the key itself is not kept: nothing here needs it after the check
+    bool m_hasKey = false; // an account was named; the key itself is not kept
     std::string m_userId;
     bool m_initialized = false;
 

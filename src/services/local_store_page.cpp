@@ -3,6 +3,7 @@
 #include "services/service_support.h"
 
 #include <cctype>
+#include <string_view>
 
 namespace sm::services {
 
@@ -37,6 +38,35 @@ bool isWebAddress(const std::string& address) {
     return true;
 }
 
+std::string softwareCentreEntry() {
+    return "appstream:" SKETCHMOBILE_APP_ID;
+}
+
+bool isSoftwareCentreEntry(const std::string& address) {
+    constexpr std::string_view scheme = "appstream:";
+    if (address.size() <= scheme.size() || address.size() > 255 || address.compare(0, scheme.size(), scheme) != 0)
+        return false;
+    const std::string_view id = std::string_view(address).substr(scheme.size());
+    // Each part starts with a letter or '_' (so nothing reads as an option), none is empty.
+    bool partStart = true;
+    int parts = 1;
+    for (const char c : id) {
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+        const bool digit = c >= '0' && c <= '9';
+        if (c == '.') {
+            if (partStart) return false;
+            partStart = true;
+            ++parts;
+        } else if (partStart) {
+            if (!letter) return false;
+            partStart = false;
+        } else if (!letter && !digit && c != '-') {
+            return false;
+        }
+    }
+    return !partStart && parts >= 2;
+}
+
 bool LocalStorePage::initialize() {
     bool started;
     if (!beginInitialise(kSource, m_initialized, m_failToStart, started)) return started;
@@ -54,9 +84,9 @@ bool LocalStorePage::openAddress(const std::string& address) {
         record(kSource, "open dropped: not started");
         return false;
     }
-    if (!isWebAddress(address)) {
+    if (!isWebAddress(address) && !isSoftwareCentreEntry(address)) {
         const std::string shown = address.size() > 200 ? address.substr(0, 200) + "..." : address;
-        record(kSource, "open refused: not an http or https address: \"" + shown + "\"");
+        record(kSource, "open refused: not an http or https address nor a software-centre entry: \"" + shown + "\"");
         return false;
     }
     if (!m_launcher) {

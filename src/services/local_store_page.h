@@ -1,4 +1,5 @@
-// The store page on a desktop: opened in the browser by xdg-open, or only recorded in headless runs.
+// The store page on a desktop: opened by xdg-open (the software centre for an AppStream entry, the
+// browser for a web address), or only recorded in headless runs.
 #pragma once
 
 #include "services/desktop_launcher.h"

@@ -32,6 +32,13 @@ struct AdSettings {
     double revenue = 0.001;          // US dollars paid per impression
 };
 
+// The installed game's entry in the desktop's software centre ("appstream:" and the AppStream id of
+// the game's metainfo, which the launcher hands to the software centre).
+std::string softwareCentreEntry();
+// Whether `address` is an AppStream entry the launcher may be given: "appstream:" and a
+// reverse-DNS component id (letters, digits, '.', '_', '-'; at least two parts).
+bool isSoftwareCentreEntry(const std::string& address);
+
 struct ServiceConfig {
     bool offline = false; // --offline: the network reads as not reachable and ads cannot load
     bool headless = true; // no desktop tools are started and full-screen ads close by themselves
@@ -47,7 +54,9 @@ struct ServiceConfig {
     std::string notificationsPath;        // JSON file of the notification schedule; empty: memory only
     double notificationCheckSeconds = 60; // game seconds between checks for due notifications
 
-    std::string storePageAddress; // the app's store page, http or https
+    // The app's store page: the installed game's software-centre entry unless a setting gives an
+    // http or https address instead.
+    std::string storePageAddress = softwareCentreEntry();
 
     // Whether the service with this source name is configured to refuse to start.
     bool failsToStart(std::string_view source) const { return failToStart.find(source) != failToStart.end(); }

@@ -38,8 +38,21 @@ bool Settings_button::showsSettings() const {
     return !img || img->sprite != restart || !restart;
 }
 
+bool Settings_button::FullPanelShown(const CAMERA_OBJECT* level) {
+    if (!level) return false;
+    for (const Ref<SceneObject>* panel :
+         {&level->shop_canvas, &level->workshop_canvas, &level->spinCanvas, &level->leaderboardCanvas})
+        if (*panel && (*panel)->activeSelf()) return true;
+    return false;
+}
+
 void Settings_button::frameTick() {
     Image* img = object().getBehaviour<Image>();
+    // A full panel has its own title where the caption stands.
+    if (level) {
+        const bool shown = !FullPanelShown(scr.get());
+        if (level->enabled() != shown) level->setEnabled(shown);
+    }
     if (Vehicle::STATUS == "play") {
         if (img && restart) img->sprite = restart;
         // Play begins: the menu shuts.

@@ -35,6 +35,9 @@ public:
     void frameTick() override;
     void OnMouseDownCustom() override;
     void Roll();
+    // One of the level's full-screen panels (shop, workshop, wheel, ranking board) is on show: the
+    // labels that stay in view over the drawing screen and the race give way to it.
+    static bool FullPanelShown(const CAMERA_OBJECT* level);
 
 private:
     void setMenu(bool open);

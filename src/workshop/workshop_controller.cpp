@@ -4,6 +4,8 @@
 #include "platform/physics/box_collider.h"
 #include "platform/render/image.h"
 #include "platform/render/sprite_renderer.h"
+#include "services/ad_checker.h"
+#include "ui/button_impact.h"
 #include "ui/size.h"
 #include "workshop/item_level_text.h"
 #include "workshop/slot_unlock_listener.h"
@@ -210,11 +212,25 @@ void WorkshopController::CreateAdWatcher() {
     if (!offered) return;
     SceneObject* cover = offered->cover();
     if (!cover || cover->getBehaviour<SIZE>()) return; // the offer is already on show
+    std::shared_ptr<Sprite> lockedLook;
     if (watchAdSprite) {
-        if (auto* look = cover->getBehaviour<SpriteRenderer>()) look->sprite = watchAdSprite;
-        if (auto* look = cover->getBehaviour<Image>()) look->sprite = watchAdSprite;
+        if (auto* look = cover->getBehaviour<SpriteRenderer>()) {
+            lockedLook = look->sprite;
+            look->sprite = watchAdSprite;
+        }
+        if (auto* look = cover->getBehaviour<Image>()) {
+            lockedLook = look->sprite;
+            look->sprite = watchAdSprite;
+        }
     }
     if (auto* box = cover->getBehaviour<BoxCollider>()) box->setEnabled(true);
+    // The offer is a button: it darkens under the finger, and while no ad is ready it looks locked.
+    cover->addBehaviour<ButtonImpact>();
+    if (watchAdSprite) {
+        AdChecker* ready = cover->addBehaviour<AdChecker>();
+        ready->activatedSprite = watchAdSprite;
+        ready->deactivatedSprite = lockedLook;
+    }
     cover->addBehaviour<SlotUnlockListener>();
     SIZE* pulse = cover->addBehaviour<SIZE>();
     pulse->pulse = true;

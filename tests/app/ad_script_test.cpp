@@ -16,7 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// One headless run on a fresh profile; the key only starts the local network (it is a test key).
+// One headless run on a fresh profile with a test SDK key set, so that the key's handling is played
+// too (the house ads serve without one: rewarded_buttons_test.cpp).
 struct HeadlessRun {
     fs::path dir;
     std::string profile;

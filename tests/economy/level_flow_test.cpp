@@ -184,5 +184,36 @@ TEST(LevelFlow, AKillInTheMiddleOfASprayLosesNoCoinAndPaysNoneTwice) {
     EXPECT_EQ(capture(bin + " profile get money --profile " + profile, status), std::to_string(payout) + "\n");
 }
 
+// Quitting on the win panel (here: the run ends 2 s after the finish, the panel on screen) keeps the
+// won level and its coins; the next launch pays them once, at the plain amount, and says so.
+TEST(LevelFlow, CoinsOfAWinPanelClosedBeforeItsPayoutArePaidOnceAtTheNextLaunch) {
+    Scratch s("closed_panel");
+    const std::string bin = SKETCHMOBILE_BINARY;
+    int status = 0;
+    const std::string run = capture(bin + " --headless --verbose --seed 4 --frames 2400 --quit-after-win 2 --script " +
+                                        std::string(TEST_SCRIPTS_DIR) + "/../levels/level_1.script --profile " +
+                                        s.profile(),
+                                    status);
+    ASSERT_EQ(status, 0) << run;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(run, m, std::regex("finish reached at [0-9.]+ s with (\\d+) coins taken"))) << run;
+    const int plain = std::stoi(m[1]) * 51 / 50; // the level bonus of level 1
+    ASSERT_GT(plain, 0);
+    EXPECT_EQ(run.find("level payout"), std::string::npos) << "closed before the payout";
+    EXPECT_EQ(capture(bin + " profile get level --profile " + s.profile(), status), "2\n");
+    EXPECT_EQ(capture(bin + " profile get money --profile " + s.profile(), status), "0\n");
+    for (int launch = 1; launch <= 2; ++launch) {
+        SCOPED_TRACE("launch " + std::to_string(launch));
+        capture(bin + " --headless --seed 1 --frames 30 --profile " + s.profile(), status);
+        ASSERT_EQ(status, 0);
+        EXPECT_EQ(capture(bin + " profile get money --profile " + s.profile(), status), std::to_string(plain) + "\n");
+        const std::string events = capture(bin + " events --profile " + s.profile(), status);
+        const std::string line = "economy\tpaid " + std::to_string(plain) + " coins won on a win panel";
+        const size_t first = events.find(line);
+        EXPECT_NE(first, std::string::npos) << events;
+        EXPECT_EQ(events.find(line, first + 1), std::string::npos) << "paid once\n" << events;
+    }
+}
+
 } // namespace
 } // namespace game::test

@@ -1,5 +1,7 @@
 #include "shop_fixture.h"
 
+#include "support/commit_points.h"
+
 #include "economy/get_skin_button.h"
 #include "services/ad_shower.h"
 
@@ -159,6 +161,69 @@ TEST(Shop, APurchaseIsSavedAtTheTapAndTheHighlightIsOnlyTheShow) {
     EXPECT_TRUE(s.icon(s.colourSlots, prize).activeSelf());
     EXPECT_EQ(s.store.getInt("shop_item_current"), prize);
     EXPECT_EQ(s.controller(s.colourSlots).locked.size(), 7u);
+}
+
+// A kill at any moment of a purchase leaves the profile as it was before the tap or as it is after
+// it: never the prize without the price, nor the price without the prize or the counter.
+TEST(Shop, EveryStateAKillCanLeaveHasTheWholePurchaseOrNoneOfIt) {
+    struct Case {
+        int lockedLeft;
+        const char* why;
+    };
+    for (const Case& c :
+         {Case{8, "a highlight over eight locked colours"}, Case{1, "the last colour, unlocked at once"}}) {
+        SCOPED_TRACE(c.why);
+        ShopScene s(250);
+        for (int i = 0; i < 9 - c.lockedLeft; ++i) s.store.setInt("shop_item_" + std::to_string(i), 1);
+        s.store.setInt("shopBuy", 4);
+        s.controller(s.colourSlots).RefreshShop();
+        s.engine->runFrame();
+        CommitPoints commits(s.store);
+        commits.start();
+        s.tap(s.buy->object());
+        s.runSeconds(5);
+        commits.stop();
+        ASSERT_GE(commits.count(), 2u) << "the purchase was committed";
+
+        std::vector<std::string> keys = {"money", "shopBuy", "shop_item_current"};
+        for (int i = 0; i < 9; ++i) keys.push_back("shop_item_" + std::to_string(i));
+        const CommitPoints::State before = CommitPoints::only(commits.state(0), keys);
+        const CommitPoints::State after = CommitPoints::only(commits.state(commits.count() - 1), keys);
+        EXPECT_EQ(CommitPoints::intAt(after, "money"), 150);
+        EXPECT_EQ(CommitPoints::intAt(after, "shopBuy"), 5);
+        EXPECT_EQ(s.owned("shop_item_").size(), 10u - static_cast<size_t>(c.lockedLeft));
+        for (size_t k = 1; k < commits.count(); ++k) {
+            const CommitPoints::State state = CommitPoints::only(commits.state(k), keys);
+            EXPECT_TRUE(state == before || state == after)
+                << "commit " << k << ": money " << CommitPoints::at(state, "money") << ", shopBuy "
+                << CommitPoints::at(state, "shopBuy") << ", selected " << CommitPoints::at(state, "shop_item_current");
+        }
+    }
+}
+
+// A purchase the profile refuses (another program holds it locked) is no purchase: the highlight
+// stops, the coins stay and nothing is owned, then or later.
+TEST(Shop, APurchaseThatCannotBeSavedIsCalledOff) {
+    ShopScene s(250);
+    CommitPoints commits(s.store);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(commits.livePath().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    s.tap(s.buy->object());
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_FALSE(s.controller(s.colourSlots).unlocking);
+    s.runSeconds(5);
+    EXPECT_EQ(s.store.getInt("money"), 250);
+    EXPECT_EQ(s.owned("shop_item_"), std::vector<int>{0});
+    EXPECT_EQ(s.store.getInt("shop_item_current"), 0);
+    EXPECT_EQ(s.controller(s.colourSlots).locked.size(), 8u);
+    for (int i = 1; i < 9; ++i) EXPECT_NE(s.frame(s.colourSlots, i), look("frame_highlight").get()) << i;
+    // The purchase goes through once the profile is free again.
+    s.tap(s.buy->object());
+    s.runSeconds(5);
+    EXPECT_EQ(s.store.getInt("money"), 150);
+    EXPECT_EQ(s.owned("shop_item_").size(), 2u);
 }
 
 TEST(Shop, TabsSwitchTheShownSlotsButNotDuringAnUnlock) {

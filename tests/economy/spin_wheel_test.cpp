@@ -5,6 +5,8 @@
 #include "services/ad_shower.h"
 #include "ui/button_impact.h"
 
+#include "support/commit_points.h"
+
 namespace game::test {
 namespace {
 
@@ -153,6 +155,35 @@ TEST(SpinWheel, ASpinTurnsTheWheelByTheSumOfItsFallingSteps) {
     EXPECT_TRUE(matched) << s.spin->angle;
     EXPECT_GE(s.spin->angle, 0);
     EXPECT_LT(s.spin->angle, 360);
+}
+
+// A kill at any moment of a spin leaves its prize and the next wait both saved or both not: never a
+// paid prize with the free spin still due (which a relaunch would pay again).
+TEST(SpinWheel, EveryStateAKillCanLeaveHasThePrizeAndTheWaitTogether) {
+    for (const bool adSpin : {false, true}) {
+        SCOPED_TRACE(adSpin ? "a spin paid with an ad" : "the free spin");
+        WheelScene s(adSpin ? 3600 : 0);
+        CommitPoints commits(s.store);
+        commits.start();
+        if (adSpin) s.spin->StartSpin(); // as the watched "spin_again" ad does
+        else s.tap(s.spin);
+        s.runSeconds(8);
+        commits.stop();
+        ASSERT_GE(commits.count(), 2u) << "the spin was committed";
+
+        const std::vector<std::string> keys = {"money", "next_spin"};
+        const CommitPoints::State before = CommitPoints::only(commits.state(0), keys);
+        const CommitPoints::State after = CommitPoints::only(commits.state(commits.count() - 1), keys);
+        const int prize = CommitPoints::intAt(after, "money") - 10;
+        EXPECT_TRUE(prize == 50 || prize == 100 || prize == 150) << prize;
+        EXPECT_EQ(CommitPoints::intAt(after, "next_spin"), kNow + SpinButton::kCooldown);
+        for (size_t k = 1; k < commits.count(); ++k) {
+            const CommitPoints::State state = CommitPoints::only(commits.state(k), keys);
+            EXPECT_TRUE(state == before || state == after)
+                << "commit " << k << ": money " << CommitPoints::at(state, "money") << ", next spin "
+                << CommitPoints::at(state, "next_spin");
+        }
+    }
 }
 
 TEST(SpinWheel, TheCloseButtonReturnsToDrawing) {

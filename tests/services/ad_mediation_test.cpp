@@ -194,6 +194,26 @@ TEST_F(AdMediationTest, ConfiguredOutcomes) {
     }
 }
 
+TEST_F(AdMediationTest, WithoutAKeyTheHouseAdsServeAndPay) {
+    // A key only names an account on a real network: a fresh install without one plays and pays.
+    for (const std::string key : {"", "k"}) {
+        SCOPED_TRACE("key of " + std::to_string(key.size()) + " characters");
+        SetUp();
+        LocalAdMediation ads(AdSettings{}, true, false);
+        ads.setSdkKey(key);
+        std::vector<std::string> events;
+        ads.addListener(AdFormat::rewarded, recorder(events));
+        ASSERT_TRUE(ads.initialize());
+        ads.load(AdFormat::rewarded, "r1");
+        pumpFor(1);
+        ASSERT_TRUE(ads.isReady(AdFormat::rewarded, "r1"));
+        ads.show(AdFormat::rewarded, "r1", "shop_bonus");
+        pumpFor(2);
+        EXPECT_EQ(events, (std::vector<std::string>{"loaded", "displayed", "revenue:0.001", "reward", "hidden"}));
+    }
+    EXPECT_EQ(countLogged("ads", "initialise failed"), 0);
+}
+
 TEST_F(AdMediationTest, ShowWithoutLoadedAdOrOverAnotherFailsToDisplay) {
     auto ads = makeAds();
     std::vector<std::string> inter, rewarded;

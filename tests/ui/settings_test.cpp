@@ -1,6 +1,7 @@
 #include "level/level_fixture.h"
 
 #include "platform/render/image.h"
+#include "platform/render/text.h"
 #include "services/store_page.h"
 #include "ui/button_impact.h"
 #include "ui/rate_us_button.h"
@@ -88,6 +89,35 @@ TEST(SettingsCorner, DoesNothingOverTheShop) {
     s.scr->shop_canvas->setActive(true);
     s.corner->OnMouseDownCustom();
     EXPECT_FALSE(s.menuOpen());
+}
+
+TEST(SettingsCorner, TheCaptionGivesWayToAFullPanelAndReturnsAfterIt) {
+    CornerScene s;
+    sm::SceneObject* caption = s.engine->createObject("caption");
+    s.corner->level = caption->addBehaviour<sm::Text>();
+    struct Case {
+        const char* panel;
+        Ref<sm::SceneObject> CAMERA_OBJECT::*field;
+        bool hides;
+    };
+    const Case cases[] = {
+        {"shop", &CAMERA_OBJECT::shop_canvas, true},
+        {"workshop", &CAMERA_OBJECT::workshop_canvas, true},
+        {"wheel", &CAMERA_OBJECT::spinCanvas, true},
+        {"ranking board", &CAMERA_OBJECT::leaderboardCanvas, true},
+        {"win panel (the caption stands above it)", &CAMERA_OBJECT::win_UI_canvas, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.panel);
+        Ref<sm::SceneObject>& panel = s.scr->*c.field;
+        if (!panel) panel = s.engine->createObject(c.panel);
+        panel->setActive(true);
+        s.engine->runFrame();
+        EXPECT_EQ(s.corner->level->enabled(), !c.hides);
+        panel->setActive(false);
+        s.engine->runFrame();
+        EXPECT_TRUE(s.corner->level->enabled()) << "back on the drawing screen";
+    }
 }
 
 TEST(SettingsCorner, TheStuckHintSpinsUntilTheCornerHasRestartedThreeTimes) {

@@ -4,6 +4,7 @@
 
 #include "platform/physics/box_collider.h"
 #include "platform/render/image.h"
+#include "services/ad_checker.h"
 #include "ui/button_impact.h"
 
 namespace game::test {
@@ -94,6 +95,14 @@ TEST_F(PurchaseTest, FullBoardOffersTheFirstLockedSlotOnce) {
     EXPECT_EQ(cover->getBehaviours<SlotUnlockListener>().size(), 1u);
     EXPECT_TRUE(cover->getBehaviour<sm::BoxCollider>()->enabled());
     EXPECT_EQ(cover->getBehaviour<sm::Image>()->sprite, board().watchAdSprite);
+    // The offer is a button: it darkens under the finger, and while no ad is ready (none loads
+    // here) it shows the plain lock again.
+    EXPECT_TRUE(cover->getBehaviour<ButtonImpact>());
+    ASSERT_TRUE(cover->getBehaviour<AdChecker>());
+    EXPECT_EQ(cover->getBehaviour<AdChecker>()->activatedSprite, board().watchAdSprite);
+    frames(1);
+    EXPECT_NE(cover->getBehaviour<sm::Image>()->sprite, board().watchAdSprite);
+    EXPECT_EQ(cover->getBehaviour<sm::Image>()->sprite, cover->getBehaviour<AdChecker>()->deactivatedSprite);
     EXPECT_FALSE(buy().active);
     // The board is built again, still full: the offer is not doubled.
     destroy(panel);

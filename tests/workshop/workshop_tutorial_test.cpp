@@ -11,9 +11,11 @@ namespace {
 using Type = WorkshopTutorial::Type;
 
 struct TutorialTest : WorkshopTest {
-    WorkshopTutorial* tutorial() { return panel->getBehaviourInChildren<WorkshopTutorial>(); }
-    SceneObject* finger(const char* name) { return &panel->transform().find("tutorial")->find(name)->object(); }
+    // The fingers stand on the labels panel, over the board, in the same canvas units.
+    WorkshopTutorial* tutorial() { return numbers->getBehaviourInChildren<WorkshopTutorial>(); }
+    SceneObject* finger(const char* name) { return &numbers->transform().find("tutorial")->find(name)->object(); }
     Vec3 inPanel(const SceneObject& o) { return panel->transform().inverseTransformPoint(o.transform().position()); }
+    Vec3 onLabels(const SceneObject& o) { return numbers->transform().inverseTransformPoint(o.transform().position()); }
 };
 
 TEST_F(TutorialTest, SuggestsTheMostUsefulMove) {
@@ -49,7 +51,7 @@ TEST_F(TutorialTest, SuggestsTheMostUsefulMove) {
         for (const char* name : {"merge_finger", "equip_finger", "buy_finger", "unlock_finger", "coins_finger"})
             EXPECT_EQ(finger(name)->activeSelf(), c.finger && std::string(c.finger) == name) << name;
         if (c.type == Type::watchAdUnlock) {
-            const Vec3 at = inPanel(*finger("unlock_finger"));
+            const Vec3 at = onLabels(*finger("unlock_finger"));
             const Vec3 over = inPanel(slot(4).object()) + Vec3(0, 80, 0);
             EXPECT_NEAR(at.x, over.x, 0.5f);
             EXPECT_NEAR(at.y, over.y, 0.5f);
@@ -119,7 +121,8 @@ TEST_F(TutorialTest, GoesOnceEveryKindIsAtTheTop) {
     open();
     frames(2);
     EXPECT_EQ(tutorial(), nullptr);
-    EXPECT_TRUE(panel->activeSelf()) << "the panel itself stays";
+    EXPECT_TRUE(panel->activeSelf()) << "the panels themselves stay";
+    EXPECT_TRUE(numbers->activeSelf());
 }
 
 } // namespace

@@ -202,31 +202,20 @@ def write_content(write, content):
 # ---------------------------------------------------------------- scenes
 
 def duel_offer_panel():
-    """The duel offer: accept (a rewarded ad when offered from the drawing screen) or decline."""
-    def button(name, text, colour, y, accept):
-        children = []
-        if accept:
-            children.append({"name": "ad_mark", "layer": "UI", "active": False, "position": [-150, 0, -1],
-                             "behaviours": [{"type": "Image", "sprite": "icon_play", "size": [56, 56]}]})
-        children.append({"name": "label", "layer": "UI", "position": [0, 0, -2],
-                         "behaviours": [{"type": "Text", "text": text, "fontSize": 44}]})
-        return {"name": name, "layer": "UI", "position": [0, y, 0],
-                "behaviours": [{"type": "Image", "sprite": "button", "color": colour, "size": [380, 110]},
-                               {"type": "BoxCollider", "size": [380, 110, 2]},
-                               {"type": "ButtonImpact"},
-                               {"type": "DuelButton", "accept": accept, "not_accept": not accept}],
-                "children": children}
-    return {"name": "PVP_UI_canvas", "id": "PVP_UI_canvas", "active": False, "layer": "UI",
-            "behaviours": [{"type": "Canvas", "renderMode": 0, "planeDistance": 0}],
-            "children": [
-                {"name": "Backdrop", "layer": "UI",
-                 "behaviours": [{"type": "Image", "sprite": "rounded", "color": [0.2, 0.35, 0.75, 0.92], "size": [580, 560]}]},
-                {"name": "Title", "layer": "UI", "position": [0, 180, 0],
-                 "behaviours": [{"type": "Text", "text": "DUEL!", "fontSize": 72}]},
-                {"name": "Subtitle", "layer": "UI", "position": [0, 90, 0],
-                 "behaviours": [{"type": "Text", "text": "Race a rival car", "fontSize": 36}]},
-                button("accept", "RACE", [0.3, 0.8, 0.35, 1], -20, True),
-                button("decline", "NO, THANKS", [0.6, 0.6, 0.65, 1], -160, False)]}
+    """The duel offer, styled as the other end panels: accept (a rewarded ad when offered from the
+    drawing screen, which the accept button's first child, the ad mark, says) or decline."""
+    from levelgen import economy as ui
+    mark = ui.ad_badge("AdMark", (-170, 0), 66, active=False)
+    accept = ui.button("Accept", (0, 20), (440, 130), None,
+                       [{"type": "DuelButton", "accept": True, "not_accept": False}], sprite="button_green",
+                       children=[mark, ui.text("Label", "RACE", (30, 0), 52, box=(260, 110))])
+    decline = ui.text_button("NoThanks", "NO, THANKS", (0, -150),
+                             [{"type": "DuelButton", "accept": False, "not_accept": True}], fade=False)
+    return ui.camera_canvas("PVP_UI_canvas", ui.PANEL_DISTANCE, [
+        ui.backdrop((620, 640), (0, 40)),
+        ui.text("Title", "DUEL!", (0, 270), 80, ui.GOLD, box=(600, 100)),
+        ui.text("Hint", "RACE A RIVAL CAR", (0, 175), 36, box=(560, 70)),
+        ui.pops(accept), decline])
 
 
 def add_duel_offer(objects, camera):
@@ -250,9 +239,10 @@ def countdown_canvas():
                 caption("ready", "READY", [1, 0.3, 0.25, 1]),
                 caption("set", "SET", [1, 0.75, 0.1, 1]),
                 caption("go", "GO!", [0.3, 0.95, 0.4, 1]),
-                {"name": "speed", "id": "cd_speed", "layer": "UI", "active": False, "position": [0, 460, 0],
+                # Under the corner caption ("PVP n"), clear of it.
+                {"name": "speed", "id": "cd_speed", "layer": "UI", "active": False, "position": [0, 390, 0],
                  "behaviours": [{"type": "Text", "text": "SPEED: 0km/h", "fontSize": 44, "outlineColor": [0, 0, 0, 0.7],
-                                "size": [500, 70]}]}]}
+                                "size": [500, 60]}]}]}
 
 
 def generate_road(road, seed, platforms, min_distance=30, bonus=5, jump_size=10, pit_size=10, land_size=10,

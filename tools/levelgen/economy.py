@@ -18,6 +18,9 @@ GREEN, ORANGE, BLUE, PURPLE, RED, GREY = "#2fb35a", "#f28c28", "#2f86e0", "#8a55
 GOLD = "#ffd23f"
 PANEL_BACK = [0.09, 0.11, 0.2, 0.94]
 OUTLINE = [0, 0, 0, 0.55]
+# The banner, when shown, stands on the canvas's bottom this high (content/scenes/loading.json): no
+# panel puts a button or a text under it.
+BANNER_TOP = -540
 
 # The draw screen's menu: type, sprite, colour, label, id.
 MENU = [(0, "icon_shop", ORANGE, "SHOP", "menu_shop"), (5, "icon_wrench", BLUE, "WORKSHOP", "menu_workshop"),
@@ -56,6 +59,25 @@ def image(name, sprite, pos, size, colour=None, ident=None, enabled=True, childr
     if children:
         o["children"] = children
     return o
+
+
+def ad_checker(ready, not_ready):
+    """Shows whether a rewarded ad is ready: the object's sprite is `ready` or `not_ready`."""
+    return {"type": "AdChecker", "activatedSprite": ready, "deactivatedSprite": not_ready}
+
+
+def ad_badge(name, pos, size, ident=None, active=True):
+    """The play mark of a rewarded ad, orange while an ad is ready and grey while none is."""
+    o = image(name, "ad_badge", pos, (size, size), ident=ident)
+    o["behaviours"].append(ad_checker("ad_badge", "ad_badge_off"))
+    if not active:
+        o["active"] = False
+    return o
+
+
+def rewarded_button(name, pos, size, sprite, behaviours, **extra):
+    """A button that plays a rewarded ad: its own colour while an ad is ready, grey while none is."""
+    return button(name, pos, size, None, behaviours + [ad_checker(sprite, "button_grey")], sprite=sprite, **extra)
 
 
 def button(name, pos, size, colour, behaviours, label=None, icon=None, ident=None, label_size=48, children=None,
@@ -102,11 +124,12 @@ def pops(o, steps=10):
 
 def counter_canvas():
     return camera_canvas("coins_canvas", COUNTER_DISTANCE, [
-        image("Pill", "rounded", (245, 572), (210, 84), [0, 0, 0, 0.35]),
-        image("CoinIcon", "coin", (180, 572), (70, 70), ident="coin_counter_icon"),
-        {"name": "Amount", "layer": "UI", "position": [268, 572, 0], "id": "coin_counter_text",
-         "behaviours": [{"type": "Text", "text": "0", "fontSize": 46, "size": [130, 80], "color": GOLD,
-                         "outlineColor": OUTLINE},
+        image("Pill", "rounded", (245, 572), (220, 84), [0, 0, 0, 0.35]),
+        image("CoinIcon", "coin", (170, 572), (70, 70), ident="coin_counter_icon"),
+        # The amount grows rightwards from a gap after the icon, so no balance touches it.
+        {"name": "Amount", "layer": "UI", "position": [216, 572, 0], "id": "coin_counter_text",
+         "behaviours": [{"type": "Text", "text": "0", "fontSize": 46, "size": [138, 80], "color": GOLD,
+                         "outlineColor": OUTLINE, "alignment": 0, "pivot": [0.0, 0.5]},
                         {"type": "CurrencyController", "coins": "coin_counter_text"}]},
     ], active=True)
 
@@ -161,7 +184,7 @@ def multiply_gauge():
         a = math.radians(angle)
         x, y = -radius * math.sin(a), pivot_y + radius * math.cos(a)
         zones.append(image(f"Zone{i}", "rounded", (round(x, 1), round(y, 1)), (44, 76), colour, rotation=angle))
-        labels.append(text(f"X{i}", f"x{mult}", (round(x, 1), round(y, 1)), 30, box=(60, 50),
+        labels.append(text(f"X{i}", f"x{mult}", (round(x, 1), round(y, 1)), 30, box=(42, 44),
                            ident=f"multiplier_{i}"))
     needle = {"name": "Arrow", "layer": "UI", "position": [0, pivot_y, 0], "id": "multiply_arrow",
               "behaviours": [{"type": "MultiplyArrow", "speed": 0.8, "textColor": GOLD,
@@ -179,7 +202,7 @@ def win_panel():
                   "behaviours": [{"type": "CoinsGiver", "target": "coin_counter_icon",
                                   "coinPrefab": {"template": "ui_coin"}}]}]
     # The multiply choice plays an ad: the play badge says so.
-    multiply = button("Multiply", (0, -310), (480, 124), GREEN,
+    multiply = rewarded_button("Multiply", (0, -310), (480, 124), "button_green",
                       [{"type": "VictoryButton", "watchAd": True, "arrow": "multiply_arrow"}],
                       children=[image("Ad", "icon_play", (-180, 0), (62, 62)),
                                 text("Get", "GET", (-60, 0), 48, box=(130, 90)),
@@ -209,8 +232,8 @@ def skip_panel():
         backdrop((620, 700), (0, 20)),
         text("Title", "TOO HARD?", (0, 270), 76, "#ffb25c"),
         text("Hint", "SKIP TO THE NEXT LEVEL", (0, 175), 36, box=(560, 70)),
-        pops(button("Skip", (0, 30), (440, 130), ORANGE, [{"type": "RestartButton", "skipLevel": True}],
-                    label="SKIP", icon="icon_play")),
+        pops(rewarded_button("Skip", (0, 30), (440, 130), "button_orange", [{"type": "RestartButton", "skipLevel": True}],
+                             label="SKIP", icon="icon_play")),
         button("Restart", (0, -150), (440, 120), GREEN, [{"type": "RestartButton", "standardRestart": True}],
                label="RESTART", icon="icon_restart", label_size=44),
     ])
@@ -219,7 +242,7 @@ def skip_panel():
 def duel_win_panel():
     return camera_canvas("winPVP_UI_canvas", PANEL_DISTANCE, [
         backdrop((620, 640), (0, 40)),
-        text("Title", "YOU WON THE DUEL!", (0, 270), 54, GOLD, box=(600, 90)),
+        text("Title", "YOU WON THE DUEL!", (0, 270), 48, GOLD, box=(600, 90)),
         image("CoinIcon", "coin", (-70, 140), (84, 84)),
         text("Reward", "0", (30, 140), 66, GOLD, box=(200, 90), ident="duel_reward", alignment=0, pivot=[0.0, 0.5]),
         {"name": "Spring", "layer": "UI", "position": [-70, 140, 0],
@@ -235,8 +258,9 @@ def duel_lose_panel():
         backdrop((620, 640), (0, 40)),
         text("Title", "DUEL LOST", (0, 260), 72, "#ff7a6e"),
         text("Hint", "A NEW RIVAL IS WAITING", (0, 165), 36, box=(560, 70)),
-        pops(button("TryAgain", (0, 10), (440, 130), ORANGE, [{"type": "RestartButton", "pvpRestart": True}],
-                    label="TRY AGAIN", icon="icon_play", label_size=44)),
+        pops(rewarded_button("TryAgain", (0, 10), (440, 130), "button_orange",
+                             [{"type": "RestartButton", "pvpRestart": True}], label="TRY AGAIN", icon="icon_play",
+                             label_size=44)),
         text_button("NoThanks", "NO, THANKS", (0, -160), [{"type": "RestartButton", "pvpNoThanks": True}]),
     ])
 
@@ -264,20 +288,22 @@ def rate_panel():
 
 
 def skin_offer_panel():
-    """A driver skin for an ad; the previews of skins 1 to 8 wait hidden under the preview frame."""
-    root = pathlib.Path(__file__).resolve().parents[2] / "content" / "materials"
+    """A driver skin for an ad; the previews of skins 1 to 8 wait hidden under the preview frame, each
+    the driver figure the shop shows for that skin."""
+    from levelgen import shop
+    content = pathlib.Path(__file__).resolve().parents[2] / "content"
     previews = []
     for i in range(1, 9):
-        shirt = json.loads((root / f"ragdoll_{i}_shirt.json").read_text())["color"]
-        p = image(f"Skin{i}", "gadget_ragdoll", (0, 0), (220, 220), shirt, ident=f"skin_preview_{i}")
-        p["active"] = False
+        p = shop.figure(f"Skin{i}", shop.ragdoll_colours(content, i), 1.9, active=False)
+        p["id"] = f"skin_preview_{i}"
+        p["position"] = [0, 6, 0]
         previews.append(p)
     return camera_canvas("skinOfferCanvas", PANEL_DISTANCE, [
         backdrop((620, 820), (0, 20)),
         text("Title", "NEW DRIVER!", (0, 350), 64, GOLD),
         image("Glow", "circle", (0, 130), (300, 300), [1, 1, 1, 0.12], children=previews),
-        pops(button("Get", (0, -130), (440, 130), ORANGE, [], label="GET IT", icon="icon_play",
-                    ident="skin_offer_get")),
+        pops(rewarded_button("Get", (0, -130), (440, 130), "button_orange", [], label="GET IT", icon="icon_play",
+                             ident="skin_offer_get")),
         text_button("NoThanks", "NO, THANKS", (0, -290), [{"type": "RestartButton", "pvpNoThanks": True}]),
     ])
 

@@ -17,6 +17,11 @@ SHOP_PRICE = 100
 # The panels stand in front of the drawing screen's canvases (4.6 to 5.2 from the camera), so that a
 # coin spray's world-unit burst reads at the size of the panel.
 PLANE = 3
+RANKING_PLANE = 2.4
+# A full panel's backdrop reaches past the 720 x 1280 canvas, so no screen shape shows the level around it.
+FULL = [1600, 3400]
+# The banner, when shown, stands on the canvas's bottom up to here: no button or text goes under it.
+BANNER_TOP = -540
 # The always-on coin counter's icon (over every panel, top right; the corner button is top left):
 # where the wheel's coins land.
 COUNTER_ICON = "coin_counter_icon"
@@ -52,10 +57,15 @@ def button(name, position, size, sprite, colour, behaviours, children, **extra):
                                  {"type": "ButtonImpact"}, *behaviours], children, **extra)
 
 
+def ad_checker(ready, not_ready):
+    """Shows whether a rewarded ad is ready: the object's sprite is `ready` or `not_ready`."""
+    return {"type": "AdChecker", "activatedSprite": ready, "deactivatedSprite": not_ready}
+
+
 def ad_badge(name, position, size, active=True):
-    return node(name, position, [image("circle", "#ff8a1a", [size, size])], [
-        node("Play", (3, 0), [image("icon_play", WHITE, [size * 0.55, size * 0.55])]),
-    ], active=active)
+    """The play mark of a rewarded ad, orange while an ad is ready and grey while none is."""
+    return node(name, position, [image("ad_badge", WHITE, [size, size]), ad_checker("ad_badge", "ad_badge_off")],
+                active=active)
 
 
 def ragdoll_colours(content, i):
@@ -99,8 +109,8 @@ def burst(name, count, speed, size, lifetime):
 
 def shop_slot(tab, i, icon, skins):
     keys = {"myKey": "skin_item_current", "mySlotKey": "skin_item_"} if skins else {}
-    x, y = (i % 3 - 1) * 190, (1 - i // 3) * 172
-    return button(f"{tab}Slot{i}", (x, y), [160, 160], "frame_locked", WHITE,
+    x, y = (i % 3 - 1) * 180, (1 - i // 3) * 160
+    return button(f"{tab}Slot{i}", (x, y), [148, 148], "frame_locked", WHITE,
                   [{"type": "ShopSlot", "id": i, **keys}], [
                       icon,
                       node("Effect", (0, 0), [image("spark", [1, 0.95, 0.5, 0.9], [260, 260])],
@@ -121,17 +131,17 @@ def shop_tab(name, position, label, on, refs):
 def shop_canvas(body_colours, content):
     colour_slots = []
     for i, (a, b) in enumerate(body_colours):
-        icon = node("Icon", (0, 0), [image("circle", a, [104, 104])], [
-            node("Inner", (0, 0), [image("circle", b, [56, 56])]),
-            node("Shine", (-20, 22), [image("circle", [1, 1, 1, 0.45], [22, 22])]),
+        icon = node("Icon", (0, 0), [image("circle", a, [96, 96])], [
+            node("Inner", (0, 0), [image("circle", b, [52, 52])]),
+            node("Shine", (-18, 20), [image("circle", [1, 1, 1, 0.45], [20, 20])]),
         ], active=False)
         colour_slots.append(shop_slot("Colour", i, icon, False))
     skin_slots = []
     for i in range(9):
         c = ragdoll_colours(content, i)
         icon = node("Icon", (0, 0), [], [
-            ad_badge("AdBadge", (56, 56), 50, active=False),
-            node("Figure", (0, 6), [], [figure("Driver", c, 1.15)], scale=[0.8, 0.8, 0.8]),
+            ad_badge("AdBadge", (52, 52), 48, active=False),
+            node("Figure", (0, 6), [], [figure("Driver", c, 1.05)], scale=[0.8, 0.8, 0.8]),
         ], active=False)
         skin_slots.append(shop_slot("Skin", i, icon, True))
 
@@ -146,16 +156,16 @@ def shop_canvas(body_colours, content):
         pid = f"shop_body_piece_{k}"
         stripes[shade].append(pid)
         pieces.append(node(f"Piece{k}", (x, y), [image("circle", WHITE, [52, 52])], id=pid))
-    body_preview = node("BodyPreview", (0, 290), [{"type": "ShopBodyPreview", "stripesA": stripes["A"],
+    body_preview = node("BodyPreview", (0, 310), [{"type": "ShopBodyPreview", "stripesA": stripes["A"],
                                                    "stripesB": stripes["B"]}], [
         *pieces,
         *[node(f"Wheel{s}", (x, -30), [image("circle", "#2b2b2b", [96, 96])], [
             node("Hub", (0, 0), [image("circle", "#c8ccd8", [40, 40])])]) for s, x in (("L", -150), ("R", 150))],
     ], id="shop_body_preview")
-    figures = [figure(f"Skin{i}", ragdoll_colours(content, i), 1.25, active=(i == 6)) for i in range(9)]
-    skin_preview = node("SkinPreview", (0, 290), [{"type": "ShopHatChanger", "hat": None, "vipHat": "shop_vip_hat"}], [
+    figures = [figure(f"Skin{i}", ragdoll_colours(content, i), 1.1, active=(i == 6)) for i in range(9)]
+    skin_preview = node("SkinPreview", (0, 310), [{"type": "ShopHatChanger", "hat": None, "vipHat": "shop_vip_hat"}], [
         node("Figures", (0, -4), [], figures, id="shop_figures"),
-        node("VipHat", (0, 128), [image("star", "#ffd43b", [70, 70])], id="shop_vip_hat", active=False),
+        node("VipHat", (0, 100), [image("star", "#ffd43b", [70, 70])], id="shop_vip_hat", active=False),
     ], id="shop_skin_preview", active=False)
 
     colour_tab_refs = {"anotherTab": "shop_tab_skins", "mySlots": "shop_colour_slots",
@@ -168,36 +178,45 @@ def shop_canvas(body_colours, content):
         "name": "shop_canvas", "id": "shop_canvas", "active": False, "layer": "UI",
         "behaviours": [{"type": "Canvas", "renderMode": 1, "planeDistance": PLANE}],
         "children": [
-            node("Backdrop", (0, 0), [image(None, "#1b2140", [720, 1280]), {"type": "BoxCollider", "size": [720, 1280, 1]}]),
-            node("Header", (0, 560), [image(None, "#262e57", [720, 160])]),
+            node("Backdrop", (0, 0), [image(None, "#1b2140", FULL), {"type": "BoxCollider", "size": [*FULL, 1]}]),
+            header(),
             node("Title", (0, 572), [text("SHOP", 60, [240, 90])]),
             button("Exit", (292, 468), [92, 92], "circle", "#e8413c", [{"$type": "FeatureButton", "type": 4}],
                    [node("Icon", (0, 0), [image("icon_close", WHITE, [54, 54])])]),
-            node("PreviewFrame", (0, 290), [image("rounded", "#2c3566", [640, 240])]),
+            node("PreviewFrame", (0, 310), [image("rounded", "#2c3566", [640, 220])]),
             body_preview,
             skin_preview,
-            shop_tab("shop_tab_colours", (-165, 112), "COLOURS", True, colour_tab_refs),
-            shop_tab("shop_tab_skins", (165, 112), "DRIVERS", False, skin_tab_refs),
-            node("ColourSlots", (0, -230), [{"type": "ShopController", **frames}], colour_slots,
+            shop_tab("shop_tab_colours", (-165, 145), "COLOURS", True, colour_tab_refs),
+            shop_tab("shop_tab_skins", (165, 145), "DRIVERS", False, skin_tab_refs),
+            node("ColourSlots", (0, -150), [{"type": "ShopController", **frames}], colour_slots,
                  id="shop_colour_slots"),
-            node("SkinSlots", (0, -230), [{"type": "ShopController", "skins": True, "myKey": "skin_item_current",
+            node("SkinSlots", (0, -150), [{"type": "ShopController", "skins": True, "myKey": "skin_item_current",
                                            "mySlotKey": "skin_item_", **frames}], skin_slots,
                  id="shop_skin_slots", active=False),
-            button("BuyButton", (-170, -560), [320, 120], "button_green", WHITE,
+            button("BuyButton", (-170, BUTTON_Y), [320, 110], "button_green", WHITE,
                    [{"type": "ShopButton", "unlock": True, "touchable": "button_green",
                      "not_touchable": "button_grey"}], [
-                       node("Label", (0, 24), [text("RANDOM", 34, [300, 50])]),
-                       node("Coin", (-42, -22), [image("coin", WHITE, [42, 42])]),
-                       node("Price", (22, -22), [text(str(SHOP_PRICE), 40, [110, 50])]),
+                       node("Label", (0, 24), [text("RANDOM", 34, [300, 44])]),
+                       node("Coin", (-42, -20), [image("coin", WHITE, [40, 40])]),
+                       node("Price", (22, -20), [text(str(SHOP_PRICE), 38, [110, 40])]),
                    ], id="shop_buy"),
-            button("BonusButton", (170, -560), [320, 120], "button", "#7a4fe0",
-                   [{"type": "ShopButton", "unlock": False}], [
+            button("BonusButton", (170, BUTTON_Y), [320, 110], "button_purple", WHITE,
+                   [{"type": "ShopButton", "unlock": False}, ad_checker("button_purple", "button_grey")], [
                        ad_badge("Ad", (-100, 4), 64),
                        node("Amount", (4, 4), [text(f"+{SHOP_PRICE}", 44, [130, 60])]),
                        node("Coin", (98, 4), [image("coin", WHITE, [48, 48])]),
                    ], id="shop_bonus"),
         ],
     }
+
+
+# The shop's and the wheel's bottom buttons stand clear of the banner.
+BUTTON_Y = BANNER_TOP + 15 + 55
+
+
+def header():
+    """The band behind a full panel's title, reaching up past the top of any screen."""
+    return node("Header", (0, 480 + FULL[1] / 4), [image(None, "#262e57", [FULL[0], FULL[1] / 2])])
 
 
 def spin_canvas():
@@ -211,7 +230,7 @@ def spin_canvas():
                              rotation=rot, id=f"spin_glow_{k}"))
         a = math.radians(45 * k)
         labels.append(node(f"Prize{k}", (round(200 * math.sin(a), 2), round(200 * math.cos(a), 2)),
-                           [text(str(WHEEL_PRIZES[k]), 58, [170, 80], outlineColor=[0, 0, 0, 0.8])],
+                           [text(str(WHEEL_PRIZES[k]), 58, [120, 70], outlineColor=[0, 0, 0, 0.8])],
                            rotation=rot, id=f"spin_prize_{k}"))
     wheel = node("Wheel", (0, 0), [{"type": "CoinsGiver", "target": COUNTER_ICON,
                                     "coinPrefab": {"template": "spray_coin"}}],
@@ -224,7 +243,7 @@ def spin_canvas():
         "name": "spinCanvas", "id": "spinCanvas", "active": False, "layer": "UI",
         "behaviours": [{"type": "Canvas", "renderMode": 1, "planeDistance": PLANE}],
         "children": [
-            node("Backdrop", (0, 0), [image(None, "#2a1846", [720, 1280]), {"type": "BoxCollider", "size": [720, 1280, 1]}]),
+            node("Backdrop", (0, 0), [image(None, "#2a1846", FULL), {"type": "BoxCollider", "size": [*FULL, 1]}]),
             node("Title", (-40, 572), [text("LUCKY WHEEL", 36, [280, 70])]),
             button("Close", (292, 478), [92, 92], "circle", "#e8413c",
                    [{"type": "SpinButton", "noThanks": True}],
@@ -237,15 +256,15 @@ def spin_canvas():
                     node("HubInner", (0, 0), [image("coin", WHITE, [74, 74])])]),
                 node("Pointer", (0, radius + 22), [image("pointer", WHITE, [84, 104])], id="spin_pointer"),
             ]),
-            button("SpinButton", (0, -330), [380, 140], "button_green", WHITE,
+            button("SpinButton", (0, -310), [380, 130], "button_green", WHITE,
                    [{"type": "SpinButton", "timerText": "spin_timer", "adIcon": "spin_ad_icon",
                      "wheel": "spin_wheel", "sectors": [f"spin_glow_{k}" for k in range(8)],
                      "texts": [f"spin_prize_{k}" for k in range(8)]}], [
                        node("Label", (22, 4), [text("SPIN", 62, [200, 90])]),
                        ad_badge("AdIcon", (-132, 4), 66, active=False) | {"id": "spin_ad_icon"},
                    ]),
-            node("Timer", (0, -490), [image("rounded", [0, 0, 0, 0.3], [560, 130])], [
-                node("Text", (0, 0), [text("FREE SPIN AVAILABLE!", 40, [540, 120], lineSpacing=1.1)], id="spin_timer"),
+            node("Timer", (0, BANNER_TOP + 10 + 58), [image("rounded", [0, 0, 0, 0.3], [560, 116])], [
+                node("Text", (0, 0), [text("FREE SPIN AVAILABLE!", 38, [540, 108], lineSpacing=1.05)], id="spin_timer"),
             ]),
         ],
     }
@@ -282,20 +301,21 @@ def leaderboard_canvas():
             leader_row("MyRow", highlight=True, ident="leader_my_") | {"position": [0, 180, 0]},
         ], scale=[2, 2, 2]),
         # Rows outside the window pass behind these.
-        node("TopCover", (0, 560), [image(None, "#16213e", [720, 400])]),
-        node("BottomCover", (0, -560), [image(None, "#16213e", [720, 400])]),
+        node("TopCover", (0, 360 + FULL[1] / 4), [image(None, "#16213e", [FULL[0], FULL[1] / 2])]),
+        node("BottomCover", (0, -360 - FULL[1] / 4), [image(None, "#16213e", [FULL[0], FULL[1] / 2])]),
         node("Frame", (0, 0), [image("rounded_outline", "#ffd43b", [700, 760])]),
     ])
     board["children"][2]["children"][0]["id"] = "leader_my_slot"
     board["behaviours"][0]["mySlot"] = "leader_my_slot"
     return {
         "name": "leaderboardCanvas", "id": "leaderboardCanvas", "active": False, "layer": "UI",
-        "behaviours": [{"type": "Canvas", "renderMode": 1, "planeDistance": PLANE}],
+        # Nearer than the other full panels: the duel's cars and road come close to the camera.
+        "behaviours": [{"type": "Canvas", "renderMode": 1, "planeDistance": RANKING_PLANE}],
         "children": [
-            node("Backdrop", (0, 0), [image(None, "#16213e", [720, 1280]), {"type": "BoxCollider", "size": [720, 1280, 1]}]),
+            node("Backdrop", (0, 0), [image(None, "#16213e", FULL), {"type": "BoxCollider", "size": [*FULL, 1]}]),
             board,
-            node("Title", (0, 572), [text("RANKING", 52, [260, 80])]),
-            button("Next", (0, -520), [320, 120], "button_green", WHITE, [{"type": "LeaderboardNextButton"}],
+            node("Title", (0, 455), [text("RANKING", 56, [400, 80])]),
+            button("Next", (0, BUTTON_Y), [320, 110], "button_green", WHITE, [{"type": "LeaderboardNextButton"}],
                    [node("Label", (0, 4), [text("NEXT", 56, [260, 80])])]),
         ],
     }

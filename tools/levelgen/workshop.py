@@ -9,18 +9,24 @@ import json
 KINDS = ["wheel", "firework", "glove", "umbrella", "propeller"]
 LEVELS = range(1, 6)
 
-SLOT = 130                     # a board slot's side, canvas units
+SLOT = 124                     # a board slot's side, canvas units
 BOARD_X = [-225, -75, 75, 225]
-BOARD_Y = [20, -130, -280, -430]
+BOARD_Y = [20, -116, -252, -388]
 EQUIP_Y = 240
 EQUIP_X = [-272, -136, 0, 136, 272]
 EQUIP_SCALE = 0.25             # equip slots are authored 4x and scaled down, so an icon at scale 4 fits
 PANEL_DISTANCE = 4.0
-# The layout keeps the top of the screen clear for the coin counter, the corner button and the level
-# caption, which stay in view over every panel.
-EXIT_WORKSHOP = 6              # the FeatureButton type of the panel's exit           # in front of every other camera canvas of the level
+# The corner button and the coin counter stay in view over every panel, on the header band; the title
+# and the close button stand under them.
+EXIT_WORKSHOP = 6              # the FeatureButton type of the panel's exit
+# The banner, when shown, stands on the canvas's bottom up to here: the buttons stay clear of it.
+BANNER_TOP = -540
+BUTTON_H = 84
+BUTTON_Y = BANNER_TOP + 3 + BUTTON_H / 2
+# A full panel's backdrop reaches past the 720 x 1280 canvas, so no screen shape shows the level around it.
+FULL = [1600, 3400]
 
-DARK = [0.16, 0.18, 0.24, 0.96]
+DARK = [0.16, 0.18, 0.24, 1]
 SLOT_COLOUR = [0.27, 0.3, 0.38, 1]
 EQUIP_COLOUR = [0.34, 0.38, 0.48, 1]
 
@@ -130,11 +136,13 @@ def _finger(name, position, tip_down=False):
 
 
 def _tutorial():
-    """The workshop tutorial and its five fingers, drawn over the board (the tutorial sits on a child
-    of the panel, so removing it for good leaves the panel alone)."""
+    """The workshop tutorial and its five fingers. They stand on the labels panel, which shows with the
+    board and draws over it, so a finger is never under the items created after it; both panels use
+    the same canvas units, so a place on the board is the same place here. The tutorial sits on a
+    child of the panel, so removing it for good leaves the panel alone."""
     fingers = [_finger("merge_finger", [0, 0, -12]), _finger("equip_finger", [0, 0, -12]),
-               _finger("buy_finger", [-150, -580, -12]), _finger("unlock_finger", [0, 0, -12], tip_down=True),
-               _finger("coins_finger", [150, -580, -12])]
+               _finger("buy_finger", [-150, BUTTON_Y - 10, -12]), _finger("unlock_finger", [0, 0, -12], tip_down=True),
+               _finger("coins_finger", [150, BUTTON_Y - 10, -12])]
     return {"name": "tutorial", "layer": "UI",
             "behaviours": [{"type": "WorkshopTutorial", "mergeFinger": "ws_merge_finger",
                             "equipFinger": "ws_equip_finger", "buyFinger": "ws_buy_finger",
@@ -155,20 +163,24 @@ def canvases():
         "watchAdSprite": "ws_unlock_ad",
     }
     buttons = [
-        {"name": "buy", "id": "ws_buy", "layer": "UI", "position": [-150, -570, -1],
-         "behaviours": [_image("button", [270, 110], [0.3, 0.75, 0.35, 1]),
-                        {"type": "BoxCollider", "size": [270, 110, 2]}, {"type": "ButtonImpact"},
-                        {"type": "BuyToolButton", "unlock": True, "touchable": "button", "not_touchable": "rounded"}],
+        # Greyed while a purchase is not possible, as the shop's buy button is.
+        {"name": "buy", "id": "ws_buy", "layer": "UI", "position": [-150, BUTTON_Y, -1],
+         "behaviours": [_image("button_green", [270, BUTTON_H]),
+                        {"type": "BoxCollider", "size": [270, BUTTON_H, 2]}, {"type": "ButtonImpact"},
+                        {"type": "BuyToolButton", "unlock": True, "touchable": "button_green",
+                         "not_touchable": "button_grey"}],
          "children": [
-             {"name": "caption", "layer": "UI", "position": [0, 18, -1], "behaviours": [_text("BUY", [250, 50], 38)]},
-             {"name": "coin", "layer": "UI", "position": [-30, -24, -1], "behaviours": [_image("coin", [34, 34])]},
-             {"name": "price", "layer": "UI", "position": [20, -24, -1], "behaviours": [_text("50", [100, 40], 32)]}]},
-        {"name": "coins_for_ad", "id": "ws_coins_ad", "layer": "UI", "position": [150, -570, -1],
-         "behaviours": [_image("button", [270, 110], [0.95, 0.6, 0.15, 1]),
-                        {"type": "BoxCollider", "size": [270, 110, 2]}, {"type": "ButtonImpact"},
-                        {"type": "BuyToolButton", "unlock": False}],
+             {"name": "caption", "layer": "UI", "position": [-40, 2, -1], "behaviours": [_text("BUY", [110, 50], 36)]},
+             {"name": "coin", "layer": "UI", "position": [30, 2, -1], "behaviours": [_image("coin", [34, 34])]},
+             {"name": "price", "layer": "UI", "position": [78, 2, -1], "behaviours": [_text("50", [60, 50], 32)]}]},
+        # Orange while a rewarded ad is ready, grey while none is.
+        {"name": "coins_for_ad", "id": "ws_coins_ad", "layer": "UI", "position": [150, BUTTON_Y, -1],
+         "behaviours": [_image("button_orange", [270, BUTTON_H]),
+                        {"type": "BoxCollider", "size": [270, BUTTON_H, 2]}, {"type": "ButtonImpact"},
+                        {"type": "BuyToolButton", "unlock": False},
+                        {"type": "AdChecker", "activatedSprite": "button_orange", "deactivatedSprite": "button_grey"}],
          "children": [
-             {"name": "play", "layer": "UI", "position": [-70, 0, -1], "behaviours": [_image("icon_play", [56, 56])]},
+             {"name": "play", "layer": "UI", "position": [-70, 0, -1], "behaviours": [_image("icon_play", [50, 50])]},
              {"name": "coin", "layer": "UI", "position": [-12, 0, -1], "behaviours": [_image("coin", [40, 40])]},
              {"name": "amount", "layer": "UI", "position": [62, 0, -1], "behaviours": [_text("+100", [120, 50], 34)]}]},
     ]
@@ -179,8 +191,10 @@ def canvases():
             # The backdrop catches the drag ray everywhere else, so a dragged item follows the pointer
             # over the whole panel and a drop there sends it home.
             {"name": "backdrop", "layer": "UI", "position": [0, 0, 0],
-             "behaviours": [_image("white", [720, 1280], DARK), {"type": "BoxCollider", "size": [720, 1280, 2]}]},
-            {"name": "title", "layer": "UI", "position": [0, 410, -1], "behaviours": [_text("WORKSHOP", [500, 70], 56)]},
+             "behaviours": [_image("white", FULL, DARK), {"type": "BoxCollider", "size": [*FULL, 2]}]},
+            {"name": "header", "layer": "UI", "position": [0, 480 + FULL[1] / 4, -0.5],
+             "behaviours": [_image("white", [FULL[0], FULL[1] / 2], [0.21, 0.24, 0.32, 1])]},
+            {"name": "title", "layer": "UI", "position": [0, 440, -1], "behaviours": [_text("WORKSHOP", [400, 70], 56)]},
             {"name": "equip_caption", "layer": "UI", "position": [0, 365, -1],
              "behaviours": [_text("EQUIPPED", [500, 40], 28, (0.75, 0.8, 0.9, 1))]},
             *equip,
@@ -188,10 +202,9 @@ def canvases():
              "behaviours": [_text("MERGE TWO EQUAL ITEMS", [600, 40], 28, (0.75, 0.8, 0.9, 1))]},
             *board,
             *buttons,
-            _tutorial(),
-            {"name": "exit", "layer": "UI", "position": [296, 500, -1],
-             "behaviours": [_image("circle", [96, 96], [0.9, 0.3, 0.3, 1]),
-                            {"type": "BoxCollider", "size": [96, 96, 2]}, {"type": "ButtonImpact"},
+            {"name": "exit", "layer": "UI", "position": [292, 468, -1],
+             "behaviours": [_image("circle", [92, 92], [0.9, 0.3, 0.3, 1]),
+                            {"type": "BoxCollider", "size": [92, 92, 2]}, {"type": "ButtonImpact"},
                             {"$type": "FeatureButton", "type": EXIT_WORKSHOP}],
              "children": [{"name": "icon", "layer": "UI", "position": [0, 0, -1],
                            "behaviours": [_image("icon_close", [52, 52])]}]},
@@ -199,7 +212,7 @@ def canvases():
     }
     numbers = {
         "name": "ws_numbers_canvas", "id": "ws_numbers_canvas", "active": False, "layer": "UI",
-        "behaviours": [{"type": "Canvas", "renderMode": 0, "sortingOrder": 5}], "children": [],
+        "behaviours": [{"type": "Canvas", "renderMode": 0, "sortingOrder": 5}], "children": [_tutorial()],
     }
     return [workshop, numbers]
 

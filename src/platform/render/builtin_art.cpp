@@ -682,20 +682,29 @@ std::shared_ptr<Sprite> makeShopArt(const std::string& name) {
         }
         return sprite(a, n);
     }
-    if (name == "tab_on" || name == "tab_off" || name == "button_green" || name == "button_grey") {
-        const uint32_t face = name == "tab_on"         ? 0x3d7bff
-                              : name == "tab_off"      ? 0x4a5270
-                              : name == "button_green" ? 0x2fb862
-                                                       : 0x6f7588;
-        const uint32_t lip = name == "tab_on"         ? 0x2351b8
-                             : name == "tab_off"      ? 0x323850
-                             : name == "button_green" ? 0x1c7c40
-                                                      : 0x4c5162;
+    // Buttons in their own colours (face, lip): a rewarded button swaps its colour for the grey one
+    // while no ad is ready, which a tint could not do.
+    static const std::map<std::string, std::pair<uint32_t, uint32_t>, std::less<>> faces = {
+        {"tab_on", {0x3d7bff, 0x2351b8}},        {"tab_off", {0x4a5270, 0x323850}},
+        {"button_green", {0x2fb862, 0x1c7c40}},  {"button_grey", {0x6f7588, 0x4c5162}},
+        {"button_orange", {0xf28c28, 0xb35f12}}, {"button_purple", {0x7a4fe0, 0x52309e}}};
+    if (const auto look = faces.find(name); look != faces.end()) {
+        const auto [face, lip] = look->second;
         Art a(n, n);
         a.fill([r](Vec2 p) { return sdBox(p, {0, 0}, {1, 1}, r); }, hex(lip));
         a.fill([r](Vec2 p) { return sdBox(p, {0, 0.09f}, {1, 0.91f}, r); }, hex(face));
         a.fill([](Vec2 p) { return sdBox(p, {0, 0.62f}, {0.5f, 0.08f}, 0.08f); }, {1, 1, 1, 0.25f});
         return sprite(a, n, 44);
+    }
+    if (name == "ad_badge" || name == "ad_badge_off") {
+        // The mark of a rewarded ad: a play sign on a disc, orange while an ad is ready, grey while not.
+        const bool on = name == "ad_badge";
+        Art a(n, n);
+        a.fill([](Vec2 p) { return sdCircle(p, {0, 0}, 0.97f); }, hex(on ? 0xc25f00 : 0x4c5162));
+        a.fill([](Vec2 p) { return sdCircle(p, {0, 0.05f}, 0.88f); }, hex(on ? 0xff8a1a : 0x7a8191));
+        a.fill([](Vec2 p) { return sdPolygon(p, {{-0.3f, 0.48f}, {-0.3f, -0.38f}, {0.46f, 0.05f}}) - 0.05f; },
+               on ? kWhite : Rgba{0.78f, 0.8f, 0.85f, 1});
+        return sprite(a, n);
     }
     if (name == "wedge") {
         // One eighth of a disc around the up axis, its tip at the centre of the square.
@@ -759,7 +768,9 @@ std::vector<std::string> builtinSpriteNames() {
                                       "frame_highlight", "frame_owned",
                                       "frame_selected",  "tab_on",
                                       "tab_off",         "button_green",
-                                      "button_grey",     "wedge",
+                                      "button_grey",     "button_orange",
+                                      "button_purple",   "ad_badge",
+                                      "ad_badge_off",    "wedge",
                                       "pointer"};
     for (int k = 0; k < 8; ++k)
         names.push_back("flag_" + std::to_string(k));
