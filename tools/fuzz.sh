@@ -2,7 +2,10 @@
 # Builds the libFuzzer targets (the fuzz preset, clang) and runs each for a while.
 #   tools/fuzz.sh [MINUTES] [TARGET...]
 # MINUTES may be a fraction (0.5 is 30 s; default 1). TARGET is one or more of fuzz_script,
-# fuzz_content, fuzz_profile, fuzz_remote_config (default: all, run side by side). The corpora grow in
+# fuzz_content, fuzz_profile, fuzz_remote_config, fuzz_track (road track files), fuzz_notifications
+# (the reminder schedule), fuzz_checked (the record of checked content) and fuzz_recording (a script
+# played with the recorder on must record a session that reads back and replays the same; default:
+# all, run side by side). The corpora grow in
 # build/fuzz/corpus/TARGET, seeded from content/ and tests/; inputs that crash a target land in
 # build/fuzz/findings/TARGET and make the command exit 1. Each target's log is build/fuzz/logs/TARGET.log.
 # FUZZ_PRESET=sanitize takes the targets from the sanitizer build instead (CI builds that one anyway;
@@ -19,7 +22,7 @@ if ! [[ "$minutes" =~ ^[0-9]+([.][0-9]+)?$ ]]; then
 fi
 shift || true
 seconds="$(awk -v m="$minutes" 'BEGIN { s = int(m * 60 + 0.5); print (s < 1 ? 1 : s) }')"
-all=(fuzz_script fuzz_content fuzz_profile fuzz_remote_config)
+all=(fuzz_script fuzz_content fuzz_profile fuzz_remote_config fuzz_track fuzz_notifications fuzz_checked fuzz_recording)
 targets=("$@")
 ((${#targets[@]})) || targets=("${all[@]}")
 for t in "${targets[@]}"; do
@@ -63,6 +66,32 @@ seed() {
         { printf '\0'; cat "$scratch/p.db"; } >"$dir/seed_profile"
         { printf '\1'; cat "$scratch/p.db" "$scratch/p.db.backup"; } >"$dir/seed_profile_and_copy"
         rm -rf "$scratch"
+        ;;
+    fuzz_track)
+        # A short road as the road tool writes it, and the same with a pit and a platform.
+        printf '%s\n' '{"track": 1, "tiles": [{"position": [0, 0], "angle": 0, "joint": {"ID": 1, "border": false},' \
+            '"pieces": [{"x": 0.5, "ID": 2}]}, {"position": [4, 0.5], "angle": 7.5, "joint": {"ID": 1, "border": true}}],' \
+            '"platforms": [], "bounds": {"min_x": -2, "min_y": -1, "max_x": 6, "max_y": 2}}' >"$dir/seed_road.json"
+        printf '%s\n' '{"track": 1, "tiles": [{"position": [0, 0], "angle": -12, "joint": {"ID": 3}}],' \
+            '"platforms": [{"position": [2, 1], "angle": 15}], "bounds": {"min_x": 0, "min_y": 0, "max_x": 1e3, "max_y": 9}}' \
+            >"$dir/seed_platform.json"
+        ;;
+    fuzz_notifications)
+        printf '%s\n' '{"next_id": 3, "scheduled": [{"id": 1, "channel": "spin", "title": "Free spin", "text": "The wheel",' \
+            '"fire_time": 1700021600}, {"id": 2, "channel": "coins", "title": "Coins\twaiting", "text": "",' \
+            '"fire_time": 0}]}' >"$dir/seed_schedule.json"
+        printf '{"next_id": 1, "scheduled": []}\n' >"$dir/seed_empty.json"
+        ;;
+    fuzz_checked)
+        printf '{"checked":[{"stamp":"0f1e2d3c4b5a6978","scenes":["Loading","Level 1"]},{"stamp":"x","scenes":[]}]}\n' \
+            >"$dir/seed_record.json"
+        ;;
+    fuzz_recording)
+        cp tests/levels/level_1.script "$dir/"
+        printf '%s\n' '# sketchmobile recording: play it again with --headless --script r.script' '# version 0.1.0' \
+            '# seed 42' '# level 1' '# content 0123456789abcdef' '# size 450x800' '0 dt 0.016' '0.016 down -10.5 20' \
+            '0.016 dt 0.021000000000000001' '0.037 move 30 40.25' '0.037 keydown left_ctrl' '0.05 dt 0.5' \
+            '0.55 up 30 40.25' '0.55 keyup left ctrl' '0.6 key space' '0.7 shot a.png' >"$dir/seed_recording.script"
         ;;
     fuzz_remote_config)
         printf '{"first_ad": "after_2", "ad_limit": "30_sec"}' >"$dir/seed_readme.json"

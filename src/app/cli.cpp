@@ -4,22 +4,28 @@
 
 #include <charconv>
 #include <cstdint>
+#include <set>
 
 namespace app {
 
 namespace {
+constexpr uint64_t kMaxSide = 8192;
+constexpr uint64_t kMaxPixels = 8192ull * 4096;
+
 bool parseU64(const std::string& s, uint64_t& out) {
     if (s.empty() || s[0] == '-' || s[0] == '+') return false;
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && p == s.data() + s.size();
 }
-// "WxH" with both sides whole numbers from 1 to 16384.
+// "WxH" with both sides whole numbers from 1 to kMaxSide and at most kMaxPixels in all: a frame
+// that size, its depth buffer, the copy read back and the PNG rows stay under a gigabyte (about
+// 730 MB resident at 4096x8192 on a software rasteriser).
 bool parseSize(const std::string& s, int& w, int& h) {
     const size_t x = s.find('x');
     if (x == std::string::npos) return false;
     uint64_t a = 0, b = 0;
     if (!parseU64(s.substr(0, x), a) || !parseU64(s.substr(x + 1), b)) return false;
-    if (a < 1 || b < 1 || a > 16384 || b > 16384) return false;
+    if (a < 1 || b < 1 || a > kMaxSide || b > kMaxSide || a * b > kMaxPixels) return false;
     w = static_cast<int>(a);
     h = static_cast<int>(b);
     return true;
@@ -46,7 +52,8 @@ Options:
                         finish (0 to 3600; the win panel, which saves the level, opens about
                         0.6 s after the finish), or at --frames if that comes first
   --profile PATH        the profile to play with (default: $XDG_DATA_HOME/sketchmobile/profile.db,
-                        else ~/.local/share/sketchmobile/profile.db); its event log is PATH.events
+                        else ~/.local/share/sketchmobile/profile.db); its event log is PATH.events,
+                        beside the file that symbolic links in PATH lead to
   --seed N              seed of the game's random choices (default: from the clock)
   --clock UNIX-SECONDS  the wall clock starts at this Unix time and runs on with the game's clock
                         (default: the system clock)
@@ -58,11 +65,18 @@ Options:
                           <seconds> key <name> | <seconds> keydown <name> | <seconds> keyup <name>
                           <seconds> shot <file.png>
                         times in game seconds since launch, 0 to 3600; x, y in the 720 x 1280
-                        canvas (origin at the centre, y up)
+                        canvas (origin at the centre, y up); key names are one word (space,
+                        return, left_ctrl); a shot is a plain file name, written into the
+                        --shots folder; a regular file of at most 16 MB
+  --shots DIR           the folder the script's shots are written into (default: the current
+                        folder); an existing file there is replaced only when it is a picture
+                        the game wrote
   --ads MODE            what the local ad network does: fill (serve every ad, the default),
                         no-fill (every load fails and is retried later) or close-early
                         (rewarded ads close before the reward); the house ads need no SDK key
-                        (SKETCHMOBILE_AD_SDK_KEY only names an account on a real network)
+                        (SKETCHMOBILE_AD_SDK_KEY only names an account on a real network; it is
+                        read once at launch and removed from the environment, and programs the
+                        game starts never get it)
   --record FILE         write every pointer and key event of the session to FILE as it happens, in
                         the --script format (with the seed, level, content and each windowed
                         frame's length), so --headless --script FILE plays the session again
@@ -71,7 +85,9 @@ Options:
                         Up / Down bend the road, X starts or ends a pit, Return finishes and
                         writes the road as a track file for tools/make_levels.py
   --size WxH            the window's first size (default 450x800; it stays resizable) and the
-                        headless picture size (default 720x1280); the interface fits any shape
+                        headless picture size (default 720x1280); each side 1 to 8192, at most
+                        8192x4096 pixels in all (and no more than the GL driver draws); the
+                        interface fits any shape
   --msaa N              antialiasing samples: 0 (none), 2, 4 or 8 (default: 4 on a graphics card,
                         none on a software rasteriser, where it would cost the frame rate)
   --content DIR         the content folder (default: PREFIX/share/sketchmobile beside an installed
@@ -91,9 +107,13 @@ Subcommands:
   notifications         the reminders scheduled beside the profile, earliest first: due time,
                         channel, title, body (tab-separated)
 
+Each option may be given once. No output (recording, screenshot, shot) may be the profile or a file
+kept beside it; such a run is refused before anything is written.
+
 Exit status: 0 done; 1 the profile could not be opened, read or written (or no window could open);
-2 a bad command line, or an input file (content, script, remote configuration) that cannot be read
-or is malformed; nothing is written to the profile then.
+2 a bad command line, an input file (content, script, remote configuration, track) that cannot be
+read or is malformed, an output on the profile or on a file the game did not write, or a size the
+GL driver cannot draw; nothing is written to the profile then.
 
 Files:
   PATH                  the profile (--profile), one SQLite database of typed keys; by default
@@ -126,8 +146,14 @@ Environment:
 
 bool parseOptions(const std::vector<std::string>& args, Options& o, std::string& error) {
     std::vector<std::string> words;
+    std::set<std::string> given;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
+        // Of two values for one option, one would be dropped without a word.
+        if (a.size() > 2 && a.rfind("--", 0) == 0 && !given.insert(a).second) {
+            error = a + " is given twice";
+            return false;
+        }
         auto value = [&](std::string& out) {
             if (i + 1 >= args.size() || args[i + 1].empty()) {
                 error = a + " needs a value";
@@ -188,12 +214,16 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
             if (!value(o.script)) return false;
         } else if (a == "--screenshot") {
             if (!value(o.screenshot)) return false;
+        } else if (a == "--shots") {
+            if (!value(o.shotsDir)) return false;
         } else if (a == "--record") {
             if (!value(o.record)) return false;
         } else if (a == "--size") {
             if (!value(v)) return false;
             if (!parseSize(v, o.width, o.height))
-                return error = "--size takes WIDTHxHEIGHT in pixels (1 to 16384), not '" + v + "'", false;
+                return error = "--size takes WIDTHxHEIGHT in pixels, each side 1 to 8192 and at most 8192x4096 "
+                               "pixels in all, not '" + v + "'",
+                       false;
         } else if (a == "--msaa") {
             uint64_t n;
             if (!value(v)) return false;

@@ -26,6 +26,7 @@ struct Options {
     std::string script;
     std::string record;        // --record FILE: write the session's input there
     std::string screenshot;
+    std::string shotsDir;      // --shots DIR: where the script's shots go; empty: the current folder
     std::string contentDir;
     bool verbose = false;
     std::string ads = "fill"; // the local ad network: fill, no-fill or close-early

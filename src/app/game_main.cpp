@@ -1,6 +1,7 @@
 #include "app/game_main.h"
 #include "app/frame_stats.h"
 #include "app/content_location.h"
+#include "app/output_guard.h"
 #include "app/recorder.h"
 
 #include "boot/level_manager.h"
@@ -25,12 +26,16 @@
 #include "platform/log.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/physics/physics.h"
+#include "platform/render/png_io.h"
 #include "platform/render/pointer_picker.h"
 #include "platform/render/render_types.h"
 #include "platform/render/renderer.h"
 #include "platform/render/window.h"
 #include "platform/time.h"
+#include "services/desktop_launcher.h"
 #include "services/local_game_analytics.h"
+#include "services/local_notifications.h"
+#include "platform/bounded_file.h"
 #include "services/services.h"
 
 #include <nlohmann/json.hpp>
@@ -46,6 +51,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace app {
@@ -75,11 +81,17 @@ void registerTypes() {
 
 namespace {
 
+// The profile's path with its links followed, so the files kept beside it (the event log, the
+// reminders) are the ones beside the file itself whatever name the profile was reached by.
 std::string profilePath(const Options& o, std::string& error) {
-    if (!o.profile.empty()) return o.profile;
-    std::string p = PrefsStore::defaultPath();
-    if (p.empty()) error = "no place for the profile: set XDG_DATA_HOME or HOME, or pass --profile PATH";
-    return p;
+    std::string p = o.profile.empty() ? PrefsStore::defaultPath() : o.profile;
+    if (p.empty()) {
+        error = "no place for the profile: set XDG_DATA_HOME or HOME, or pass --profile PATH";
+        return p;
+    }
+    std::error_code ec;
+    const std::string resolved = PrefsStore::resolvePath(p, ec);
+    return ec ? p : resolved;
 }
 
 bool openProfile(const Options& o, PrefsStore& store) {
@@ -98,10 +110,11 @@ bool openProfile(const Options& o, PrefsStore& store) {
     return true;
 }
 
-bool readable(const std::string& path) {
-    std::ifstream in(path);
-    return static_cast<bool>(in);
+// Where a script's shot named `name` is written.
+std::string shotPath(const Options& o, const std::string& name) {
+    return (o.shotsDir.empty() ? std::string(".") : o.shotsDir) + "/" + name;
 }
+
 
 } // namespace
 
@@ -144,6 +157,8 @@ void runWindowed(Engine& engine, Window& window, std::optional<uint64_t> frameLi
 } // namespace
 
 int runGame(const Options& o) SM_YIELDS_TO_PAGE {
+    // Taken before any thread starts, and gone from the environment from then on.
+    std::string adSdkKey = services::takeAdSdkKey();
     FrameStats stats;
     log::setVerbose(o.verbose);
     registerTypes();
@@ -158,22 +173,24 @@ int runGame(const Options& o) SM_YIELDS_TO_PAGE {
             log::error("malformed remote configuration " + error);
             return 2;
         }
-        if (!found || !readable(o.remoteConfig)) {
+        if (!found) {
             log::error("cannot read the remote configuration " + o.remoteConfig);
             return 2;
         }
     }
     // An existing file is replaced only when it is a road track itself.
-    if (!o.editRoad.empty() && readable(o.editRoad)) {
-        game::RoadTrack existing;
+    struct stat existing{};
+    if (!o.editRoad.empty() && ::lstat(o.editRoad.c_str(), &existing) == 0) {
+        game::RoadTrack track;
         std::string error;
-        if (!game::RoadTrack::read(o.editRoad, existing, error)) {
+        if (!game::RoadTrack::read(o.editRoad, track, error)) {
             log::error(error + "; left as it is");
             return 2;
         }
     }
     // A recorded script names the seed it was played with; the replay takes it unless told otherwise.
     ScriptHeader recorded;
+    std::vector<std::pair<std::string, int>> probeShots;
     if (!o.script.empty()) {
         Input probe;
         std::string error;
@@ -182,6 +199,42 @@ int runGame(const Options& o) SM_YIELDS_TO_PAGE {
             return 2;
         }
         recorded = probe.scriptHeader();
+        probeShots = probe.shotNames();
+    }
+    // No output may land on the profile or a file kept beside it; checked before any is written.
+    {
+        std::string ignored;
+        const std::string profile = profilePath(o, ignored);
+        std::vector<std::pair<std::string, std::string>> outputs = {
+            {"--record", o.record}, {"--screenshot", o.screenshot}, {"--edit-road", o.editRoad}};
+        for (const auto& [name, line] : probeShots)
+            outputs.push_back({"the shot on line " + std::to_string(line) + " of " + o.script, shotPath(o, name)});
+        const std::vector<std::string> kept = profile.empty() ? std::vector<std::string>() : profileFiles(profile);
+        for (const auto& [what, path] : outputs) {
+            if (path.empty()) continue;
+            const std::string hit = protectedFileAt(path, kept);
+            if (hit.empty()) continue;
+            log::error(what + " " + path + (hit == profile ? " is the profile" : " is " + hit + ", kept beside the profile") +
+                       "; nothing written");
+            return 2;
+        }
+    }
+    // A script's shots go into one folder, and never over a file the game did not write.
+    if (!probeShots.empty() || !o.shotsDir.empty()) {
+        std::error_code ec;
+        if (!o.shotsDir.empty() && !std::filesystem::is_directory(o.shotsDir, ec)) {
+            log::error("--shots " + o.shotsDir + " is not a folder");
+            return 2;
+        }
+        for (const auto& [name, line] : probeShots) {
+            const std::string path = shotPath(o, name);
+            struct stat st{};
+            if (::lstat(path.c_str(), &st) == 0 && !isGamePicture(path)) {
+                log::error(o.script + ":" + std::to_string(line) + ": the shot " + path +
+                           " is there and is not a picture the game wrote; left as it is");
+                return 2;
+            }
+        }
     }
     ScriptRecorder recorder;
     if (!o.record.empty()) {
@@ -228,6 +281,42 @@ int runGame(const Options& o) SM_YIELDS_TO_PAGE {
         log::warn("the script was recorded by version " + recorded.version + ", this is " SKETCHMOBILE_VERSION
                   ": the replay may not match the session");
 
+    // Headless runs without pictures still have a screen shape: the pointer mapping and the
+    // camera follow it.
+    if (o.headless) engine->input().setScreenSize(o.width > 0 ? o.width : 720, o.width > 0 ? o.height : 1280);
+    // Headless runs draw only when a picture is asked for; the windowed game draws every frame.
+    // The surface opens before the profile, so a size the driver refuses writes nothing.
+    Window window;
+    const bool wantsPictures = !o.screenshot.empty() || engine->input().hasShots();
+    if (!o.headless || wantsPictures) {
+        WindowConfig wc;
+        wc.headless = o.headless;
+        if (o.headless) {
+            wc.width = 720;
+            wc.height = 1280;
+        }
+        wc.samples = o.msaa;
+        if (o.width > 0) {
+            wc.width = o.width;
+            wc.height = o.height;
+        }
+        std::string error;
+        if (window.open(wc, error)) {
+            RendererOptions ro;
+            ro.onlyWhenCapturing = o.headless;
+            ro.shotsDir = o.shotsDir;
+            installRenderer(*engine, window, ro);
+        } else if (window.sizeRefused()) {
+            log::error("--size " + std::to_string(wc.width) + "x" + std::to_string(wc.height) + ": " + error);
+            return 2;
+        } else if (!o.headless) {
+            log::error(error);
+            return 1;
+        } else {
+            log::warn(error + "; no pictures in this run");
+        }
+    }
+
     PrefsStore store;
     // Laying a road never touches the player's profile.
     if (!o.editRoad.empty()) {
@@ -235,6 +324,9 @@ int runGame(const Options& o) SM_YIELDS_TO_PAGE {
     } else if (!openProfile(o, store)) {
         return 1;
     }
+    // Another program holding the profile locked must not stop the frames: writes it refuses are
+    // kept and saved as soon as it lets go.
+    store.keepWritesWhileLocked();
     PrefsStore::setCurrent(&store);
     if (o.editRoad.empty()) {
         std::string error;
@@ -246,7 +338,7 @@ int runGame(const Options& o) SM_YIELDS_TO_PAGE {
     game::LevelManager::startInDuel = o.duel;
     sc.headless = o.headless;
     sc.remoteConfigPath = o.remoteConfig;
-    if (const char* key = std::getenv("SKETCHMOBILE_AD_SDK_KEY")) sc.ads.sdkKey = key;
+    sc.ads.sdkKey = std::move(adSdkKey);
     // Ad units are settings too: one set here replaces the unit authored on its placement.
     const std::pair<const char*, std::string*> units[] = {
         {"SKETCHMOBILE_AD_UNIT_INTERSTITIAL", &sc.ads.adUnits.interstitial},
@@ -270,37 +362,6 @@ int runGame(const Options& o) SM_YIELDS_TO_PAGE {
 
     installPhysics(*engine);
     engine->setPointerPicker(makeCameraPicker());
-
-    // Headless runs without pictures still have a screen shape: the pointer mapping and the
-    // camera follow it.
-    if (o.headless) engine->input().setScreenSize(o.width > 0 ? o.width : 720, o.width > 0 ? o.height : 1280);
-    // Headless runs draw only when a picture is asked for; the windowed game draws every frame.
-    Window window;
-    const bool wantsPictures = !o.screenshot.empty() || engine->input().hasShots();
-    if (!o.headless || wantsPictures) {
-        WindowConfig wc;
-        wc.headless = o.headless;
-        if (o.headless) {
-            wc.width = 720;
-            wc.height = 1280;
-        }
-        wc.samples = o.msaa;
-        if (o.width > 0) {
-            wc.width = o.width;
-            wc.height = o.height;
-        }
-        std::string error;
-        if (window.open(wc, error)) {
-            RendererOptions ro;
-            ro.onlyWhenCapturing = o.headless;
-            installRenderer(*engine, window, ro);
-        } else if (!o.headless) {
-            log::error(error);
-            return 1;
-        } else {
-            log::warn(error + "; no pictures in this run");
-        }
-    }
 
     AudioOptions audio;
     audio.headless = o.headless;
@@ -393,7 +454,8 @@ int runProfileCommand(const Options& o) {
         std::string error;
         const std::string path = profilePath(o, error);
         std::error_code ec;
-        if (!path.empty() && !std::filesystem::exists(path, ec)) {
+        // A launch stopped during a repair leaves the replacement ready; opening finishes the repair.
+        if (!path.empty() && !std::filesystem::exists(path, ec) && !PrefsStore::repairPending(path)) {
             log::error("no profile at " + path);
             return 1;
         }
@@ -403,7 +465,9 @@ int runProfileCommand(const Options& o) {
     switch (o.command) {
     case Options::Command::ProfileDump:
         for (const auto& e : store.all())
-            std::cout << e.key << '\t' << PrefsStore::kindName(e.kind) << '\t' << e.value << '\n';
+            // A key or value cannot forge a line or a column.
+            std::cout << log::printable(e.key) << '\t' << PrefsStore::kindName(e.kind) << '\t' << log::printable(e.value)
+                      << '\n';
         return 0;
     case Options::Command::ProfileGet: {
         if (!store.hasKey(o.key)) {
@@ -437,15 +501,19 @@ int runEvents(const Options& o) {
         log::error(error);
         return 1;
     }
+    // As at every launch, a repair an earlier launch was stopped in is finished first.
+    if (PrefsStore::repairPending(path)) {
+        PrefsStore store;
+        if (!openProfile(o, store)) return 1;
+    }
     std::vector<std::string> lines;
     const std::string logPath = EventLog::pathBeside(path);
-    if (!readable(logPath)) {
+    switch (EventLog::readFile(logPath, lines, error)) {
+    case FileRead::ok: break;
+    case FileRead::missing:
         log::error("no event log at " + logPath + " (the game has not run with this profile)");
         return 1;
-    }
-    if (!EventLog::readFile(logPath, lines, error)) {
-        log::error(error);
-        return 1;
+    case FileRead::failed: log::error(error); return 1;
     }
     for (const auto& l : lines) std::cout << l << '\n';
     return 0;
@@ -459,33 +527,33 @@ int runNotifications(const Options& o) {
         return 1;
     }
     const std::string schedulePath = path + ".notifications.json";
-    std::ifstream in(schedulePath, std::ios::binary);
-    if (!in) {
+    std::string text, problem;
+    const FileRead status = readBoundedFile(schedulePath, services::LocalNotifications::kMaxScheduleBytes, text, problem);
+    if (status == FileRead::missing) {
         std::cout << "no reminders scheduled\n";
         return 0;
     }
-    std::vector<services::Notification> list;
-    try {
-        const nlohmann::json document = nlohmann::json::parse(in);
-        for (const nlohmann::json& item : document.at("scheduled")) {
-            services::Notification n;
-            n.channelId = item.at("channel").get<std::string>();
-            n.title = item.at("title").get<std::string>();
-            n.text = item.at("text").get<std::string>();
-            n.fireTime = item.at("fire_time").get<std::int64_t>();
-            list.push_back(std::move(n));
-        }
-    } catch (const std::exception& e) {
-        log::error("the reminder schedule " + schedulePath + " is damaged: " + e.what());
+    std::map<int, services::Notification> byId;
+    int nextId = 1;
+    if (status == FileRead::failed) {
+        log::error("the reminder schedule " + schedulePath + " cannot be read: " + problem);
         return 1;
     }
+    if (!services::LocalNotifications::parseSchedule(text, byId, nextId, problem)) {
+        log::error("the reminder schedule " + schedulePath + " is damaged: " + problem);
+        return 1;
+    }
+    std::vector<services::Notification> list;
+    for (auto& [id, n] : byId) list.push_back(std::move(n));
     std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.fireTime < b.fireTime; });
     if (list.empty()) std::cout << "no reminders scheduled\n";
     for (const services::Notification& n : list) {
         const LocalTime t = WallClock::local(n.fireTime);
         char when[32];
         std::snprintf(when, sizeof when, "%04d-%02d-%02d %02d:%02d", t.year, t.month, t.day, t.hour, t.minute);
-        std::cout << when << '\t' << n.channelId << '\t' << n.title << '\t' << n.text << '\n';
+        // A title cannot forge a line or a column.
+        std::cout << when << '\t' << log::printable(n.channelId) << '\t' << log::printable(n.title) << '\t'
+                  << log::printable(n.text) << '\n';
     }
     return 0;
 }

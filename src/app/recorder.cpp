@@ -1,5 +1,6 @@
 #include "app/recorder.h"
 
+#include "platform/content.h"
 #include "platform/log.h"
 
 #include <algorithm>
@@ -14,12 +15,9 @@ namespace app {
 namespace fs = std::filesystem;
 
 std::string contentFingerprint(const std::string& contentDir) {
+    // The files the loader can read, sub-folders reached through links included.
     std::vector<fs::path> files;
-    std::error_code ec;
-    for (fs::recursive_directory_iterator it(contentDir, fs::directory_options::skip_permission_denied, ec), end;
-         !ec && it != end; it.increment(ec))
-        if (it->is_regular_file(ec)) files.push_back(it->path());
-    std::sort(files.begin(), files.end());
+    sm::Content::listFiles(contentDir, files);
     // FNV-1a over each file's name relative to the folder and its bytes.
     uint64_t h = 1469598103934665603ull;
     auto mix = [&h](const char* p, size_t n) {

@@ -10,6 +10,9 @@ namespace {
 void defaultInt(const std::string& key, int value) {
     if (!prefs().hasKey(key)) prefs().setInt(key, value);
 }
+void defaultInt64(const std::string& key, int64_t value) {
+    if (!prefs().hasKey(key)) prefs().setInt64(key, value);
+}
 void defaultFloat(const std::string& key, float value) {
     if (!prefs().hasKey(key)) prefs().setFloat(key, value);
 }
@@ -66,8 +69,8 @@ void ProfileDefaults::Write(int64_t now) {
     defaultInt("shop_item_current", 0);
     for (int i = 0; i <= 8; ++i) defaultInt("skin_item_" + std::to_string(i), i == 6 ? 1 : 0);
     defaultInt("skin_item_current", 6);
-    // The first spin is free at once. Unix seconds fit a 32-bit int until 2038.
-    defaultInt("next_spin", static_cast<int>(now));
+    // The first spin is free at once. Times keep all 64 bits, past 2038.
+    defaultInt64("next_spin", now);
     // The workshop's sixteen slots.
     for (int i = 0; i < 16; ++i) {
         defaultString("slot_name_" + std::to_string(i), i < 2 ? "wheel" : i < 4 ? "none" : "locked");

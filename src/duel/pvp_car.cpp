@@ -1,6 +1,7 @@
 #include "duel/pvp_car.h"
 
 #include "audio/sound_manager.h"
+#include "boot/level_manager.h"
 #include "duel/count_down.h"
 #include "duel/enemy.h"
 #include "duel/pvp_car_fixer.h"
@@ -10,10 +11,13 @@
 #include "level/camera_object.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigid_body.h"
+#include "platform/render/text.h"
 #include "ui/reaction_script.h"
 #include "vehicle/vehicle.h"
+#include "world/world_generation.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace game {
 
@@ -32,14 +36,19 @@ Transform* PvpCar::pivot() const {
 }
 
 void PvpCar::placePivot() {
+    // A free or stopped body keeps its parts where they are: moving them would drive its shape into
+    // the ground.
+    if (!carried()) return;
     if (Transform* p = pivot()) p->setLocalPosition(pvpLocalPos + Vec3(0, currentJumpHeight, 0));
 }
 
 void PvpCar::Init() {
-    // During the countdown the car may only settle up and down and pitch.
+    m_countdownStarted = true;
+    // During the countdown the car may only settle up and down and pitch about its own x axis
+    // (position freezes are world axes, rotation ones the car's own).
     if (auto* rb = object().getBehaviour<RigidBody>()) {
         rb->setFreezePosition({true, false, true});
-        rb->setFreezeRotation({false, true, true});
+        rb->setFreezeRotation(pitchOnlyFreeze(transform().rotation()));
     }
     if (CountDown::me)
         CountDown::me->Init();
@@ -51,7 +60,7 @@ void PvpCar::ChangeCarToPVP() {
     initSuccess = true;
     if (auto* rb = object().getBehaviour<RigidBody>()) {
         rb->setFreezePosition({false, false, true});
-        rb->setFreezeRotation({false, true, true});
+        rb->setFreezeRotation(pitchOnlyFreeze(transform().rotation()));
     }
     jumpAvailable = true;
     Vehicle::wheels_enabled = true;
@@ -123,6 +132,8 @@ void PvpCar::CreateFixer() {
 }
 
 void PvpCar::Jump() {
+    // A car off the road has no jump left: a flip of a free body's parts would fling it away.
+    if (!alive || !carried()) return;
     if (playerSide()) collectedCoins += static_cast<int>(currentBonus * 5);
     log::debug(object().name() + " jumps at x " + std::to_string(transform().position().x) + " with bonus " +
                std::to_string(currentBonus));
@@ -194,6 +205,7 @@ Routine PvpCar::FlipC(int i, float averageStep, int jumpSteps) {
         co_await nextPhysicsStep();
         // The turn slows linearly from twice the mean to nothing.
         currentJumpAngle += averageStep * (2.0f - 2.0f * static_cast<float>(i) / static_cast<float>(2 * jumpSteps - 1));
+        if (!carried()) co_return;
         if (Transform* p = pivot()) p->setLocalEulerAngles(Vec3(-currentJumpAngle, 0, 0));
         if (i >= 2 * jumpSteps - 1) co_return;
     }
@@ -224,8 +236,59 @@ void PvpCar::frameTick() {
     currentBonus = enemyAim(lead, mean / 10);
 }
 
+void PvpCar::waitForWheels() {
+    if (m_countdownStarted || m_cannotDrive || Vehicle::me != &object() || Vehicle::STATUS != "play") return;
+    const double now = Time::timeAsDouble();
+    if (m_playSince < 0) m_playSince = now;
+    if (now - m_playSince < startWait) return;
+    // Never two wheels on the road: the countdown would wait for ever.
+    m_cannotDrive = true;
+    char line[128];
+    std::snprintf(line, sizeof line, "the duel car has not stood on two wheels in %.1f s after the start: the duel is lost",
+                  startWait);
+    log::debug(line);
+    CAMERA_OBJECT* level = CAMERA_OBJECT::current();
+    if (!level) return;
+    if (level->losePVP_UI_canvas && !cannotDriveHint.empty())
+        if (Transform* hint = level->losePVP_UI_canvas->transform().find("Hint"))
+            if (auto* text = hint->object().getBehaviour<Text>()) text->text = cannotDriveHint;
+    level->Fail(0);
+}
+
+void PvpCar::physicsTick() {
+    if (!LevelManager::PVP || m_outOfWorld) return;
+    waitForWheels();
+    if (!world) world = engine().findBehaviour<WorldGeneration>();
+    if (!world || !world->BoundsUsable()) return;
+    const RigidBody* rb = object().getBehaviour<RigidBody>();
+    const Vec3 at = rb ? rb->worldCenterOfMass() : transform().position();
+    const bool inside = at.x >= world->min_x - worldMargin && at.x <= world->max_x + worldMargin &&
+                        at.y >= world->min_y - worldMargin && at.y <= world->max_y + worldMargin;
+    if (!inside) leaveWorld(at);
+}
+
+void PvpCar::leaveWorld(Vec3 at) {
+    m_outOfWorld = true;
+    alive = false;
+    jumpAvailable = false;
+    jumpInProccess = false;
+    stopAllRoutines();
+    // Stopped where it left, so the camera that follows it and the panels in front of the camera
+    // stay in view.
+    if (auto* rb = object().getBehaviour<RigidBody>()) {
+        rb->setVelocity(Vec3(0));
+        rb->setAngularVelocity(Vec3(0));
+        rb->setKinematic(true);
+    }
+    char line[128];
+    std::snprintf(line, sizeof line, "%s left the world at (%.1f, %.1f) and stops", object().name().c_str(), at.x, at.y);
+    log::debug(line);
+    if (!playerSide()) return;
+    if (CAMERA_OBJECT* level = CAMERA_OBJECT::current()) level->Fail(0);
+}
+
 void PvpCar::onTriggerEnter(Collider& other) {
-    if (!other.object().compareTag("ground") || alive || bumped) return;
+    if (!other.object().compareTag("ground") || alive || bumped || m_outOfWorld) return;
     // A fallen car that touches ground is knocked back as a free body.
     bumped = true;
     auto* rb = object().getBehaviour<RigidBody>();
@@ -234,7 +297,7 @@ void PvpCar::onTriggerEnter(Collider& other) {
     const float v = myFixer ? myFixer->speed : 0;
     rb->setVelocity(Vec3(-20 * v, -20 * v, 0));
     rb->setFreezePosition({false, false, true});
-    rb->setFreezeRotation({false, true, true});
+    rb->setFreezeRotation(pitchOnlyFreeze(transform().rotation()));
     rb->resetCenterOfMass();
 }
 

@@ -10,6 +10,7 @@
 namespace game {
 
 class PvpCarFixer;
+class WorldGeneration;
 
 class PvpCar final : public Behaviour {
 public:
@@ -30,6 +31,13 @@ public:
     Ref<SceneObject> reaction;       // template: the floating bonus text
     float backWheelOffset = 0, frontWheelOffset = 0;
     Vec3 wheelsPos{0};
+    // How far past the road's bounding box (world units, every side) the car may go before it counts
+    // as out of the world: it stops there, and the player's car loses the duel.
+    float worldMargin = 100;
+    // The player's car: seconds after the start it may take to stand on two wheels on the road (which
+    // starts the countdown); a car that cannot loses the duel then, and the lose panel's hint says why.
+    float startWait = 3;
+    std::string cannotDriveHint;
 
     static constexpr auto fields = std::tuple{
         field("collectedCoins", &PvpCar::collectedCoins),
@@ -49,7 +57,10 @@ public:
         field("reaction", &PvpCar::reaction),
         field("backWheelOffset", &PvpCar::backWheelOffset),
         field("frontWheelOffset", &PvpCar::frontWheelOffset),
-        field("wheelsPos", &PvpCar::wheelsPos)};
+        field("wheelsPos", &PvpCar::wheelsPos),
+        field("worldMargin", &PvpCar::worldMargin),
+        field("startWait", &PvpCar::startWait),
+        field("cannotDriveHint", &PvpCar::cannotDriveHint)};
 
     // At the start of play in a duel: the body may only rise, fall and turn about x; the countdown runs.
     void Init();
@@ -74,10 +85,15 @@ public:
     static float enemyAim(float lead, float historyMean);
 
     bool playerSide() const { return transform().position().z < 5; }
+    // The car left the world's bounds and was stopped there.
+    bool outOfWorld() const { return m_outOfWorld; }
+    // Whether the road follower still places the car (not once it is a free body or stopped).
+    bool carried() const { return !bumped && !m_outOfWorld; }
     float jumpHeight() const { return currentJumpHeight; }
     float jumpAngle() const { return currentJumpAngle; }
 
     void frameTick() override;
+    void physicsTick() override;
     void onTriggerEnter(Collider& other) override;
 
 private:
@@ -92,8 +108,15 @@ private:
     float targetJumpAngle = 0;
     int jumpID = 0;
     bool firstJump = true;
+    bool m_outOfWorld = false;
+    bool m_countdownStarted = false;
+    bool m_cannotDrive = false;
+    double m_playSince = -1; // game time the player's car was started, while it waits for its wheels
+    Ref<WorldGeneration> world; // the road's bounds
 
     Transform* pivot() const;
+    void leaveWorld(Vec3 at);
+    void waitForWheels();
     void placePivot();
 };
 

@@ -44,7 +44,7 @@ void PvpCarFixer::SetTransform() {
 
 void PvpCarFixer::physicsTick() {
     PvpCar* pvp = car();
-    if (!pvp || pvp->bumped) return;
+    if (!pvp || !pvp->carried()) return;
     transform().translate(Vec3(0, 0, speed + speedBoost));
     if (pvp->alive) SetTransform();
     myCar->transform().setPosition(transform().position() - offset);

@@ -35,7 +35,7 @@ void SpinButton::onFirstFrame() {
 }
 
 void SpinButton::Refresh() {
-    const int64_t r = static_cast<int64_t>(prefs().getInt("next_spin")) - engine().wallClock().now();
+    const int64_t r = prefs().getInt64("next_spin") - engine().wallClock().now();
     if (r <= 0) {
         if (!waiting) return;
         waiting = false;
@@ -98,7 +98,7 @@ Routine SpinButton::SpinWheel(float i, float steps) {
     const int prize = kPrizes[s];
     prefs().transaction([&] {
         prefs().setInt("money", prefs().getInt("money") + prize);
-        prefs().setInt("next_spin", static_cast<int>(engine().wallClock().now() + kCooldown));
+        prefs().setInt64("next_spin", engine().wallClock().now() + kCooldown);
     });
     CoinsGiver* giver = wheel ? wheel->getBehaviour<CoinsGiver>() : nullptr;
     if (giver) giver->Spray(prize, CoinsGiver::PostAction::wheel);

@@ -302,7 +302,7 @@ void CAMERA_OBJECT::ShowWinCanvas() {
     // From level 9 the reminder is about the spin wheel, so it is rebuilt only once the wheel is ready.
     if (NotificationsManager::me) {
         if (next < 9) NotificationsManager::me->BuildNotificationChain(false);
-        else if (prefs().getInt("next_spin") - engine().wallClock().now() <= 0)
+        else if (prefs().getInt64("next_spin") - engine().wallClock().now() <= 0)
             NotificationsManager::me->BuildNotificationChain(true);
     }
 }

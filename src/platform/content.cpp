@@ -1,5 +1,6 @@
 #include "platform/content.h"
 
+#include "platform/bounded_file.h"
 #include "platform/engine.h"
 #include "platform/layers.h"
 #include "platform/log.h"
@@ -90,27 +91,14 @@ constexpr int kMaxNesting = 64;
 // The file's text; a missing, unreadable or oversized file, or one that is not a regular file, is
 // a content error naming it.
 std::string readFile(const std::string& path) {
-    std::error_code ec;
-    const fs::file_status status = fs::status(path, ec);
-    if (ec) throw ContentError{path + ": cannot be read: " + ec.message()};
-    if (!fs::is_regular_file(status)) throw ContentError{path + ": cannot be read: not a regular file"};
-    const std::uintmax_t size = fs::file_size(path, ec);
-    if (ec) throw ContentError{path + ": cannot be read: " + ec.message()};
-    if (size > kMaxContentFileBytes)
-        throw ContentError{path + ": is larger than " + std::to_string(kMaxContentFileBytes >> 20) + " MB"};
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw ContentError{path + ": cannot be read"};
-    // Read whole into a string of the file's size; a file that grew meanwhile is read to its end.
-    std::string text(static_cast<size_t>(size), '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    if (in.bad()) throw ContentError{path + ": cannot be read"};
-    text.resize(static_cast<size_t>(in.gcount()));
-    if (in) {
-        std::stringstream rest;
-        rest << in.rdbuf();
-        text += rest.str();
+    std::string text, reason;
+    switch (readBoundedFile(path, kMaxContentFileBytes, text, reason)) {
+    case FileRead::ok: return text;
+    case FileRead::missing: throw ContentError{path + ": cannot be read: no such file"};
+    case FileRead::failed: break;
     }
-    return text;
+    if (reason.rfind("larger than", 0) == 0) throw ContentError{path + ": is " + reason};
+    throw ContentError{path + ": cannot be read: " + reason};
 }
 
 // Whether a file exists; a name the file system cannot even look up (too long, say) does not.
@@ -198,11 +186,7 @@ std::string contentStamp(const std::string& dir, std::map<std::string, std::stri
     const std::string self = binaryIdentity();
     if (self.empty()) return {};
     std::vector<fs::path> files;
-    std::error_code ec;
-    for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_regular_file(ec)) files.push_back(it->path());
-    if (ec) return {};
-    std::sort(files.begin(), files.end());
+    if (!Content::listFiles(dir, files)) return {};
     std::hash<std::string_view> hash;
     uint64_t h = hash(self);
     auto mix = [&h](uint64_t v) { h = (h ^ v) * 0x9e3779b97f4a7c15ull + (h >> 29); };
@@ -228,25 +212,33 @@ std::string contentStamp(const std::string& dir, std::map<std::string, std::stri
 // The record of checked content: {"checked": [{"stamp": "...", "scenes": ["Loading", ...]}, ...]},
 // newest last. A damaged record reads as empty.
 constexpr size_t kCheckedKept = 16;
+constexpr std::uintmax_t kMaxCheckedBytes = 1u << 20;
 
+// The record's list of checks; a missing record is an empty one. A record that cannot be read or
+// is not of that shape is damaged: it reads as empty, with one warning, and the content is checked.
 Json readChecked(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return Json::array();
-    const Json record = Json::parse(in, nullptr, false);
-    auto list = record.is_object() ? record.find("checked") : record.end();
-    return list != record.end() && list->is_array() ? *list : Json::array();
+    std::string text, reason;
+    const FileRead status = readBoundedFile(path, kMaxCheckedBytes, text, reason);
+    if (status == FileRead::missing) return Json::array();
+    std::string problem = reason;
+    if (status == FileRead::ok) {
+        Json list;
+        if (Content::parseCheckedRecord(text, list, problem)) return list;
+    }
+    log::warn("the record of checked content " + path + " is damaged (" + problem +
+              "); it is ignored and the content is checked");
+    return Json::array();
 }
 
 const Json* findChecked(const Json& list, const std::string& stamp) {
     for (const Json& e : list)
-        if (e.is_object() && e.value("stamp", "") == stamp && e.contains("scenes") && e["scenes"].is_array()) return &e;
+        if (e["stamp"] == stamp) return &e;
     return nullptr;
 }
 
 // Adds the stamp, written whole to a temporary file and renamed over the record, so that launches
 // at the same time never read half a file (one of two such writes may be lost: that costs a check).
-void writeChecked(const std::string& path, const std::string& stamp, const std::vector<std::string>& names) {
-    Json list = readChecked(path);
+void writeChecked(const std::string& path, Json list, const std::string& stamp, const std::vector<std::string>& names) {
     if (findChecked(list, stamp)) return;
     list.push_back({{"stamp", stamp}, {"scenes", names}});
     while (list.size() > kCheckedKept) list.erase(list.begin());
@@ -264,6 +256,13 @@ void writeChecked(const std::string& path, const std::string& stamp, const std::
     }
     fs::rename(temp, path, ec);
     if (ec) fs::remove(temp, ec);
+}
+
+// Template names are file names in templates/, as scene names are in scenes/: nothing that climbs
+// out of the folder or into another.
+bool isTemplateName(const std::string& name) {
+    return !name.empty() && name.find('/') == std::string::npos && name.find("..") == std::string::npos &&
+           name.find('\0') == std::string::npos;
 }
 
 std::string templatePath(const std::string& name) { return state().dir + "/templates/" + name + ".json"; }
@@ -290,6 +289,9 @@ public:
         }
         if (auto it = spec.find("template"); it != spec.end()) {
             if (!it->is_string()) fail(pointer + "/template", "expected a template name");
+            if (!isTemplateName(it->get<std::string>()))
+                fail(pointer + "/template", "'" + log::printable(it->get<std::string>()) +
+                                                "' is not a template name (a file name in templates/, without '..' or '/')");
             SceneObject* proto = loadTemplate(it->get<std::string>());
             if (!proto) fail(pointer + "/template", "no template named '" + it->get<std::string>() + "'");
             o = engine.instantiate(*proto, parent, false);
@@ -492,7 +494,7 @@ SceneObject* buildTemplateFromJson(const Json& spec, const std::string& source) 
 SceneObject* loadTemplate(const std::string& name) {
     State& s = state();
     if (auto it = s.templates.find(name); it != s.templates.end() && it->second) return it->second.get();
-    if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos) return nullptr;
+    if (!isTemplateName(name)) throw ContentError{"'" + log::printable(name) + "' is not a template name (a file name in templates/, without '..' or '/')"};
     const std::string path = templatePath(name);
     if (!fileExists(path)) return nullptr;
     if (s.building.count(name)) throw ContentError{path + ": the template contains itself"};
@@ -578,14 +580,16 @@ bool Content::open(const std::string& dir, std::string& error, const std::string
             paths.push_back(dir + "/scenes/" + n.get<std::string>() + ".json");
         }
         std::string stamp;
+        Json checkedList = Json::array();
         if (!checkedRecord.empty()) {
             std::map<std::string, std::string> texts;
             stamp = contentStamp(dir, texts);
-            const Json list = stamp.empty() ? Json::array() : readChecked(checkedRecord);
+            checkedList = stamp.empty() ? Json::array() : readChecked(checkedRecord);
+            const Json& list = checkedList;
             const Json* seen = stamp.empty() ? nullptr : findChecked(list, stamp);
             bool usable = seen && (*seen)["scenes"].size() == paths.size();
             for (size_t i = 0; usable && i < paths.size(); ++i)
-                usable = (*seen)["scenes"][i].is_string() && texts.count(paths[i]);
+                usable = texts.count(paths[i]) != 0;
             if (usable) {
                 for (size_t i = 0; i < paths.size(); ++i) {
                     s.buildFiles.push_back((*scenes)[i].get<std::string>());
@@ -618,7 +622,11 @@ bool Content::open(const std::string& dir, std::string& error, const std::string
             std::vector<std::string> names;
             std::error_code ec;
             for (fs::directory_iterator it(templates, ec), end; !ec && it != end; it.increment(ec))
-                if (it->path().extension() == ".json") names.push_back(it->path().stem().string());
+                if (it->path().extension() == ".json") {
+                    names.push_back(it->path().stem().string());
+                    if (!isTemplateName(names.back()))
+                        throw ContentError{it->path().string() + ": a template's file name may not hold '..'"};
+                }
             if (ec) throw ContentError{templates + ": cannot be read: " + ec.message()};
             std::sort(names.begin(), names.end());
             for (const auto& n : names) loadTemplate(n);
@@ -630,7 +638,7 @@ bool Content::open(const std::string& dir, std::string& error, const std::string
                 throw ContentError{err};
             for (SceneObject* r : roots) Engine::get().freeNow(*r);
         }
-        if (!stamp.empty() && log::warningCount() == warningsBefore) writeChecked(checkedRecord, stamp, s.sceneNames);
+        if (!stamp.empty() && log::warningCount() == warningsBefore) writeChecked(checkedRecord, std::move(checkedList), stamp, s.sceneNames);
     } catch (const ContentError& e) {
         error = e.message;
         s.open = false;
@@ -641,6 +649,47 @@ bool Content::open(const std::string& dir, std::string& error, const std::string
         s.open = false;
         return false;
     }
+    return true;
+}
+
+bool Content::listFiles(const std::string& dir, std::vector<fs::path>& files) {
+    files.clear();
+    std::set<std::pair<dev_t, ino_t>> seen;
+    std::vector<fs::path> folders{fs::path(dir)};
+    while (!folders.empty()) {
+        const fs::path folder = folders.back();
+        folders.pop_back();
+        struct stat st{};
+        if (::stat(folder.c_str(), &st) != 0) return false;
+        if (!seen.insert({st.st_dev, st.st_ino}).second) continue;
+        std::error_code ec;
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+            std::error_code kind;
+            // Links are followed: the loader reads through them.
+            const fs::file_status status = it->status(kind);
+            if (fs::is_directory(status)) folders.push_back(it->path());
+            else if (fs::is_regular_file(status)) files.push_back(it->path());
+        }
+        if (ec) return false;
+    }
+    std::sort(files.begin(), files.end());
+    return true;
+}
+
+bool Content::parseCheckedRecord(const std::string& text, Json& list, std::string& problem) {
+    const Json record = Json::parse(text, nullptr, false);
+    if (record.is_discarded()) return problem = "not JSON", false;
+    auto checked = record.is_object() ? record.find("checked") : record.end();
+    if (checked == record.end() || !checked->is_array()) return problem = "no list \"checked\"", false;
+    for (const Json& e : *checked) {
+        auto stamp = e.is_object() ? e.find("stamp") : e.end();
+        auto scenes = e.is_object() ? e.find("scenes") : e.end();
+        if (stamp == e.end() || !stamp->is_string() || scenes == e.end() || !scenes->is_array())
+            return problem = "an entry is not {\"stamp\": \"...\", \"scenes\": [...]}", false;
+        for (const Json& name : *scenes)
+            if (!name.is_string()) return problem = "a scene name is not a string", false;
+    }
+    list = *checked;
     return true;
 }
 

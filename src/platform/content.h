@@ -18,6 +18,7 @@
 
 #include "platform/fields.h"
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -56,6 +57,14 @@ public:
     // Builds one object tree from JSON text (tests and tools). `asTemplate`: no hooks ever.
     static SceneObject* buildFromText(const std::string& text, const std::string& sourceName, std::string& error,
                                       bool asTemplate = false);
+
+    // Every regular file under `dir` that the loader can reach, sub-folders reached through links
+    // included (each folder once, so a link back up ends), sorted by path. False when a folder
+    // cannot be read.
+    static bool listFiles(const std::string& dir, std::vector<std::filesystem::path>& files);
+    // The record of checked content, {"checked": [{"stamp": "...", "scenes": ["Loading", ...]}, ...]}:
+    // its list of checks, or false with `problem` when the text is not of that shape.
+    static bool parseCheckedRecord(const std::string& text, Json& list, std::string& problem);
 
     // Forgets templates and cached files (engine teardown).
     static void reset();

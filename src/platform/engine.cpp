@@ -525,6 +525,19 @@ void Engine::runFirstFrameHooks() {
     m_unstarted.resize(kept);
 }
 
+void Engine::restartFixedSteps() {
+    // The first scene of a launch is activated before any frame runs; the first one after it, at the
+    // end of a frame, sets the part of a step that every later scene starts with. The fixed clock
+    // moves by as much as the next step does.
+    if (Time::frameCount() == 0) return;
+    if (!m_sceneStepPhase) {
+        m_sceneStepPhase = m_physicsAccumulator;
+        return;
+    }
+    Time::s_fixedTime += m_physicsAccumulator - *m_sceneStepPhase;
+    m_physicsAccumulator = *m_sceneStepPhase;
+}
+
 void Engine::physicsPhase() {
     m_physicsAccumulator += Time::s_delta;
     const double fixed = Time::s_fixedDelta;

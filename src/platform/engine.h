@@ -19,6 +19,7 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,11 @@ public:
     void freeNow(SceneObject& root) { freeTree(root); }
     // Frees every object of the active scene now (scene replacement at the end of a frame).
     void unloadSceneObjects();
+    // Starts the fixed physics steps afresh (scene activation): every scene after the launch's first
+    // has its steps at the same moments of its life as the first level of the launch had, however
+    // long the game ran before it, so a level played after others reads the same input on the same
+    // steps as in a fresh launch.
+    void restartFixedSteps();
 
     // While one of these lives, objects built or re-parented get no activation hooks; the builder
     // runs runCreateHooks afterwards (loaders, instantiate).
@@ -211,6 +217,7 @@ private:
     std::vector<std::function<void(SceneObject&)>> m_destroyListeners;
     uint64_t m_seq = 0;
     double m_physicsAccumulator = 0;
+    std::optional<double> m_sceneStepPhase; // what the accumulator holds as a scene starts; see restartFixedSteps
     double m_realDelta = 1.0 / 60.0;
     bool m_quit = false;
     int m_hookSuspension = 0;

@@ -1,8 +1,10 @@
 #include "platform/input.h"
 
+#include "platform/bounded_file.h"
 #include "platform/log.h"
 #include "platform/numbers.h"
 
+#include <cctype>
 #include <charconv>
 #include <algorithm>
 #include <cmath>
@@ -60,30 +62,46 @@ std::string formatSeconds(double seconds) {
 
 } // namespace
 
+std::string Input::keyToken(const std::string& displayName) {
+    std::string token;
+    for (unsigned char c : displayName)
+        token += c <= ' ' || c == 0x7f ? '_' : static_cast<char>(std::tolower(c));
+    return token.empty() ? "unknown" : token;
+}
+
+bool Input::isShotName(const std::string& name, std::string& why) {
+    if (name.empty() || name == "." || name == "..") {
+        why = "is not a file name";
+        return false;
+    }
+    for (unsigned char c : name) {
+        if (c < 0x20 || c == 0x7f) {
+            why = "holds a control character; a shot is a plain file name";
+            return false;
+        }
+        if (c == '/') {
+            why = "names a folder; a shot is a plain file name, written into the --shots folder";
+            return false;
+        }
+    }
+    if (name.size() > 255) {
+        why = "is longer than a file name may be (255 bytes)";
+        return false;
+    }
+    return true;
+}
+
 bool Input::loadScript(const std::string& path, std::string& error) {
-    std::error_code ec;
-    const std::filesystem::file_status status = std::filesystem::status(path, ec);
-    if (ec || !std::filesystem::exists(status)) {
-        error = "cannot read the input script " + path + (ec ? ": " + ec.message() : std::string());
+    std::string text, reason;
+    switch (readBoundedFile(path, kMaxScriptBytes, text, reason)) {
+    case FileRead::ok: break;
+    case FileRead::missing: error = "cannot read the input script " + path + ": no such file"; return false;
+    case FileRead::failed:
+        error = reason.rfind("larger than", 0) == 0 ? "the input script " + path + " is " + reason
+                                                    : "cannot read the input script " + path + ": " + reason;
         return false;
     }
-    if (!std::filesystem::is_regular_file(status)) {
-        error = "cannot read the input script " + path + ": not a regular file";
-        return false;
-    }
-    if (std::filesystem::file_size(path, ec) > kMaxScriptBytes || ec) {
-        error =
-            "the input script " + path + " is larger than " + std::to_string(kMaxScriptBytes >> 20) + " MB";
-        return false;
-    }
-    std::ifstream in(path);
-    if (!in) {
-        error = "cannot read the input script " + path;
-        return false;
-    }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return parseScript(ss.str(), path, error);
+    return parseScript(text, path, error);
 }
 
 namespace {
@@ -114,7 +132,9 @@ bool Input::parseScript(const std::string& text, const std::string& sourceName, 
     std::vector<ScriptedEvent> events;
     std::vector<std::pair<double, double>> deltas;
     ScriptHeader header;
-    std::istringstream lines(text);
+    // Editors on some systems start a UTF-8 file with a byte-order mark.
+    const bool bom = text.rfind("\xEF\xBB\xBF", 0) == 0;
+    std::istringstream lines(bom ? text.substr(3) : text);
     std::string line;
     int lineNo = 0;
     double last = 0;
@@ -185,16 +205,36 @@ bool Input::parseScript(const std::string& text, const std::string& sourceName, 
             }
             deltas.emplace_back(t, d);
             continue;
-        } else if (verb == "key" || verb == "keydown" || verb == "keyup" || verb == "shot") {
-            std::string name, extra;
-            if (!(ls >> name) || (ls >> extra)) {
-                error = where + "expected '" + verb + " <" + (verb == "shot" ? "file.png" : "name") + ">'";
+        } else if (verb == "key" || verb == "keydown" || verb == "keyup") {
+            // Key names are one word ("left_ctrl"); recordings made before that wrote the words of
+            // the name apart ("left ctrl"), which read as the one word they stand for.
+            std::string name, word;
+            while (ls >> word) name += (name.empty() ? "" : "_") + word;
+            if (name.empty()) {
+                error = where + "expected '" + verb + " <name>'";
+                return false;
+            }
+            // A recording writes the name back as text: a NUL or another control byte in it would
+            // cut or split the line.
+            if (std::any_of(name.begin(), name.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; })) {
+                error = where + "the key name '" + log::printable(name) + "' holds a control character";
                 return false;
             }
             se.event.kind = verb == "key"       ? InputEvent::Kind::Key
                             : verb == "keydown" ? InputEvent::Kind::KeyPress
-                            : verb == "keyup"   ? InputEvent::Kind::KeyUp
-                                                : InputEvent::Kind::Shot;
+                                                : InputEvent::Kind::KeyUp;
+            se.event.name = name;
+        } else if (verb == "shot") {
+            std::string name, extra;
+            if (!(ls >> name) || (ls >> extra)) {
+                error = where + "expected 'shot <file.png>'";
+                return false;
+            }
+            if (std::string why; !isShotName(name, why)) {
+                error = where + "'" + log::printable(name) + "' " + why;
+                return false;
+            }
+            se.event.kind = InputEvent::Kind::Shot;
             se.event.name = name;
         } else {
             error = where + "unknown event '" + verb + "' (down, move, up, key, keydown, keyup, shot, dt)";

@@ -81,7 +81,15 @@ public:
     // in game seconds since launch, x and y in canvas
     // units. Blank lines and lines starting with # are skipped. False with `error` naming the line.
     // The script must be a regular file of at most 16 MB; times run from 0 to kMaxScriptSeconds.
+    // A script starting with a UTF-8 byte-order mark reads as one without. A shot names a plain
+    // file name (isShotName).
     bool loadScript(const std::string& path, std::string& error);
+    // The one-word key name a window event gives and scripts use: the display name lowercased,
+    // spaces and control characters as '_' ("Left Ctrl" is "left_ctrl"), "unknown" for none.
+    static std::string keyToken(const std::string& displayName);
+    // Whether a shot's name is a plain file name: not empty, no folder part, no control
+    // characters, at most 255 bytes; false with `why` ("holds a control character; ...").
+    static bool isShotName(const std::string& name, std::string& why);
     static constexpr double kMaxScriptSeconds = 3600;
     bool parseScript(const std::string& text, const std::string& sourceName, std::string& error);
     bool hasScript() const { return !m_script.empty(); }
@@ -90,6 +98,13 @@ public:
         for (const auto& e : m_script)
             if (e.event.kind == InputEvent::Kind::Shot) return true;
         return false;
+    }
+    // The names of the script's shots, in order, with their lines.
+    std::vector<std::pair<std::string, int>> shotNames() const {
+        std::vector<std::pair<std::string, int>> names;
+        for (const auto& e : m_script)
+            if (e.event.kind == InputEvent::Kind::Shot) names.emplace_back(e.event.name, e.line);
+        return names;
     }
     // Game time of the last scripted event or frame length (0 without a script).
     double scriptEnd() const {

@@ -75,6 +75,7 @@ bool SceneManager::loadFirst(int buildIndex, std::string& error) { return activa
 
 bool SceneManager::activate(int buildIndex, std::string& error) {
     m_engine.unloadSceneObjects();
+    m_engine.restartFixedSteps();
     std::vector<SceneObject*> roots;
     {
         Engine::HookSuspension quiet;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -9,6 +11,29 @@
 extern char** environ;
 
 namespace sm::services {
+
+std::string takeAdSdkKey() {
+    const char* value = std::getenv(kAdSdkKeyVariable);
+    std::string key = value != nullptr ? value : "";
+    ::unsetenv(kAdSdkKeyVariable);
+    return key;
+}
+
+namespace {
+
+// The environment a child starts with: the game's own, less the secrets.
+std::vector<char*> childEnvironment() {
+    const std::size_t nameLength = std::strlen(kAdSdkKeyVariable);
+    std::vector<char*> env;
+    for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
+        if (std::strncmp(*e, kAdSdkKeyVariable, nameLength) == 0 && (*e)[nameLength] == '=') continue;
+        env.push_back(*e);
+    }
+    env.push_back(nullptr);
+    return env;
+}
+
+} // namespace
 
 SpawnLauncher::~SpawnLauncher() {
     reapFinished();
@@ -34,7 +59,8 @@ LaunchResult SpawnLauncher::launch(const std::vector<std::string>& argv) {
     // A web page starts no programs.
     const int rc = ENOENT;
 #else
-    const int rc = posix_spawnp(&pid, args.front(), &actions, nullptr, args.data(), environ);
+    std::vector<char*> env = childEnvironment();
+    const int rc = posix_spawnp(&pid, args.front(), &actions, nullptr, args.data(), env.data());
 #endif
     posix_spawn_file_actions_destroy(&actions);
     if (rc == ENOENT) return LaunchResult::toolMissing;

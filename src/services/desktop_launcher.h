@@ -8,6 +8,13 @@
 
 namespace sm::services {
 
+// The environment variable that hands the game the ad-mediation SDK key.
+inline constexpr const char* kAdSdkKeyVariable = "SKETCHMOBILE_AD_SDK_KEY";
+
+// The SDK key from the environment (empty when unset), removed from it as it is read, so nothing the
+// game starts or loads later finds it there. Call once, before any other thread runs.
+std::string takeAdSdkKey();
+
 enum class LaunchResult {
     started,     // the program is running
     toolMissing, // no such program on PATH
@@ -21,8 +28,9 @@ public:
     virtual LaunchResult launch(const std::vector<std::string>& argv) = 0;
 };
 
-// The real launcher, on posix_spawn. Finished children are reaped on later launches and on
-// destruction, so none stays a zombie for long.
+// The real launcher, on posix_spawn. Children get the game's environment without the SDK key, should
+// anything have put it back. Finished children are reaped on later launches and on destruction, so
+// none stays a zombie for long.
 class SpawnLauncher final : public DesktopLauncher {
 public:
     SpawnLauncher() = default;

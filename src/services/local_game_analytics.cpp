@@ -1,5 +1,7 @@
 #include "services/local_game_analytics.h"
 
+#include "platform/bounded_file.h"
+
 #include "services/ad_mediation.h"
 
 #include <nlohmann/json.hpp>
@@ -71,31 +73,20 @@ bool readRemoteValues(const std::string& path, std::map<std::string, std::string
                       std::string& error) {
     values.clear();
     found = false;
-    std::error_code ec;
-    const std::filesystem::file_status status = std::filesystem::status(path, ec);
-    if (!std::filesystem::exists(status)) return true;
-    found = true;
     // A device or a folder is no configuration, and nothing the service delivers is this large.
     constexpr std::uintmax_t kMaxBytes = 1u << 20;
-    if (!std::filesystem::is_regular_file(status)) {
-        error = path + ": not a regular file";
+    std::string text, reason;
+    const FileRead status = readBoundedFile(path, kMaxBytes, text, reason);
+    if (status == FileRead::missing) return true;
+    found = true;
+    if (status == FileRead::failed) {
+        error = path + ": " + reason;
         return false;
     }
-    if (std::filesystem::file_size(path, ec) > kMaxBytes || ec) {
-        error = path + ": larger than 1 MB";
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot be read";
-        return false;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
 
     nlohmann::json document;
     try {
-        document = nlohmann::json::parse(text.str());
+        document = nlohmann::json::parse(text);
     } catch (const nlohmann::json::exception& e) {
         // Syntax errors, and numbers too large for a double.
         error = path + ": " + errorText(e);

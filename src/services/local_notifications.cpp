@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/bounded_file.h"
 #include "platform/log.h"
 
 #include <algorithm>
@@ -38,6 +39,20 @@ std::optional<int> readId(const nlohmann::json& value) {
     }
     const auto id = value.get<std::int64_t>();
     return id > 0 && id <= INT_MAX ? std::optional<int>(static_cast<int>(id)) : std::nullopt;
+}
+
+// A fire time from the file: whole Unix seconds from 0 to kLatestFireTime, or nothing (a number
+// beyond a 64-bit integer, a fraction, a string).
+std::optional<std::int64_t> readFireTime(const nlohmann::json& value) {
+    if (value.is_number_unsigned()) {
+        const auto t = value.get<std::uint64_t>();
+        return t <= static_cast<std::uint64_t>(LocalNotifications::kLatestFireTime)
+                   ? std::optional<std::int64_t>(static_cast<std::int64_t>(t))
+                   : std::nullopt;
+    }
+    if (!value.is_number_integer()) return std::nullopt;
+    const auto t = value.get<std::int64_t>();
+    return t >= 0 && t <= LocalNotifications::kLatestFireTime ? std::optional<std::int64_t>(t) : std::nullopt;
 }
 
 // The id after `id`, held at the largest int; takeId() looks for a free one from there.
@@ -209,53 +224,69 @@ void LocalNotifications::show(const Notification& notification) {
     }
 }
 
-void LocalNotifications::readSchedule() {
-    m_scheduled.clear();
-    if (m_path.empty()) return;
-    std::ifstream in(m_path, std::ios::binary);
-    if (!in) return; // first launch: nothing saved yet
-    std::stringstream text;
-    text << in.rdbuf();
-
+bool LocalNotifications::parseSchedule(const std::string& text, std::map<int, Notification>& out, int& nextId,
+                                       std::string& error) {
     std::map<int, Notification> read;
-    int nextId = 1;
+    int next = 1;
     try {
-        const nlohmann::json document = nlohmann::json::parse(text.str());
+        const nlohmann::json document = nlohmann::json::parse(text);
         if (!document.is_object()) throw std::runtime_error("expected an object");
-        const std::optional<int> next = readId(document.at("next_id"));
-        if (!next)
-            throw std::runtime_error("\"next_id\" is not a whole number from 1 to " +
-                                     std::to_string(INT_MAX));
-        nextId = *next;
+        const std::optional<int> given = readId(document.at("next_id"));
+        if (!given)
+            throw std::runtime_error("\"next_id\" is not a whole number from 1 to " + std::to_string(INT_MAX));
+        next = *given;
         const nlohmann::json& list = document.at("scheduled");
         if (!list.is_array()) throw std::runtime_error("\"scheduled\" is not a list");
         for (std::size_t i = 0; i < list.size(); ++i) {
             const nlohmann::json& item = list[i];
+            const std::string where = "entry " + std::to_string(i) + ": ";
+            if (!item.is_object()) throw std::runtime_error(where + "expected an object");
             Notification notification;
-            try {
-                notification.id = readId(item.at("id")).value_or(0);
-                notification.channelId = item.at("channel").get<std::string>();
-                notification.title = item.at("title").get<std::string>();
-                notification.text = item.at("text").get<std::string>();
-                notification.fireTime = item.at("fire_time").get<std::int64_t>();
-            } catch (const nlohmann::json::exception& e) {
-                throw std::runtime_error("entry " + std::to_string(i) + ": " + errorText(e));
+            notification.id = readId(item.at("id")).value_or(0);
+            if (notification.id <= 0) throw std::runtime_error(where + "bad id");
+            for (const auto& [key, field] : {std::pair{"channel", &notification.channelId},
+                                             std::pair{"title", &notification.title}, std::pair{"text", &notification.text}}) {
+                const nlohmann::json& value = item.at(key);
+                if (!value.is_string()) throw std::runtime_error(where + "\"" + key + "\" is not a string");
+                *field = value.get<std::string>();
             }
-            if (notification.id <= 0) throw std::runtime_error("entry " + std::to_string(i) + ": bad id");
+            const std::optional<std::int64_t> fireTime = readFireTime(item.at("fire_time"));
+            if (!fireTime)
+                throw std::runtime_error(where + "\"fire_time\" is not a whole number of Unix seconds from 0 to " +
+                                         std::to_string(kLatestFireTime));
+            notification.fireTime = *fireTime;
             read[notification.id] = notification;
-            nextId = std::max(nextId, after(notification.id));
+            next = std::max(next, after(notification.id));
         }
     } catch (const std::exception& e) {
-        // Kept aside as it was found, so the next save does not overwrite what it held.
-        const std::string aside = asideNameFor(m_path);
-        std::error_code ec;
-        std::filesystem::rename(m_path, aside, ec);
-        reportError("notification schedule " + m_path + " is corrupt, starting empty: " + errorText(e) +
-                    (ec ? "; it could not be kept aside: " + ec.message() : "; kept aside as " + aside));
+        error = errorText(e);
+        return false;
+    }
+    out = std::move(read);
+    nextId = std::max(1, next);
+    return true;
+}
+
+void LocalNotifications::readSchedule() {
+    m_scheduled.clear();
+    if (m_path.empty()) return;
+    std::string text, problem;
+    const FileRead status = readBoundedFile(m_path, kMaxScheduleBytes, text, problem);
+    if (status == FileRead::missing) return; // first launch: nothing saved yet
+    std::map<int, Notification> read;
+    int nextId = 1;
+    if (status == FileRead::ok && parseSchedule(text, read, nextId, problem)) {
+        m_scheduled = std::move(read);
+        m_nextId = nextId;
         return;
     }
-    m_scheduled = std::move(read);
-    m_nextId = std::max(1, nextId);
+    // Kept aside as it was found, so the next save does not overwrite what it held.
+    const std::string aside = asideNameFor(m_path);
+    std::error_code ec;
+    std::filesystem::rename(m_path, aside, ec);
+    reportError("notification schedule " + m_path + (status == FileRead::ok ? " is corrupt" : " cannot be read") +
+                ", starting empty: " + problem +
+                (ec ? "; it could not be kept aside: " + ec.message() : "; kept aside as " + aside));
 }
 
 bool LocalNotifications::writeSchedule() {

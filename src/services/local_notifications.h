@@ -8,6 +8,7 @@
 #include "services/notifications.h"
 #include "services/service_support.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 
@@ -38,6 +39,15 @@ public:
     // Shows due notifications on the desktop through `notifier` (null: through the launcher, if
     // any, else in the log only). The notifier must outlive this service.
     void setNotifier(DesktopNotifier* notifier) { m_notifier = notifier; }
+
+    // The saved schedule is a regular file of at most this size.
+    static constexpr std::uintmax_t kMaxScheduleBytes = 1u << 20;
+    // The latest fire time a schedule may hold: the last second of the year 9999.
+    static constexpr std::int64_t kLatestFireTime = 253402300799;
+    // Reads a saved schedule's text: the notifications by id and the next id. False with `error`
+    // (one line) on anything malformed or out of range; `out` is left alone then.
+    static bool parseSchedule(const std::string& text, std::map<int, Notification>& out, int& nextId,
+                              std::string& error);
 
 private:
     void readSchedule();

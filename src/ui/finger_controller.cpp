@@ -71,7 +71,7 @@ void FingerController::Check() {
     case Type::workshop: {
         bool allMax = true;
         for (int k = 1; k <= 5; ++k) allMax = allMax && prefs().getInt("tool_" + std::to_string(k)) == 5;
-        const int64_t spinIn = static_cast<int64_t>(prefs().getInt("next_spin")) - engine().wallClock().now();
+        const int64_t spinIn = prefs().getInt64("next_spin") - engine().wallClock().now();
         if (level >= 8 && spinIn <= 0) {
             transform().setLocalPosition(Vec3(2.5f, -3, 0)); // a free spin: at the spin button
         } else if (level < 5 || allMax || prefs().getInt("money") < 50) {

@@ -10,7 +10,12 @@ std::string ReactionScript::BonusText(float id) {
     // rounds to the even 0.
     const float tenths = id * 10.0f;
     const long n = std::lrint(tenths);
-    return "+" + std::to_string(n / 10) + "." + std::to_string(std::labs(n % 10));
+    // Appended piece by piece: GCC 12 at -O3 takes `"+" + std::string` for an overlapping copy.
+    std::string text = "+";
+    text += std::to_string(n / 10);
+    text += '.';
+    text += std::to_string(std::labs(n % 10));
+    return text;
 }
 
 void ReactionScript::follow() {

@@ -212,17 +212,18 @@ void Vehicle::CheckIfOnGround() {
         rb->setFreezeRotation({true, true, true});
         return;
     }
-    // Rotation constraints are meant about the vehicle's own axes (position ones about the world's):
-    // the vehicle stands turned a quarter about y, so its x axis is the world's z, the pitch that
-    // lets it climb and flip. The body's physics freezes world axes, so map each own axis to the
-    // world axis it lies along.
+    // Rotation constraints are meant about the vehicle's own axes (position ones about the world's).
+    rb->setFreezeRotation(pitchOnlyFreeze(transform().rotation()));
+}
+
+std::array<bool, 3> pitchOnlyFreeze(const Quat& rotation) {
     std::array<bool, 3> freeze{true, true, true};
-    const Vec3 ownX = transform().rotation() * Vec3(1, 0, 0);
+    const Vec3 ownX = rotation * Vec3(1, 0, 0);
     int along = 0;
     for (int i = 1; i < 3; ++i)
         if (std::abs(ownX[i]) > std::abs(ownX[along])) along = i;
     freeze[static_cast<size_t>(along)] = false;
-    rb->setFreezeRotation(freeze);
+    return freeze;
 }
 
 void Vehicle::DeactivateBody() {

@@ -90,4 +90,9 @@ private:
     void SetCenterOfMass();
 };
 
+// Rotation freezes (per world axis, as a rigid body takes them) that leave an object free to turn
+// only about its own x axis: the car's pitch, which lets it climb and flip. A car stands turned a
+// quarter about y, so its own x is the world's z; the world axis its x lies along is left free.
+std::array<bool, 3> pitchOnlyFreeze(const Quat& rotation);
+
 } // namespace game

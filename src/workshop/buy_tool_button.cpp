@@ -38,15 +38,19 @@ void BuyToolButton::frameTick() {
         if (!unlock) {
             AdShower::ShowRewarded("workshop_bonus");
         } else if (active) {
-            WorkshopController* board = WorkshopController::me.get();
-            // The price, the counter and the new item land in the profile together.
-            prefs().transaction([&] {
-                prefs().setInt("money", prefs().getInt("money") - price);
-                const int n = prefs().getInt("workshopBuy", 0) + 1;
-                prefs().setInt("workshopBuy", n);
-                if (GA_EventSpammer::me) GA_EventSpammer::me->Send("workshopBuy " + std::to_string(n));
-                if (board) board->AddNewRandom();
-            });
+            // The price, the counter and the new item land in the profile together, and only when the
+            // board and the balance as the profile has them (another game may share it) allow it.
+            if (WorkshopController* board = WorkshopController::me.get()) {
+                board->AddNewRandom([&] {
+                    const int money = prefs().getInt("money");
+                    if (money < price) return false;
+                    prefs().setInt("money", money - price);
+                    const int n = prefs().getInt("workshopBuy", 0) + 1;
+                    prefs().setInt("workshopBuy", n);
+                    if (GA_EventSpammer::me) GA_EventSpammer::me->Send("workshopBuy " + std::to_string(n));
+                    return true;
+                });
+            }
         }
     }
     if (unlock) CheckButton();

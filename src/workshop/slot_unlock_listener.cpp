@@ -13,13 +13,19 @@ void SlotUnlockListener::onPress() {
 void SlotUnlockListener::frameTick() {
     if (!unlock) return;
     unlock = false;
-    if (Transform* slot = transform().parent())
-        if (auto* s = slot->object().getBehaviour<WorkshopSlot>()) s->locked = false;
-    if (WorkshopController* board = WorkshopController::me.get()) {
-        if (board->unlockAvailable && board->unlockAvailable.get() == &transform().parent()->object())
-            board->unlockAvailable = nullptr;
-        board->SaveSlots();
-    }
+    Transform* slot = transform().parent();
+    WorkshopSlot* opened = slot ? slot->object().getBehaviour<WorkshopSlot>() : nullptr;
+    WorkshopController* board = WorkshopController::me.get();
+    // Read first: another game may have opened the slot and put an item there, which stays.
+    prefs().transaction([&] {
+        if (board) board->ReadBoard();
+        if (opened) opened->locked = false;
+        if (board) {
+            if (board->unlockAvailable && slot && board->unlockAvailable.get() == &slot->object())
+                board->unlockAvailable = nullptr;
+            board->SaveSlots({opened});
+        }
+    });
     destroy(&object());
 }
 

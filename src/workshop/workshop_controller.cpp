@@ -90,53 +90,105 @@ WorkshopItem* WorkshopController::Spawn(SceneObject& prefab, SceneObject& slot, 
 }
 
 void WorkshopController::PlaceOnStart() {
-    for (int i = 0; i < static_cast<int>(slots.size()); ++i) {
-        WorkshopSlot* slot = slots[static_cast<size_t>(i)].get();
-        if (!slot) continue;
-        const std::string index = std::to_string(i);
-        const std::string name = prefs().getString("slot_name_" + index, bootDefaultName(i));
-        SceneObject* prefab = nullptr;
-        if (name == kLocked) {
-            slot->locked = true;
-        } else if (auto type = WorkshopItem::typeNamed(name)) {
-            // A level the board cannot hold (a damaged value) is read as the nearest one it can, so
-            // the item stays on the board.
-            const int level = std::clamp(prefs().getInt("slot_level_" + index, 1), 1, WorkshopItem::maxLevel);
-            prefab = templateOf(*type, level);
-            if (!prefab) log::warn("the workshop has no " + name + " item of level " + std::to_string(level));
-        }
-        if (!slot->locked)
-            if (SceneObject* c = slot->cover()) destroy(c);
-        if (prefab) Spawn(*prefab, slot->object(), true);
-    }
-    SaveSlots();
-    GetAvailableItems();
-    if (!emptySlots) CreateAdWatcher();
-}
-
-void WorkshopController::SaveSlots() {
-    emptySlots = false;
-    notEmptySlots.clear();
-    mergeAvailableSlots.clear();
-    equipAvailableSlots.clear();
-    // The whole board lands in the profile at once: a kill between two keys never leaves an item in
-    // two slots or in none.
+    // Read and written back in one transaction, so a change another game makes meanwhile is not undone.
     prefs().transaction([&] {
         for (int i = 0; i < static_cast<int>(slots.size()); ++i) {
             WorkshopSlot* slot = slots[static_cast<size_t>(i)].get();
             if (!slot) continue;
             const std::string index = std::to_string(i);
-            if (WorkshopItem* item = slot->myItem.get()) {
-                notEmptySlots.emplace_back(item);
-                prefs().setString("slot_name_" + index, WorkshopItem::nameOf(item->myType));
-                prefs().setInt("slot_level_" + index, item->myLevel);
-            } else {
-                if (!slot->locked) emptySlots = true;
-                prefs().setString("slot_name_" + index, slot->locked ? kLocked : kNone);
-                prefs().setInt("slot_level_" + index, 0);
+            const std::string name = prefs().getString("slot_name_" + index, bootDefaultName(i));
+            SceneObject* prefab = nullptr;
+            if (name == kLocked) {
+                slot->locked = true;
+            } else if (auto type = WorkshopItem::typeNamed(name)) {
+                // A level the board cannot hold (a damaged value) is read as the nearest one it can, so
+                // the item stays on the board.
+                const int level = std::clamp(prefs().getInt("slot_level_" + index, 1), 1, WorkshopItem::maxLevel);
+                prefab = templateOf(*type, level);
+                if (!prefab) log::warn("the workshop has no " + name + " item of level " + std::to_string(level));
+            }
+            if (!slot->locked)
+                if (SceneObject* c = slot->cover()) destroy(c);
+            if (prefab) Spawn(*prefab, slot->object(), true);
+        }
+        SaveSlots();
+    });
+    GetAvailableItems();
+    if (!emptySlots) CreateAdWatcher();
+}
+
+void WorkshopController::ReadBoard() {
+    for (int i = 0; i < static_cast<int>(slots.size()); ++i) {
+        WorkshopSlot* slot = slots[static_cast<size_t>(i)].get();
+        if (!slot) continue;
+        const std::string index = std::to_string(i);
+        const std::string name = prefs().getString("slot_name_" + index, bootDefaultName(i));
+        const bool locked = name == kLocked;
+        const std::optional<WorkshopItem::Type> type = WorkshopItem::typeNamed(name);
+        const int level = std::clamp(prefs().getInt("slot_level_" + index, 1), 1, WorkshopItem::maxLevel);
+        if (slot->locked != locked) {
+            slot->locked = locked;
+            // Opened by the other game: the cover (and any offer on it) goes.
+            if (!locked) {
+                if (SceneObject* c = slot->cover()) destroy(c);
+                if (unlockAvailable.get() == &slot->object()) unlockAvailable = nullptr;
             }
         }
+        WorkshopItem* item = slot->myItem.get();
+        const bool same = type ? item && item->myType == *type && item->myLevel == level : !item;
+        if (same) continue;
+        if (item) {
+            slot->myItem = nullptr;
+            destroy(&item->object());
+        }
+        if (!type) continue;
+        if (SceneObject* prefab = templateOf(*type, level)) Spawn(*prefab, slot->object(), true);
+        else log::warn("the workshop has no " + name + " item of level " + std::to_string(level));
+    }
+}
+
+void WorkshopController::WriteSlot(int i) {
+    WorkshopSlot* slot = slots[static_cast<size_t>(i)].get();
+    if (!slot) return;
+    const std::string index = std::to_string(i);
+    if (WorkshopItem* item = slot->myItem.get()) {
+        prefs().setString("slot_name_" + index, WorkshopItem::nameOf(item->myType));
+        prefs().setInt("slot_level_" + index, item->myLevel);
+    } else {
+        prefs().setString("slot_name_" + index, slot->locked ? kLocked : kNone);
+        prefs().setInt("slot_level_" + index, 0);
+    }
+}
+
+void WorkshopController::SaveSlots() {
+    // The whole board lands in the profile at once: a kill between two keys never leaves an item in
+    // two slots or in none.
+    prefs().transaction([&] {
+        for (int i = 0; i < static_cast<int>(slots.size()); ++i) WriteSlot(i);
     });
+    RebuildHints();
+}
+
+void WorkshopController::SaveSlots(std::initializer_list<const WorkshopSlot*> touched) {
+    prefs().transaction([&] {
+        for (const WorkshopSlot* slot : touched)
+            for (int i = 0; slot && i < static_cast<int>(slots.size()); ++i)
+                if (slots[static_cast<size_t>(i)].get() == slot) WriteSlot(i);
+    });
+    RebuildHints();
+}
+
+void WorkshopController::RebuildHints() {
+    emptySlots = false;
+    notEmptySlots.clear();
+    mergeAvailableSlots.clear();
+    equipAvailableSlots.clear();
+    for (const Ref<WorkshopSlot>& ref : slots) {
+        WorkshopSlot* slot = ref.get();
+        if (!slot) continue;
+        if (WorkshopItem* item = slot->myItem.get()) notEmptySlots.emplace_back(item);
+        else if (!slot->locked) emptySlots = true;
+    }
     // Merge hints: every item with the first later item of its kind and level.
     for (size_t a = 0; a < notEmptySlots.size(); ++a) {
         WorkshopItem* first = notEmptySlots[a].get();
@@ -175,31 +227,39 @@ void WorkshopController::GetAvailableItems() {
     allUnlocked = availableItems.empty();
 }
 
-void WorkshopController::AddNewRandom() {
-    WorkshopSlot* target = nullptr;
-    for (const Ref<WorkshopSlot>& s : slots)
-        if (s && !s->locked && !s->myItem) {
-            target = s.get();
-            break;
-        }
-    if (!target || availableItems.empty()) return;
-    const int b = availableItems[static_cast<size_t>(random().range(0, static_cast<int>(availableItems.size())))];
-    // The first purchase ever is a firework.
-    const int kind = prefs().getInt("workshopBuy") == 1 || b == 1 ? 1 : b;
-    SceneObject* prefab = templateOf(static_cast<WorkshopItem::Type>(kind), 1);
-    if (!prefab) {
-        log::warn("the workshop has no level-1 " + std::string(WorkshopItem::nameOf(static_cast<WorkshopItem::Type>(kind))) +
-                  " item; nothing was drawn");
-        return;
-    }
-    // The drawn item leaves the supply in the same transaction that puts it on the board.
+bool WorkshopController::AddNewRandom(const std::function<bool()>& pay) {
+    bool added = false;
+    // The slot, the price, the item and its leaving the supply are all decided on the profile as it
+    // stands and land in it together.
     prefs().transaction([&] {
+        ReadBoard();
+        GetAvailableItems();
+        WorkshopSlot* target = nullptr;
+        for (const Ref<WorkshopSlot>& s : slots)
+            if (s && !s->locked && !s->myItem) {
+                target = s.get();
+                break;
+            }
+        if (!target || availableItems.empty()) return;
+        if (pay && !pay()) return;
+        const int b = availableItems[static_cast<size_t>(random().range(0, static_cast<int>(availableItems.size())))];
+        // The first purchase ever is a firework.
+        const int kind = prefs().getInt("workshopBuy") == 1 || b == 1 ? 1 : b;
+        SceneObject* prefab = templateOf(static_cast<WorkshopItem::Type>(kind), 1);
+        if (!prefab) {
+            log::warn("the workshop has no level-1 " +
+                      std::string(WorkshopItem::nameOf(static_cast<WorkshopItem::Type>(kind))) + " item; nothing was drawn");
+            return;
+        }
         prefs().setInt(availableKey(kind), prefs().getInt(availableKey(kind)) - 1);
         Spawn(*prefab, target->object(), true);
-        SaveSlots();
+        SaveSlots({target});
+        added = true;
     });
+    RebuildHints();
     GetAvailableItems();
     if (!emptySlots) CreateAdWatcher();
+    return added;
 }
 
 void WorkshopController::CreateAdWatcher() {

@@ -1,13 +1,16 @@
-// WorkshopController: the workshop board. Builds the sixteen slots' items from the profile, writes
-// the board back after every change (one profile transaction, so a board on disk is always whole),
-// keeps the hint lists the workshop tutorial reads, puts bought items on the board and offers the
-// first locked slot for unlocking once the board is full.
+// WorkshopController: the workshop board. Builds the sixteen slots' items from the profile, keeps the
+// hint lists the workshop tutorial reads, puts bought items on the board and offers the first locked
+// slot for unlocking once the board is full. Another game may share the profile: every action reads
+// the board from the profile inside its transaction, decides on what it finds there, and writes back
+// only the slots it changed.
 #pragma once
 
 #include "boot/game.h"
 #include "platform/render/sprite.h"
 #include "workshop/workshop_item.h"
 
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,10 +48,18 @@ public:
     void onFirstFrame() override { PlaceOnStart(); }
     void onDestroy() override;
 
-    // Puts one random level-1 item into the first empty slot (the buy button has taken the price).
-    void AddNewRandom();
-    // Writes the board to the profile and rebuilds the hint lists.
+    // Puts one random level-1 item into the first empty slot of the board as the profile has it. `pay`
+    // runs first, in the same transaction, once a slot and an item are there to be had; when it
+    // returns false nothing is bought. True when an item was put on the board.
+    bool AddNewRandom(const std::function<bool()>& pay = {});
+    // Brings the board in line with the profile, where another game may have changed slots: a slot
+    // that differs gets the profile's item, emptiness or opening. Actions call it inside their
+    // transaction before deciding anything; an item it replaces is destroyed.
+    void ReadBoard();
+    // Writes the whole board to the profile and rebuilds the hint lists (the board as just built).
     void SaveSlots();
+    // Writes only the given slots (null ones are skipped) and rebuilds the hint lists.
+    void SaveSlots(std::initializer_list<const WorkshopSlot*> touched);
 
     // The kind's item template of a level (1 ... 5), or nullptr when the content has none.
     SceneObject* templateOf(WorkshopItem::Type type, int level) const;
@@ -61,6 +72,8 @@ public:
 
 private:
     void PlaceOnStart();
+    void WriteSlot(int index);
+    void RebuildHints();
     void GetAvailableItems();
     void CreateAdWatcher();
     const std::vector<Ref<SceneObject>>& templatesOf(WorkshopItem::Type type) const;

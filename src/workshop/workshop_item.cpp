@@ -93,17 +93,26 @@ void WorkshopItem::onRelease() {
     mouse_down = false;
     WorkshopController* board = WorkshopController::me.get();
     SceneObject* H = currentHit.get();
-    WorkshopSlot* S = myParent ? myParent->getBehaviour<WorkshopSlot>() : nullptr;
-    if (!board || !H || !S) return;
+    if (!board || !H) return;
+    // Another game may have changed the board since it was shown: the drop is decided on the board
+    // as the profile has it, in the transaction that saves what it changes.
+    prefs().transaction([&] { Drop(*board, *H); });
+}
 
-    if (H->compareTag("workshopSlot")) {
-        auto* target = H->getBehaviour<WorkshopSlot>();
+void WorkshopItem::Drop(WorkshopController& board, SceneObject& H) {
+    board.ReadBoard();
+    WorkshopSlot* S = myParent ? myParent->getBehaviour<WorkshopSlot>() : nullptr;
+    // This item left its slot in the other game (merged, moved, equipped): there is nothing to drop.
+    if (!S || S->myItem.get() != this) return;
+
+    if (H.compareTag("workshopSlot")) {
+        auto* target = H.getBehaviour<WorkshopSlot>();
         if (!target) return;
         WorkshopItem* E = target->myItem.get();
         if (E == this || target->locked) return; // back to its own slot
         if (E && E->myType == myType && E->myLevel == myLevel && myLevel < maxLevel) {
             // Two equal items become one of the next level in the slot dropped on.
-            SceneObject* next = board->templateOf(myType, myLevel + 1);
+            SceneObject* next = board.templateOf(myType, myLevel + 1);
             if (!next) {
                 log::warn(std::string("the workshop has no ") + nameOf(myType) + " item of level " +
                           std::to_string(myLevel + 1));
@@ -111,17 +120,15 @@ void WorkshopItem::onRelease() {
             }
             VibroManager::Success();
             SoundManager::Attached();
-            prefs().transaction([&] {
-                S->myItem = nullptr;
-                count("workshopUpgrade");
-                if (WorkshopItem* merged = board->Spawn(*next, *H, true)) {
-                    if (board->vfxPrefab) {
-                        SceneObject* vfx = instantiate(*board->vfxPrefab, &merged->transform());
-                        vfx->transform().setLocalScale(Vec3(0.5f));
-                    }
+            S->myItem = nullptr;
+            count("workshopUpgrade");
+            if (WorkshopItem* merged = board.Spawn(*next, H, true)) {
+                if (board.vfxPrefab) {
+                    SceneObject* vfx = instantiate(*board.vfxPrefab, &merged->transform());
+                    vfx->transform().setLocalScale(Vec3(0.5f));
                 }
-                board->SaveSlots();
-            });
+            }
+            board.SaveSlots({S, target});
             destroy(&E->object());
             destroy(&object());
             return;
@@ -134,18 +141,18 @@ void WorkshopItem::onRelease() {
         } else {
             S->myItem = nullptr;
         }
-        myParent = H;
+        myParent = &H;
         target->myItem = this;
-        board->SaveSlots();
+        board.SaveSlots({S, target});
         return;
     }
 
-    auto* equip = H->getBehaviour<WorkshopUiSlot>();
+    auto* equip = H.getBehaviour<WorkshopUiSlot>();
     if (!equip || equip->ID < 1 || equip->ID > kinds || equip->ID - 1 != static_cast<int>(myType)) return;
     const std::string key = WorkshopController::toolKey(equip->ID - 1);
     const int equipped = prefs().getInt(key);
     if (equipped <= 0) return; // the kind is not unlocked yet
-    SceneObject* Q = board->templateOf(myType, equipped);
+    SceneObject* Q = board.templateOf(myType, equipped);
     const int q = Q && Q->getBehaviour<WorkshopItem>() ? Q->getBehaviour<WorkshopItem>()->myLevel : equipped;
     const int raised = myLevel == q ? myLevel + 1 : myLevel;
     // Past the top level the item would vanish for nothing: it stays on the board.
@@ -155,10 +162,8 @@ void WorkshopItem::onRelease() {
         log::warn(std::string("the workshop has no ") + nameOf(myType) + " item of level " + std::to_string(equipped));
         return;
     }
-    prefs().transaction([&] {
-        prefs().setInt(key, raised);
-        PostEquip(Q, myLevel != q);
-    });
+    prefs().setInt(key, raised);
+    PostEquip(Q, myLevel != q);
     equip->Equip();
 }
 
@@ -175,7 +180,7 @@ void WorkshopItem::PostEquip(Ref<SceneObject> thePrefab, bool comeBack) {
         const Quat rot = transform().rotation();
         board->Spawn(*thePrefab, *home, false, &at, &rot);
     }
-    if (board) board->SaveSlots();
+    if (board) board->SaveSlots({S});
     // The case bar hands out the new level from now on; the vehicle built so far goes.
     if (Vehicle* v = Vehicle::current()) v->Clear();
     if (UI_Controller* bar = UI_Controller::current()) {

@@ -11,6 +11,8 @@
 
 namespace game {
 
+class WorkshopController;
+
 class WorkshopItem final : public Behaviour {
 public:
     enum class Type : int { wheel = 0, firework = 1, glove = 2, umbrella = 3, propeller = 4 };
@@ -44,6 +46,7 @@ public:
     static std::optional<Type> typeNamed(const std::string& name);
 
 private:
+    void Drop(WorkshopController& board, SceneObject& hit);
     void Move();
     void PostEquip(Ref<SceneObject> thePrefab, bool comeBack);
 };

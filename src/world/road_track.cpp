@@ -4,7 +4,11 @@
 #include "world/level_editor.h"
 #include "world/tile_script.h"
 
+#include "platform/bounded_file.h"
+
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <fstream>
 #include <sstream>
 
@@ -30,25 +34,44 @@ Json vec2(Vec2 v) {
     return Json::array({v.x, v.y});
 }
 
+// A number as a float: false for anything that is not a number or lies beyond a float's range
+// (converting such a double would be undefined).
+bool toFloat(const Json& j, float& out) {
+    if (!j.is_number()) return false;
+    const double v = j.get<double>();
+    if (!std::isfinite(v) || std::fabs(v) > std::numeric_limits<float>::max()) return false;
+    out = static_cast<float>(v);
+    return true;
+}
+
 // Reads [x, y] of finite numbers.
 bool readVec2(const Json& j, Vec2& out) {
-    if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) return false;
-    out = Vec2{j[0].get<float>(), j[1].get<float>()};
-    return std::isfinite(out.x) && std::isfinite(out.y);
+    return j.is_array() && j.size() == 2 && toFloat(j[0], out.x) && toFloat(j[1], out.y);
 }
 
 bool readNumber(const Json& j, const char* key, float& out) {
     auto it = j.find(key);
-    if (it == j.end() || !it->is_number()) return false;
-    out = it->get<float>();
-    return std::isfinite(out);
+    return it != j.end() && toFloat(*it, out);
+}
+
+// A whole number within an int.
+bool toInt(const Json& j, int& out) {
+    if (j.is_number_unsigned()) {
+        const auto v = j.get<std::uint64_t>();
+        if (v > static_cast<std::uint64_t>(std::numeric_limits<int>::max())) return false;
+        out = static_cast<int>(v);
+        return true;
+    }
+    if (!j.is_number_integer()) return false;
+    const auto v = j.get<std::int64_t>();
+    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return false;
+    out = static_cast<int>(v);
+    return true;
 }
 
 bool readInt(const Json& j, const char* key, int& out) {
     auto it = j.find(key);
-    if (it == j.end() || !it->is_number_integer()) return false;
-    out = it->get<int>();
-    return true;
+    return it != j.end() && toInt(*it, out);
 }
 
 } // namespace
@@ -116,20 +139,25 @@ bool RoadTrack::write(const std::string& path, std::string& error) const {
 }
 
 bool RoadTrack::read(const std::string& path, RoadTrack& out, std::string& error) {
-    std::ifstream in(path);
-    if (!in) {
-        error = "cannot read the road track " + path;
-        return false;
+    std::string text, reason;
+    switch (readBoundedFile(path, kMaxFileBytes, text, reason)) {
+    case FileRead::ok: return parse(text, path, out, error);
+    case FileRead::missing: error = "cannot read the road track " + path + ": no such file"; return false;
+    case FileRead::failed: error = "cannot read the road track " + path + ": " + reason; return false;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    const Json doc = Json::parse(text.str(), nullptr, false);
+    return false;
+}
+
+bool RoadTrack::parse(const std::string& text, const std::string& path, RoadTrack& out, std::string& error) {
+    const Json doc = Json::parse(text, nullptr, false);
     auto bad = [&](const std::string& what) {
         error = path + ": " + what;
         return false;
     };
     if (doc.is_discarded()) return bad("not JSON");
-    if (!doc.is_object() || doc.value("track", 0) != 1) return bad("not a road track (no \"track\": 1)");
+    int version = 0;
+    auto track = doc.is_object() ? doc.find("track") : doc.end();
+    if (track == doc.end() || !toInt(*track, version) || version != 1) return bad("not a road track (no \"track\": 1)");
     auto tiles = doc.find("tiles");
     if (tiles == doc.end() || !tiles->is_array() || tiles->empty())
         return bad("\"tiles\" must be a list of tiles");
@@ -138,14 +166,14 @@ bool RoadTrack::read(const std::string& path, RoadTrack& out, std::string& error
         const Json& j = (*tiles)[i];
         const std::string where = "tile " + std::to_string(i + 1) + ": ";
         Tile tile;
-        if (!j.is_object() || !readVec2(j.value("position", Json()), tile.position))
+        if (!j.is_object() || !j.contains("position") || !readVec2(j["position"], tile.position))
             return bad(where + "\"position\" must be [x, y]");
         if (!readNumber(j, "angle", tile.angle)) return bad(where + "\"angle\" must be a number");
         auto joint = j.find("joint");
         if (joint == j.end() || !joint->is_object() || !readInt(*joint, "ID", tile.jointID) ||
-            !joint->value("border", Json(false)).is_boolean())
+            (joint->contains("border") && !(*joint)["border"].is_boolean()))
             return bad(where + "\"joint\" must be {\"ID\": n, \"border\": true|false}");
-        tile.border = joint->value("border", false);
+        tile.border = joint->contains("border") && (*joint)["border"].get<bool>();
         if (auto pieces = j.find("pieces"); pieces != j.end()) {
             if (!pieces->is_array()) return bad(where + "\"pieces\" must be a list");
             for (const Json& p : *pieces) {
@@ -161,7 +189,7 @@ bool RoadTrack::read(const std::string& path, RoadTrack& out, std::string& error
         if (!platforms->is_array()) return bad("\"platforms\" must be a list");
         for (const Json& p : *platforms) {
             Platform plat;
-            if (!p.is_object() || !readVec2(p.value("position", Json()), plat.position) ||
+            if (!p.is_object() || !p.contains("position") || !readVec2(p["position"], plat.position) ||
                 !readNumber(p, "angle", plat.angle))
                 return bad("each platform must be {\"position\": [x, y], \"angle\": number}");
             t.platforms.push_back(plat);

@@ -42,8 +42,12 @@ struct RoadTrack {
     static RoadTrack collect(const SceneObject& road, float min_x, float min_y, float max_x, float max_y);
     // Writes the file; false with `error` naming the file.
     bool write(const std::string& path, std::string& error) const;
-    // Reads a file; false with `error` naming the file and what is wrong in it (one line).
+    // Reads a file (a regular file of at most kMaxFileBytes); false with `error` naming the file
+    // and what is wrong in it (one line).
     static bool read(const std::string& path, RoadTrack& out, std::string& error);
+    // Reads a track file's text; `path` names it in the error.
+    static bool parse(const std::string& text, const std::string& path, RoadTrack& out, std::string& error);
+    static constexpr std::uintmax_t kMaxFileBytes = 16u << 20;
 };
 
 class RoadTrackWriter final : public Behaviour {

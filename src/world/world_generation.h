@@ -17,6 +17,10 @@ namespace game {
 
 class WorldGeneration final : public Behaviour {
 public:
+    // Far beyond any authored road: bounds past it are an authoring fault, and no scenery is laid.
+    static constexpr float kMaxWorldExtent = 100000;
+    // Whether every bound is finite and within kMaxWorldExtent.
+    bool BoundsUsable() const;
     // One point of the wall, registered by a joint road piece.
     struct WallPoint {
         int id = 0;          // the piece's ID: order along the road
@@ -113,10 +117,6 @@ private:
     // Water level W and road width D.
     float W() const { return min_y - waterYshift; }
     float D() const { return max_x - min_x; }
-    // Far beyond any authored road: bounds past it are an authoring fault, and no scenery is laid.
-    static constexpr float kMaxWorldExtent = 100000;
-    // Whether every bound is finite and within kMaxWorldExtent.
-    bool BoundsUsable() const;
     // In a duel, a second copy of a wall piece, post or mark on the enemy's side.
     void CloneForDuel(SceneObject& made);
 };

@@ -100,7 +100,10 @@ TEST_F(CliTest, BadCommandLinesGetOneLineAndStatusTwo) {
                           Case{"--headless --size 0x1280", "--size takes"}, Case{"--headless --size 72ax1280", "--size takes"},
                           Case{"--headless --msaa 3", "--msaa takes"},
                           Case{"--headless --quit-after-win -1", "--quit-after-win takes"},
-                          Case{"--headless --quit-after-win soon", "--quit-after-win takes"}}) {
+                          Case{"--headless --quit-after-win soon", "--quit-after-win takes"},
+                          Case{"--headless --script a.script --script b.script", "--script is given twice"},
+                          Case{"--headless --frames 5 --frames 6", "--frames is given twice"},
+                          Case{"--headless --headless", "--headless is given twice"}}) {
         SCOPED_TRACE(c.args);
         Outcome r = run("--profile " + profile + " " + c.args);
         EXPECT_EQ(r.status, 2);
@@ -172,6 +175,55 @@ TEST_F(CliTest, ReadingAMissingProfileIsAnErrorAndWritesNothing) {
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         EXPECT_TRUE(r.out.empty()) << r.out;
         EXPECT_TRUE(fs::is_empty(dir)) << "a mistyped path leaves nothing behind";
+    }
+}
+
+// A launch killed in the middle of a repair leaves the prepared copy beside a missing profile; the
+// read-only commands finish the repair, as a launch would, instead of finding no profile.
+TEST_F(CliTest, ReadOnlyCommandsFinishARepairAKilledLaunchLeft) {
+    struct Case {
+        const char* command;
+        const char* shows;
+    };
+    for (const Case& c : {Case{"profile get level", "4\n"}, Case{"profile dump", "level\tint\t4\n"},
+                          Case{"events", "scene"}}) {
+        SCOPED_TRACE(c.command);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        ASSERT_EQ(run("--headless --frames 30 --seed 2 --profile " + profile).status, 0);
+        ASSERT_EQ(run("profile set level int 4 --profile " + profile).status, 0);
+        ASSERT_EQ(run("profile get level --profile " + profile).status, 0); // its copy holds level 4
+        // Where the kill left it: the damaged file moved aside, the copy ready under its scratch name.
+        fs::copy_file(profile + ".backup", profile + ".restore-tmp");
+        fs::rename(profile, profile + ".damaged-20270101-000000");
+        fs::remove(profile + "-wal");
+        fs::remove(profile + "-shm");
+
+        Outcome r = run(std::string(c.command) + " --profile " + profile);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find(c.shows), std::string::npos) << r.out;
+        EXPECT_TRUE(fs::is_regular_file(profile));
+        EXPECT_FALSE(fs::exists(profile + ".restore-tmp"));
+        EXPECT_EQ(run("profile get level --profile " + profile).out, "4\n");
+    }
+}
+
+// A profile reached through a link keeps its event log and its copy beside the file itself, and the
+// commands find them by either name.
+TEST_F(CliTest, AProfileBehindALinkKeepsItsFilesBesideTheFile) {
+    fs::create_directories(dir / "real");
+    const std::string link = (dir / "link.db").string();
+    fs::create_symlink("real/p.db", link);
+    ASSERT_EQ(run("--headless --frames 30 --seed 2 --profile " + link).status, 0);
+    const std::string real = (dir / "real" / "p.db").string();
+    for (const char* companion : {"", ".events", ".backup", ".lock"})
+        EXPECT_TRUE(fs::exists(real + companion)) << companion;
+    EXPECT_FALSE(fs::exists(link + ".events"));
+    EXPECT_TRUE(fs::is_symlink(link));
+    for (const std::string& name : {link, real}) {
+        Outcome events = run("events --profile " + name);
+        EXPECT_EQ(events.status, 0) << events.err;
+        EXPECT_NE(events.out.find("scene"), std::string::npos) << events.out;
     }
 }
 

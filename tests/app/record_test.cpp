@@ -51,7 +51,9 @@ protected:
     std::string play(const std::string& script, const std::string& name, const std::string& extra = "") {
         int status = 0;
         // The reminders the run schedules are timed by the wall clock: both runs start it at one time.
-        const std::string out = capture(bin + " --headless --verbose --frames 1500 --clock 1700000000 --script " + script + " --profile " +
+        const std::string clock = extra.find("--clock") == std::string::npos ? " --clock 1700000000" : "";
+        const std::string frames = extra.find("--frames") == std::string::npos ? " --frames 1500" : "";
+        const std::string out = capture(bin + " --headless --verbose" + frames + clock + " --script " + script + " --profile " +
                                             (dir / (name + ".db")).string() + " " + extra,
                                         status);
         EXPECT_EQ(status, 0) << out;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -73,6 +74,31 @@ TEST_F(RoadEditor, AFileThatIsNotATrackIsLeftAlone) {
         EXPECT_NE(out.find("notes.json"), std::string::npos) << out;
         EXPECT_EQ(slurp(file), text) << "untouched";
     }
+}
+
+// A FIFO, a device or a huge file at the track's name is refused with one line, never waited on
+// or read into memory.
+TEST_F(RoadEditor, AFileThatCannotBeATrackIsRefusedWithoutReadingIt) {
+    const fs::path fifo = dir / "fifo.json", zero = dir / "zero.json", huge = dir / "huge.json";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", zero);
+    std::ofstream(huge) << "{";
+    fs::resize_file(huge, 300u << 20); // sparse: no disk is used
+    struct Case {
+        fs::path file;
+        const char* says;
+    };
+    for (const Case& c : {Case{fifo, "not a regular file"}, Case{zero, "not a regular file"}, Case{huge, "larger than 16 MB"}}) {
+        SCOPED_TRACE(c.file);
+        int status = 0;
+        const std::string out = capture("timeout 20 " + std::string(SKETCHMOBILE_BINARY) + " --edit-road " +
+                                            c.file.string() + " --headless --frames 5",
+                                        status);
+        EXPECT_EQ(status, 2) << out;
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+        EXPECT_NE(out.find(c.says), std::string::npos) << out;
+    }
+    EXPECT_EQ(fs::file_size(huge), 300u << 20) << "untouched";
 }
 
 } // namespace

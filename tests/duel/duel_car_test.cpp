@@ -110,6 +110,28 @@ TEST_F(DuelCarTest, NoGroundAtTheLandingMeansTheCarFalls) {
     EXPECT_LT(car->jumpHeight(), -10) << "it keeps sinking below the road";
 }
 
+TEST_F(DuelCarTest, AKnockedBackCarNoLongerJumpsOrTurnsItsParts) {
+    // A flip under way when the car is knocked back, and taps after it: the free body's parts stay
+    // where they are (moving them drives its shape into the ground and flings it).
+    PvpCar* car = buildDuelCar(Vec3(0, 1, 4));
+    car->gloveHaveGround = true;
+    car->currentBonus = 5;
+    frames(1);
+    car->Jump();
+    physicsSteps(5);
+    car->alive = false;
+    car->bumped = true; // fell, touched the ground and was knocked back
+    const Transform& pivot = car->transform().child(0);
+    const Vec3 at = pivot.localPosition();
+    const Quat turn = pivot.localRotation();
+    for (int tap = 0; tap < 3; ++tap) {
+        car->Jump();
+        physicsSteps(20);
+    }
+    EXPECT_EQ(pivot.localPosition(), at);
+    EXPECT_EQ(pivot.localRotation(), turn);
+}
+
 TEST_F(DuelCarTest, EnemyAimsByTheLeadAndThePunchHistory) {
     struct Case { float playerX, enemyX, history, aim; const char* why; };
     for (const Case& c : {Case{0, 0, 4, 4, "level: the history's mean"}, Case{30, 0, 4, 4.3f, "player leads by 30"},

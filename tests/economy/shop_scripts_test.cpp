@@ -85,4 +85,27 @@ TEST(ShopScripts, OneSpinPaysItsSectorAndTheNextIsSixHoursAway) {
         EXPECT_TRUE(fs::exists(r.dir / shot)) << shot;
 }
 
+// Past the last second a 32-bit time can hold, the wait still runs its six hours: a launch 100 s after
+// the spin finds the wheel waiting, and the same taps pay nothing (with no ad to pay a spin for: a
+// watched ad pays one, the free spin waits).
+TEST(ShopScripts, TheWheelWaitsItsSixHoursPastTheYear2038) {
+    constexpr long long kClock = 2147480000;
+    GameRun r("spin_2038");
+    r.set("level", 8);
+    int status = 0;
+    std::string out =
+        r.game("--headless --seed 3 --clock " + std::to_string(kClock) + " --script " + r.script("spin_once.script"), status);
+    ASSERT_EQ(status, 0) << out;
+    const long long money = r.get("money");
+    ASSERT_GT(money, 0);
+    const long long wait = r.get("next_spin") - kClock;
+    EXPECT_GE(wait, 21600 + 11);
+    EXPECT_LE(wait, 21600 + 13);
+    out = r.game("--headless --seed 4 --ads no-fill --clock " + std::to_string(kClock + 100) + " --script " +
+                     r.script("spin_once.script"),
+                 status);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_EQ(r.get("money"), money) << "the wheel paid again";
+}
+
 } // namespace

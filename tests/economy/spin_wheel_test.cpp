@@ -186,6 +186,35 @@ TEST(SpinWheel, EveryStateAKillCanLeaveHasThePrizeAndTheWaitTogether) {
     }
 }
 
+// A spin an hour before the 32-bit seconds run out waits its six hours past them, and the wheel does
+// not pay again meanwhile.
+TEST(SpinWheel, TheWaitRunsOnPastTheYear2038) {
+    constexpr int64_t kLate = 2147480000;
+    WheelScene s;
+    s.engine->wallClock().setFixed(kLate);
+    s.store.setInt64("next_spin", kLate);
+    s.tap(s.spin);
+    int frames = 0;
+    while (s.store.getInt("money") == 10 && frames++ < 400) s.engine->runFrame();
+    const int paid = s.store.getInt("money");
+    ASSERT_GT(paid, 10);
+    EXPECT_EQ(s.store.getInt64("next_spin"), kLate + 21600);
+    ASSERT_TRUE(s.store.entry("next_spin"));
+    EXPECT_EQ(s.store.entry("next_spin")->value, "2147501600");
+    s.runSeconds(5);
+    for (int64_t later : {100, 21599}) {
+        SCOPED_TRACE(later);
+        s.engine->wallClock().setFixed(kLate + later);
+        s.engine->runFrame();
+        AdShower::rewarded_type.clear();
+        s.tap(s.spin);
+        EXPECT_EQ(AdShower::rewarded_type, "spin_again");
+        EXPECT_FALSE(SpinButton::spinning);
+        s.runSeconds(5);
+        EXPECT_EQ(s.store.getInt("money"), paid);
+    }
+}
+
 TEST(SpinWheel, TheCloseButtonReturnsToDrawing) {
     WheelScene s(60);
     s.tap(s.close);

@@ -356,7 +356,7 @@ TEST_F(AdMediationTest, SdkKeyNeverAppearsInTheLog) {
     EXPECT_EQ(countLogged("ads", "sdk key given (86 characters, fingerprint "), 1);
     EXPECT_EQ(countLogged("ads", "(20 characters, expected 86"), 1);
     std::vector<std::string> fileLines;
-    ASSERT_TRUE(EventLog::readFile(logPath.string(), fileLines, error)) << error;
+    ASSERT_EQ(EventLog::readFile(logPath.string(), fileLines, error), FileRead::ok) << error;
     std::vector<std::string> texts = fileLines;
     for (const LoggedEvent& event : EventLog::instance().events())
         texts.push_back(event.text);

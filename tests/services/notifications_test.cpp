@@ -79,6 +79,13 @@ TEST_F(NotificationsTest, CorruptScheduleStartsEmptyAndIsRepaired) {
             Case{"id beyond an int",
                  R"({"next_id": 2, "scheduled": [{"id": 4294967297, "channel": "c", "title": "",)"
                  R"( "text": "", "fire_time": 1}]})"},
+            Case{"fire time past a 64-bit integer",
+                 R"({"next_id": 2, "scheduled": [{"id": 1, "channel": "c", "title": "", "text": "", "fire_time": 1e308}]})"},
+            Case{"fire time with a fraction",
+                 R"({"next_id": 2, "scheduled": [{"id": 1, "channel": "c", "title": "", "text": "", "fire_time": 1.5}]})"},
+            Case{"fire time past the year 9999",
+                 R"({"next_id": 2, "scheduled": [{"id": 1, "channel": "c", "title": "", "text": "", "fire_time": 9223372036854775807}]})"},
+            Case{"entry that is not an object", R"({"next_id": 2, "scheduled": [7]})"},
             Case{
                 "entry without an id",
                 R"({"next_id": 2, "scheduled": [{"channel": "c", "title": "", "text": "", "fire_time": 1}]})"},

@@ -214,7 +214,22 @@ TEST_F(RoadToolTest, TrackFileKeepsTheRoadAndMalformedFilesGetOneLine) {
                "piece"},
           Case{"{\"track\": 1, \"tiles\": [{\"position\": [0, 0], \"angle\": 0, \"joint\": {\"ID\": 1}}]}",
                "\"bounds\""},
-          Case{"[1, 2", "not JSON"}}) {
+          Case{"[1, 2", "not JSON"},
+          // Numbers of the wrong kind or beyond the type they are read into.
+          Case{"{\"track\": \"1\", \"tiles\": []}", "not a road track"},
+          Case{"{\"track\": 1, \"track\": [1], \"tiles\": []}", "not a road track"},
+          Case{"{\"track\": 1e308, \"tiles\": []}", "not a road track"},
+          Case{"{\"track\": 1, \"tiles\": [{\"position\": [0, 0], \"angle\": 1e300, \"joint\": {\"ID\": 1}}]}",
+               "\"angle\""},
+          Case{"{\"track\": 1, \"tiles\": [{\"position\": [1e39, 0], \"angle\": 0, \"joint\": {\"ID\": 1}}]}",
+               "\"position\""},
+          Case{"{\"track\": 1, \"tiles\": [{\"position\": [0, 0], \"angle\": 0, \"joint\": {\"ID\": 4294967297}}]}",
+               "\"joint\""},
+          Case{"{\"track\": 1, \"tiles\": [{\"position\": [0, 0], \"angle\": 0, \"joint\": {\"ID\": 1, \"border\": 1}}]}",
+               "\"joint\""},
+          Case{"{\"track\": 1, \"tiles\": [{\"position\": [0, 0], \"angle\": 0, \"joint\": {\"ID\": 1}}],"
+               " \"bounds\": {\"min_x\": 0, \"min_y\": 0, \"max_x\": 1e39, \"max_y\": 0}}",
+               "\"bounds\""}}) {
         SCOPED_TRACE(c.text);
         std::ofstream(dir / "bad.json") << c.text;
         RoadTrack t;

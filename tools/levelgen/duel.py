@@ -337,7 +337,8 @@ def finish_duel_scene(scene, things, n):
     for o in objects:
         if o.get("name") == "result_canvas":
             o["children"][0]["behaviours"] = [{"type": "PvpCar", "pvpFixerPrefab": {"template": "pvp_fixer"},
-                                               "reaction": {"template": "pvp_reaction"}}]
+                                               "reaction": {"template": "pvp_reaction"}, "startWait": 3,
+                                               "cannotDriveHint": "YOUR CAR NEEDS 2 WHEELS"}]
         if o.get("name") == "road":
             bounds = next(b for b in camera["behaviours"] if b["type"] == "WorldGeneration")
             o["behaviours"] = [{"type": "WorldLimits", **{k: bounds[k] for k in ("min_x", "min_y", "max_x", "max_y")}}]

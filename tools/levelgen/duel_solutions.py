@@ -12,13 +12,14 @@ CASE_2 = (80, -300)
 GLOVE_BUTTON = (-70, -440)
 WHEEL_BUTTON = (-210, -440)
 
-# The tap of each jump platform, in game seconds since launch.
+# The tap of each jump platform, in game seconds since launch (tools/duel_windows.py --retime finds
+# them; duel 4's last jump clears its fifth platform).
 DUEL_TAPS = {
-    1: [18.98, 21.23, 23.27],
-    2: [18.20, 21.48, 24.10, 26.25],
-    3: [18.00, 20.15, 22.23, 24.98],
-    4: [17.55, 21.25, 23.30, 26.37, 28.45],
-    5: [18.28, 20.68, 22.98, 25.05, 27.25],
+    1: [18.98, 21.24, 23.35],
+    2: [18.27, 20.58, 22.56, 24.35],
+    3: [17.79, 20.21, 22.98, 25.71],
+    4: [17.82, 19.82, 21.63, 23.62],
+    5: [18.14, 21.19, 23.65, 26.03, 28.49],
 }
 
 

@@ -1,6 +1,7 @@
 // The layer collision matrix. Content names the pairs that pass through each other; the names are
 // resolved against the layer table whenever that table changes (content may load after physics is
 // installed), and changes made in code by index are kept on top.
+#include "platform/bounded_file.h"
 #include "platform/layers.h"
 #include "platform/log.h"
 #include "platform/physics/physics.h"
@@ -159,14 +160,12 @@ bool Physics::loadCollisions(const Json& file, std::string& error) {
 }
 
 bool Physics::loadCollisionsFile(const std::string& path, std::string& error) {
-    std::ifstream in(path);
-    if (!in) {
-        error = path + ": cannot be read";
+    std::string text, reason;
+    if (readBoundedFile(path, 1u << 20, text, reason) != FileRead::ok) {
+        error = path + ": cannot be read" + (reason.empty() ? std::string() : ": " + reason);
         return false;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    Json file = Json::parse(text.str(), nullptr, false);
+    Json file = Json::parse(text, nullptr, false);
     if (file.is_discarded()) {
         error = path + ": not valid JSON";
         return false;

@@ -22,7 +22,7 @@ namespace sm {
 namespace physics_detail {
 
 std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance,
-                                                unsigned mask) {
+                                                unsigned mask, const std::function<bool(const Collider&)>* accept) {
     if (m_inStep) return std::nullopt;
     sync(false);
     const Vec3 dir = glm::normalize(direction);
@@ -44,6 +44,7 @@ std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, flo
     const btVector3 to = toBt(origin + dir * length);
     RayFilter filter;
     filter.mask = mask;
+    filter.accept = accept;
     const RayResult found = castRay(*m_broadphase, from, to, filter);
     if (!found.collider) return std::nullopt;
     const ColliderRecord& c = *found.collider;
@@ -63,7 +64,7 @@ std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, flo
 using physics_detail::PhysicsWorld;
 
 std::optional<RaycastHit> Physics::raycast(Vec3 origin, Vec3 direction, float maxDistance,
-                                           unsigned layerMask) {
+                                           unsigned layerMask, const std::function<bool(const Collider&)>& accept) {
     PhysicsWorld* w = PhysicsWorld::current();
     if (!w) {
         log::debug("physics: ray cast without a physics world");
@@ -82,7 +83,7 @@ std::optional<RaycastHit> Physics::raycast(Vec3 origin, Vec3 direction, float ma
         log::debug("physics: ray cast refused (inside a physics step)");
         return std::nullopt;
     }
-    return w->raycast(origin, direction, maxDistance, layerMask);
+    return w->raycast(origin, direction, maxDistance, layerMask, accept ? &accept : nullptr);
 }
 
 unsigned Physics::defaultRaycastLayers() {

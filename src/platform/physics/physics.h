@@ -21,6 +21,7 @@
 #include "platform/fields.h"
 #include "platform/math.h"
 
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -53,9 +54,11 @@ public:
     // colliders count; colliders containing the origin do not. Refused (nullopt and a debug line) for
     // a zero or non-finite direction, a non-finite origin or a maxDistance that is not positive.
     // Sees every change made so far, including objects created this frame. Main thread, not from
-    // inside a physics step.
+    // inside a physics step. With `accept`, only colliders it accepts are hit (the ray passes
+    // through the others).
     static std::optional<RaycastHit> raycast(Vec3 origin, Vec3 direction, float maxDistance = kInfinity,
-                                             unsigned layerMask = kAllLayers);
+                                             unsigned layerMask = kAllLayers,
+                                             const std::function<bool(const Collider&)>& accept = {});
     // Every layer except "Ignore Raycast": the mask for pointer picking.
     static unsigned defaultRaycastLayers();
     // The world's gravity, m/s^2.

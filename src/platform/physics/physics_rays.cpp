@@ -99,6 +99,7 @@ struct Caster final : btBroadphaseRayCallback {
     void testShape(const btCollisionObject* o, const btCollisionShape* shape, const btTransform& xf,
                    const ColliderRecord* c) {
         if (!c || !(layerBit(c->layer) & filter.mask) || (filter.skipTriggers && c->trigger)) return;
+        if (filter.accept && !(c->collider && (*filter.accept)(*c->collider))) return;
         float t = 1;
         btVector3 normal;
         bool hit = false;

@@ -234,7 +234,8 @@ public:
     // Brings Bullet up to date with the scene (structure and transforms).
     void sync(bool forStep);
 
-    std::optional<RaycastHit> raycast(Vec3 origin, Vec3 direction, float maxDistance, unsigned mask);
+    std::optional<RaycastHit> raycast(Vec3 origin, Vec3 direction, float maxDistance, unsigned mask,
+                                      const std::function<bool(const Collider&)>* accept = nullptr);
 
     // Rigid body operations (the body must have a record).
     void applyBodyParams(BodyRecord& b);
@@ -346,6 +347,7 @@ struct RayFilter {
     bool skipTriggers = false;
     btVector3 up{0, 1, 0};
     float minUpDot = -2; // hits whose normal leans further from `up` are passed by
+    const std::function<bool(const Collider&)>* accept = nullptr; // colliders it turns down are passed by
 };
 struct RayResult {
     const ColliderRecord* collider = nullptr;

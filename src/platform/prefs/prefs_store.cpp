@@ -9,13 +9,19 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <climits>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <system_error>
+#include <thread>
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -28,10 +34,27 @@ namespace fs = std::filesystem;
 namespace sm {
 namespace {
 
+// SQLite's message for the last failure; a full disk, which SQLite may report as an I/O error,
+// says "disk full".
+std::string sqliteMessage(sqlite3* db, int rc = SQLITE_OK) {
+    const int code = db != nullptr ? sqlite3_errcode(db) : rc;
+    const int system = db != nullptr ? sqlite3_system_errno(db) : 0;
+    if ((code & 0xff) == SQLITE_FULL || (rc & 0xff) == SQLITE_FULL || system == ENOSPC || system == EDQUOT)
+        return "disk full";
+    return db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+}
+
 PrefsStore* g_current = nullptr;
 
 constexpr const char* kMemoryPath = ":memory:";
 constexpr int kBusyTimeoutMs = 1000;
+// How long the thread that saves kept writes waits on the lock at each try, and between tries.
+constexpr int kSaverBusyMs = 50;
+constexpr auto kSaverPause = std::chrono::milliseconds(20);
+// How long close() lets it go on trying before the kept writes are given up.
+constexpr auto kSaverLastChance = std::chrono::seconds(2);
+// The longest file name most file systems take.
+constexpr std::size_t kNameMax = 255;
 // Stamped into every profile's header ("SkMb"), so a database some other program keeps at the
 // profile's name is never mistaken for one and written into.
 constexpr int kApplicationId = 0x536B4D62;
@@ -342,7 +365,12 @@ public:
     // that cannot take the lock file cannot take a repair or a copy either, so it opens unlocked.
     bool acquire(const std::string& path, std::string& error) {
         m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (m_fd < 0) return errno == EACCES || errno == EROFS || errno == EPERM;
+        if (m_fd < 0) {
+            const int code = errno;
+            if (code == EACCES || code == EROFS || code == EPERM) return true;
+            error = whyNoLockFile(path, code);
+            return false;
+        }
         for (int waited = 0;; waited += 10) {
             if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) return true;
             if (errno != EWOULDBLOCK && errno != EINTR) return true; // a file system without locks
@@ -355,6 +383,25 @@ public:
     }
 
 private:
+    // What stands in the way of the lock file, in words.
+    static std::string whyNoLockFile(const std::string& path, int code) {
+        const std::string head = "cannot take the lock file " + path + " of the profile: ";
+        const std::string name = fs::path(path).filename().string();
+        if (code == ENAMETOOLONG || name.size() > kNameMax) {
+            return head + "its name is " + std::to_string(name.size()) + " bytes long, over the " +
+                   std::to_string(kNameMax) + " a file name may have; give the profile a shorter name";
+        }
+        std::error_code ec;
+        const fs::file_status link = fs::symlink_status(path, ec);
+        if (fs::is_directory(fs::status(path, ec))) return head + "a folder stands at its name; move it away";
+        if (fs::is_symlink(link)) {
+            const fs::path target = fs::read_symlink(path, ec);
+            return head + "it is a symbolic link to " + target.string() + ", which cannot be made (" +
+                   std::strerror(code) + "); remove the link";
+        }
+        return head + std::strerror(code);
+    }
+
     int m_fd = -1;
 };
 
@@ -366,6 +413,145 @@ std::string launchTimeOf(const std::string& backup) {
 }
 
 } // namespace
+
+struct PrefsStore::Value {
+    Kind kind = Kind::Int;
+    sqlite3_int64 i = 0;
+    double f = 0;
+    std::string s;
+
+    void bind(sqlite3_stmt* stmt, int index) const {
+        switch (kind) {
+        case Kind::Int: sqlite3_bind_int64(stmt, index, i); break;
+        case Kind::Float: sqlite3_bind_double(stmt, index, f); break;
+        case Kind::String: bindText(stmt, index, s); break;
+        }
+    }
+    std::string text() const {
+        switch (kind) {
+        case Kind::Int: return std::to_string(i);
+        case Kind::Float: return formatFloat(static_cast<float>(f));
+        case Kind::String: return s;
+        }
+        return {};
+    }
+};
+
+// Writes kept while another program holds the profile locked, in the order they were made, each
+// group whole, and the thread that saves them once the lock is free. The game's thread adds groups
+// and reads `latest`; the saver takes groups from the front once they are in the file.
+struct PrefsStore::Kept {
+    struct Write {
+        std::string key;
+        Value value;
+        std::uint64_t serial = 0;
+    };
+
+    explicit Kept(std::string file) : path(std::move(file)) {}
+
+    const std::string path;
+    mutable std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::vector<Write>> groups;       // not saved yet; the front one is being saved
+    std::map<std::string, Write, std::less<>> latest; // the newest kept write of each key
+    std::vector<Write> open;                     // the transaction being kept, added to `groups` at its end
+    std::uint64_t nextSerial = 1;
+    bool stopping = false;
+    std::chrono::steady_clock::time_point giveUpAt;
+    std::vector<std::string> problems; // for the game's thread to log
+    std::thread saver;
+
+    void add(const std::string& key, const Value& value, bool inGroup) {
+        std::lock_guard lock(mutex);
+        Write w{key, value, nextSerial++};
+        latest[key] = w;
+        if (inGroup) {
+            open.push_back(std::move(w));
+            return;
+        }
+        groups.push_back({std::move(w)});
+        wake.notify_one();
+    }
+    void closeGroup() {
+        std::lock_guard lock(mutex);
+        if (!open.empty()) groups.push_back(std::move(open));
+        open.clear();
+        wake.notify_one();
+    }
+    bool waiting() const {
+        std::lock_guard lock(mutex);
+        return !groups.empty();
+    }
+
+    enum class Saved { Yes, Locked, Failed };
+
+    // One group in one transaction on the saver's own connection.
+    Saved save(sqlite3*& db, const std::vector<Write>& group, std::string& problem) {
+        if (db == nullptr) {
+            if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+                problem = db != nullptr ? sqlite3_errmsg(db) : "cannot open it";
+                sqlite3_close(db);
+                db = nullptr;
+                return Saved::Failed;
+            }
+            sqlite3_extended_result_codes(db, 1);
+            sqlite3_busy_timeout(db, kSaverBusyMs);
+        }
+        const auto locked = [](int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED; };
+        int rc = execute(db, "BEGIN IMMEDIATE");
+        if (locked(rc)) return Saved::Locked;
+        sqlite3_stmt* upsert = nullptr;
+        if (rc == SQLITE_OK)
+            rc = sqlite3_prepare_v2(db,
+                                    "INSERT INTO prefs (key, kind, value) VALUES (?1, ?2, ?3)"
+                                    " ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
+                                    -1, &upsert, nullptr);
+        for (std::size_t n = 0; rc == SQLITE_OK && n < group.size(); ++n) {
+            bindText(upsert, 1, group[n].key);
+            sqlite3_bind_text(upsert, 2, kindName(group[n].value.kind), -1, SQLITE_STATIC);
+            group[n].value.bind(upsert, 3);
+            rc = sqlite3_step(upsert);
+            rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
+            sqlite3_reset(upsert);
+            sqlite3_clear_bindings(upsert);
+        }
+        sqlite3_finalize(upsert);
+        if (rc == SQLITE_OK) rc = execute(db, "COMMIT");
+        if (rc == SQLITE_OK) return Saved::Yes;
+        problem = sqlite3_errmsg(db);
+        execute(db, "ROLLBACK");
+        return locked(rc) ? Saved::Locked : Saved::Failed;
+    }
+
+    void run() {
+        sqlite3* db = nullptr;
+        std::unique_lock lock(mutex);
+        for (;;) {
+            wake.wait(lock, [&] { return stopping || !groups.empty(); });
+            if (groups.empty() || (stopping && std::chrono::steady_clock::now() >= giveUpAt)) break;
+            const std::vector<Write> group = groups.front();
+            lock.unlock();
+            std::string problem;
+            const Saved saved = save(db, group, problem);
+            lock.lock();
+            if (saved == Saved::Locked) {
+                wake.wait_for(lock, kSaverPause, [&] { return stopping && std::chrono::steady_clock::now() >= giveUpAt; });
+                continue;
+            }
+            // Saved, or refused for good (a full disk): either way the group leaves the queue, and
+            // the getters read the file again for its keys unless a later write is kept for them.
+            groups.pop_front();
+            for (const Write& w : group)
+                if (auto it = latest.find(w.key); it != latest.end() && it->second.serial == w.serial) latest.erase(it);
+            if (saved == Saved::Failed)
+                problems.push_back("could not save '" + group.front().key + "' to the profile: " + oneLine(problem));
+        }
+        lock.unlock();
+        sqlite3_close(db);
+    }
+};
+
+PrefsStore::PrefsStore() = default;
 
 PrefsStore::~PrefsStore() {
     close();
@@ -400,6 +586,35 @@ std::string PrefsStore::defaultPath() {
     return (fs::path(home) / ".local" / "share" / "sketchmobile" / "profile.db").string();
 }
 
+std::string PrefsStore::resolvePath(const std::string& path, std::error_code& ec) {
+    ec.clear();
+    fs::path p = fs::absolute(path, ec);
+    if (ec) return {};
+    // Each turn follows the links in the folder part, then the last part's own link, if it is one.
+    for (int hops = 0; hops < 40; ++hops) {
+        const fs::path name = p.filename();
+        if (name.empty() || name == "." || name == "..") return fs::weakly_canonical(p, ec).string();
+        const fs::path folder = fs::weakly_canonical(p.parent_path(), ec);
+        if (ec) return {};
+        p = folder / name;
+        const fs::file_status status = fs::symlink_status(p, ec);
+        if (status.type() == fs::file_type::not_found) ec.clear();
+        if (ec) return {};
+        if (!fs::is_symlink(status)) return p.string();
+        const fs::path target = fs::read_symlink(p, ec);
+        if (ec) return {};
+        p = target.is_absolute() ? target : folder / target;
+    }
+    ec = std::make_error_code(std::errc::too_many_symbolic_link_levels);
+    return {};
+}
+
+bool PrefsStore::repairPending(const std::string& path) {
+    std::error_code ec;
+    const std::string resolved = resolvePath(path, ec);
+    return !ec && fs::exists(restoreTempPathOf(resolved), ec);
+}
+
 PrefsStore& PrefsStore::current() {
     if (g_current != nullptr) return *g_current;
     static PrefsStore fallback;
@@ -430,8 +645,10 @@ PrefsStore::OpenResult PrefsStore::open(const std::string& path) {
     }
 
     // An absolute name never reads as a "file:" URI, and stays right if the working folder changes.
+    // Links are followed once, here: a repair then replaces the file itself rather than the link to
+    // it, and every launch, whichever name it was given, locks and copies beside that one file.
     std::error_code ec;
-    const std::string absolute = fs::absolute(path, ec).lexically_normal().string();
+    const std::string absolute = resolvePath(path, ec);
     if (ec) {
         result.error = "cannot locate the profile " + path + ": " + ec.message();
         return result;
@@ -498,7 +715,7 @@ PrefsStore::Attempt PrefsStore::connect(const std::string& path, bool missingTab
         return Attempt{outcome, oneLine(std::move(detail))};
     };
     const auto failWith = [&](int rc, const std::string& doing) {
-        const std::string message = m_db != nullptr ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc);
+        const std::string message = sqliteMessage(m_db, rc);
         if (isDamageCode(rc)) return fail(Outcome::Damaged, message);
         if ((rc & 0xff) == SQLITE_READONLY) {
             return fail(Outcome::Failed,
@@ -650,7 +867,7 @@ void PrefsStore::takeBackup() const {
     }
     sqlite3_finalize(stmt);
     if (rc != SQLITE_OK) {
-        log::warn("could not copy the profile to " + temp + ": " + sqlite3_errmsg(m_db));
+        log::warn("could not copy the profile to " + temp + ": " + sqliteMessage(m_db));
         fs::remove(temp, ec);
         return;
     }
@@ -660,7 +877,61 @@ void PrefsStore::takeBackup() const {
     }
 }
 
+void PrefsStore::keepWritesWhileLocked() {
+    m_keepWhileLocked = true;
+}
+
+std::size_t PrefsStore::unsavedWrites() const {
+    if (!m_kept) return 0;
+    std::lock_guard lock(m_kept->mutex);
+    std::size_t n = m_kept->open.size();
+    for (const auto& group : m_kept->groups) n += group.size();
+    return n;
+}
+
+void PrefsStore::startKeeping() {
+    if (m_kept) return;
+    m_kept = std::make_unique<Kept>(m_path);
+    m_kept->saver = std::thread([kept = m_kept.get()] { kept->run(); });
+}
+
+bool PrefsStore::keep(const std::string& key, const Value& value) {
+    startKeeping();
+    m_kept->add(key, value, m_keepingGroup);
+    return true;
+}
+
+bool PrefsStore::keptValue(const std::string& key, Value& value) const {
+    if (!m_kept) return false;
+    std::lock_guard lock(m_kept->mutex);
+    for (const auto& problem : m_kept->problems) log::warn(problem);
+    m_kept->problems.clear();
+    const auto it = m_kept->latest.find(key);
+    if (it == m_kept->latest.end()) return false;
+    value = it->second.value;
+    return true;
+}
+
+// The saver gets a last chance at the lock; what it cannot save by then is lost, and said so.
+void PrefsStore::stopKeeping() {
+    if (!m_kept) return;
+    {
+        std::lock_guard lock(m_kept->mutex);
+        m_kept->stopping = true;
+        m_kept->giveUpAt = std::chrono::steady_clock::now() + kSaverLastChance;
+        m_kept->wake.notify_one();
+    }
+    m_kept->saver.join();
+    for (const auto& problem : m_kept->problems) log::warn(problem);
+    if (const std::size_t lost = unsavedWrites(); lost > 0) {
+        log::warn(std::to_string(lost) + " changes were not saved to the profile: another program kept " + m_path +
+                  " locked until the game ended");
+    }
+    m_kept.reset();
+}
+
 void PrefsStore::close() {
+    stopKeeping();
     finalizeStatements();
     if (m_db != nullptr) {
         sqlite3_close(m_db);
@@ -682,6 +953,7 @@ sqlite3_stmt* PrefsStore::lookUp(const std::string& key, Kind kind) const {
 
 bool PrefsStore::hasKey(const std::string& key) const {
     if (m_db == nullptr) return false;
+    if (Value kept; keptValue(key, kept)) return true;
     StatementUse use(m_selectKey);
     bindText(m_selectKey, 1, key);
     const int rc = sqlite3_step(m_selectKey);
@@ -692,17 +964,22 @@ bool PrefsStore::hasKey(const std::string& key) const {
 }
 
 int PrefsStore::getInt(const std::string& key, int fallback) const {
+    // Another program may have stored more than 32 bits; cut to an int it would be some other number.
+    const std::int64_t value = getInt64(key, std::int64_t{INT_MAX} + 1);
+    return value >= INT_MIN && value <= INT_MAX ? static_cast<int>(value) : fallback;
+}
+
+std::int64_t PrefsStore::getInt64(const std::string& key, std::int64_t fallback) const {
     if (m_db == nullptr) return fallback;
+    if (Value kept; keptValue(key, kept)) return kept.kind == Kind::Int ? kept.i : fallback;
     StatementUse use(m_selectValue);
     sqlite3_stmt* row = lookUp(key, Kind::Int);
-    if (row == nullptr) return fallback;
-    // Another program may have stored more than 32 bits; cut to an int it would be some other number.
-    const sqlite3_int64 value = sqlite3_column_int64(row, 0);
-    return value >= INT_MIN && value <= INT_MAX ? static_cast<int>(value) : fallback;
+    return row != nullptr ? sqlite3_column_int64(row, 0) : fallback;
 }
 
 std::optional<PrefsStore::Entry> PrefsStore::entry(const std::string& key) const {
     if (m_db == nullptr) return std::nullopt;
+    if (Value kept; keptValue(key, kept)) return Entry{key, kept.kind, kept.text()};
     StatementUse use(m_selectEntry);
     bindText(m_selectEntry, 1, key);
     const int rc = sqlite3_step(m_selectEntry);
@@ -720,6 +997,7 @@ std::optional<PrefsStore::Entry> PrefsStore::entry(const std::string& key) const
 
 float PrefsStore::getFloat(const std::string& key, float fallback) const {
     if (m_db == nullptr) return fallback;
+    if (Value kept; keptValue(key, kept)) return kept.kind == Kind::Float ? static_cast<float>(kept.f) : fallback;
     StatementUse use(m_selectValue);
     sqlite3_stmt* row = lookUp(key, Kind::Float);
     return row != nullptr ? static_cast<float>(sqlite3_column_double(row, 0)) : fallback;
@@ -727,23 +1005,30 @@ float PrefsStore::getFloat(const std::string& key, float fallback) const {
 
 std::string PrefsStore::getString(const std::string& key, const std::string& fallback) const {
     if (m_db == nullptr) return fallback;
+    if (Value kept; keptValue(key, kept)) return kept.kind == Kind::String ? kept.s : fallback;
     StatementUse use(m_selectValue);
     sqlite3_stmt* row = lookUp(key, Kind::String);
     return row != nullptr ? columnBytes(row, 0) : fallback;
 }
 
-template <typename BindValue> bool PrefsStore::write(const std::string& key, Kind kind, BindValue bindValue) {
+bool PrefsStore::write(const std::string& key, const Value& value) {
     if (m_db == nullptr) {
         log::warn("no profile is open; '" + key + "' was not saved");
         return false;
     }
+    // Once writes are kept for a lock, every later one queues behind them, so none overtakes another.
+    if (m_keepingGroup || (m_transactionDepth == 0 && m_kept && m_kept->waiting())) return keep(key, value);
     StatementUse use(m_upsert);
     bindText(m_upsert, 1, key);
-    sqlite3_bind_text(m_upsert, 2, kindName(kind), -1, SQLITE_STATIC);
-    bindValue(m_upsert, 3);
+    sqlite3_bind_text(m_upsert, 2, kindName(value.kind), -1, SQLITE_STATIC);
+    value.bind(m_upsert, 3);
     // One statement outside any transaction commits on its own before step returns. A failure
-    // (disk full, say) rolls that one write back and the game carries on with the old value.
+    // (disk full, say) rolls that one write back and the game carries on with the old value. The game
+    // never waits for a lock here: a refused write is kept and saved by the store's own thread.
+    const bool keepIfLocked = m_keepWhileLocked && m_transactionDepth == 0;
+    if (keepIfLocked) sqlite3_busy_timeout(m_db, 0);
     const int rc = sqlite3_step(m_upsert);
+    if (keepIfLocked) sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
     if (rc == SQLITE_DONE) {
         m_lockReported = false;
         return true;
@@ -753,15 +1038,15 @@ template <typename BindValue> bool PrefsStore::write(const std::string& key, Kin
     // says so until a write gets through again.
     if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) {
         if (!m_lockReported) {
-            log::warn("could not save '" + key + "' to the profile: another program holds " + m_path +
-                      " locked; changes are not saved until it lets go");
+            log::warn("could not save '" + key + "' to the profile: another program holds " + m_path + " locked; " +
+                      (keepIfLocked ? "the game keeps its changes and saves them once it lets go"
+                                    : "changes are not saved until it lets go"));
         }
         m_lockReported = true;
-        if (m_transactionDepth > 0) m_transactionFailed = true;
+        if (keepIfLocked) return keep(key, value);
         return false;
     }
-    log::warn("could not save '" + key + "' to the profile: " + sqlite3_errmsg(m_db));
-    if (m_transactionDepth > 0) m_transactionFailed = true;
+    log::warn("could not save '" + key + "' to the profile: " + sqliteMessage(m_db));
     return false;
 }
 
@@ -777,24 +1062,54 @@ bool PrefsStore::transaction(const std::function<void()>& writes) {
         return false;
     }
     // IMMEDIATE takes the write lock up front, so the commit cannot fail for a reader's sake.
-    if (execute(m_db, "BEGIN IMMEDIATE") != SQLITE_OK) {
-        log::warn(std::string("could not start a profile transaction: ") + sqlite3_errmsg(m_db));
-        return false;
+    bool keepGroup = m_keepWhileLocked && m_kept && m_kept->waiting();
+    if (!keepGroup) {
+        if (m_keepWhileLocked) sqlite3_busy_timeout(m_db, 0);
+        const int rc = execute(m_db, "BEGIN IMMEDIATE");
+        if (m_keepWhileLocked) sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+        const bool locked = (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
+        if (locked && m_keepWhileLocked) {
+            if (!m_lockReported) {
+                log::warn("could not save a group of changes to the profile: another program holds " + m_path +
+                          " locked; the game keeps its changes and saves them once it lets go");
+            }
+            m_lockReported = true;
+            keepGroup = true;
+        } else if (rc != SQLITE_OK) {
+            log::warn(std::string("could not start a profile transaction: ") + sqliteMessage(m_db));
+            return false;
+        }
+    }
+    // A kept group reads what is kept before it and its own writes, and is saved whole later.
+    if (keepGroup) {
+        m_transactionDepth = 1;
+        m_keepingGroup = true;
+        startKeeping();
+        writes();
+        m_keepingGroup = false;
+        m_transactionDepth = 0;
+        m_kept->closeGroup();
+        return true;
     }
     m_transactionDepth = 1;
     m_transactionFailed = false;
     writes();
     m_transactionDepth = 0;
     if (!m_transactionFailed && execute(m_db, "COMMIT") == SQLITE_OK) return true;
-    log::warn(std::string("a group of profile changes was not saved: ") + sqlite3_errmsg(m_db));
+    log::warn(std::string("a group of profile changes was not saved: ") + sqliteMessage(m_db));
     execute(m_db, "ROLLBACK");
     m_transactionFailed = false;
     return false;
 }
 
 bool PrefsStore::setInt(const std::string& key, int value) {
-    return write(key, Kind::Int,
-                 [value](sqlite3_stmt* stmt, int index) { sqlite3_bind_int(stmt, index, value); });
+    return setInt64(key, value);
+}
+
+bool PrefsStore::setInt64(const std::string& key, std::int64_t value) {
+    Value v;
+    v.i = value;
+    return write(key, v);
 }
 
 bool PrefsStore::setFloat(const std::string& key, float value) {
@@ -803,13 +1118,17 @@ bool PrefsStore::setFloat(const std::string& key, float value) {
         log::warn("'" + key + "' was not saved to the profile: the value is not a number");
         return false;
     }
-    return write(key, Kind::Float,
-                 [value](sqlite3_stmt* stmt, int index) { sqlite3_bind_double(stmt, index, value); });
+    Value v;
+    v.kind = Kind::Float;
+    v.f = value;
+    return write(key, v);
 }
 
 bool PrefsStore::setString(const std::string& key, const std::string& value) {
-    return write(key, Kind::String,
-                 [&value](sqlite3_stmt* stmt, int index) { bindText(stmt, index, value); });
+    Value v;
+    v.kind = Kind::String;
+    v.s = value;
+    return write(key, v);
 }
 
 std::vector<PrefsStore::Entry> PrefsStore::all() const {
@@ -825,6 +1144,16 @@ std::vector<PrefsStore::Entry> PrefsStore::all() const {
         entries.push_back(std::move(entry));
     }
     if (rc != SQLITE_DONE) log::warn(std::string("could not list the profile: ") + sqlite3_errmsg(m_db));
+    if (m_kept) {
+        std::lock_guard lock(m_kept->mutex);
+        for (const auto& [key, kept] : m_kept->latest) {
+            Entry e{key, kept.value.kind, kept.value.text()};
+            const auto at = std::lower_bound(entries.begin(), entries.end(), key,
+                                             [](const Entry& a, const std::string& k) { return a.key < k; });
+            if (at != entries.end() && at->key == key) *at = std::move(e);
+            else entries.insert(at, std::move(e));
+        }
+    }
     return entries;
 }
 

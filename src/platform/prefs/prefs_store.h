@@ -3,8 +3,11 @@
 // aside and replaced by the copy the previous launch took. Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <system_error>
 #include <string>
 #include <vector>
 
@@ -33,7 +36,7 @@ public:
         std::vector<std::string> notes;
     };
 
-    PrefsStore() = default;
+    PrefsStore();
     // Closes the store; if it is the current store, current() falls back to a throwaway one.
     ~PrefsStore();
     PrefsStore(const PrefsStore&) = delete;
@@ -41,7 +44,17 @@ public:
 
     // Opens (creating folders and file as needed) the profile at `path`, or an unsaved store for
     // ":memory:". Checks the file, recovers a damaged one, then copies it aside as the last good copy.
+    // A path through symbolic links is followed to the file they lead to, and the lock, the copies
+    // and the repair all work beside that file.
     OpenResult open(const std::string& path);
+    // How the game rides out another program holding the file locked: from the first write refused
+    // for it, no write waits for the lock on the calling thread. Writes (and groups) are kept in
+    // order, read back by the getters at once, and saved by a thread of the store as soon as the lock
+    // is let go; close() gives them a last two seconds. Without it (the profile commands), a write
+    // waits up to a second for the lock and is then refused.
+    void keepWritesWhileLocked();
+    // How many kept writes have not reached the file yet.
+    std::size_t unsavedWrites() const;
     // Closes the file; later reads give their fallbacks and sets are dropped with a logged line.
     void close();
     // Whether open() succeeded and close() has not been called since.
@@ -53,6 +66,9 @@ public:
     bool hasKey(const std::string& key) const;
     // The key's int, or `fallback` when it is absent, holds another kind or does not fit 32 bits.
     int getInt(const std::string& key, int fallback = 0) const;
+    // The key's int with all its 64 bits (a time in Unix seconds), or `fallback` when it is absent or
+    // holds another kind. Values written by setInt read the same.
+    std::int64_t getInt64(const std::string& key, std::int64_t fallback = 0) const;
     // The key's float, or `fallback` when it is absent or holds another kind.
     float getFloat(const std::string& key, float fallback = 0) const;
     // The key's string, or `fallback` when it is absent or holds another kind.
@@ -62,6 +78,8 @@ public:
     // logged, leaves the old value and returns false; the same holds for the other sets. While the
     // file stays locked, only the first refused write is logged.
     bool setInt(const std::string& key, int value);
+    // Writes an int of 64 bits (a time in Unix seconds); the kind is "int", as for setInt.
+    bool setInt64(const std::string& key, std::int64_t value);
     // Writes a float, committed before returning; NaN is refused (logged, old value kept).
     bool setFloat(const std::string& key, float value);
     // Writes a string, committed before returning; a key that held another kind becomes a string.
@@ -81,6 +99,12 @@ public:
     // $XDG_DATA_HOME/sketchmobile/profile.db, else $HOME/.local/share/sketchmobile/profile.db;
     // empty when neither variable nor the user's home directory is known.
     static std::string defaultPath();
+    // `path` made absolute with every symbolic link in it followed, a dangling last link included
+    // (to the file it names, which opening creates). The profile is worked on under this name.
+    static std::string resolvePath(const std::string& path, std::error_code& ec);
+    // Whether a launch stopped in the middle of repairing the profile at `path` left its prepared
+    // replacement waiting; open() finishes such a repair before anything else.
+    static bool repairPending(const std::string& path);
     // The store the game reads and writes; an unsaved in-memory one (with a warning) if none was set.
     static PrefsStore& current();
     // Makes `store` the current store (nullptr to unset); the caller keeps ownership.
@@ -88,6 +112,8 @@ public:
 
 private:
     enum class Outcome { Ok, Damaged, Failed };
+    struct Value; // one value of any kind, as written
+    struct Kept;  // writes kept while another program holds the file locked, and their saver
     struct Attempt {
         Outcome outcome = Outcome::Ok;
         std::string detail;
@@ -99,7 +125,11 @@ private:
     bool recoverDamaged(const std::string& detail, OpenResult& result);
     bool finishRepair(const std::string& head, const std::string& tail, OpenResult& result);
     void takeBackup() const;
-    template <typename BindValue> bool write(const std::string& key, Kind kind, BindValue bindValue);
+    bool write(const std::string& key, const Value& value);
+    void startKeeping();
+    bool keep(const std::string& key, const Value& value);
+    bool keptValue(const std::string& key, Value& value) const;
+    void stopKeeping();
     sqlite3_stmt* lookUp(const std::string& key, Kind kind) const;
 
     sqlite3* m_db = nullptr;
@@ -112,6 +142,9 @@ private:
     bool m_lockReported = false;
     int m_transactionDepth = 0;      // nesting of transaction() calls
     bool m_transactionFailed = false; // a set inside the open transaction failed
+    bool m_keepWhileLocked = false;   // keepWritesWhileLocked() was called
+    bool m_keepingGroup = false;      // the open transaction's writes are being kept, not written
+    std::unique_ptr<Kept> m_kept;
 };
 
 } // namespace sm

@@ -1,10 +1,17 @@
 #include "platform/render/png_io.h"
 
+#include "platform/bounded_file.h"
+
 #include <png.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace sm {
 
@@ -24,7 +31,58 @@ void onPngError(png_structp png, png_const_charp message) {
 }
 void onPngWarning(png_structp, png_const_charp) {}
 
+constexpr std::uintmax_t kMaxPictureBytes = 64u << 20;
+constexpr const char* kGamePictureKey = "Software";
+constexpr const char* kGamePictureMark = "sketchmobile";
+
 } // namespace
+
+bool isGamePicture(const std::string& path) {
+    struct stat st{};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    // The mark is a text chunk written before the pixels, within the first bytes of the file.
+    std::string head(4096, '\0');
+    const ssize_t n = ::read(fd, head.data(), head.size());
+    ::close(fd);
+    if (n < 8) return false;
+    head.resize(static_cast<size_t>(n));
+    const std::string chunk = std::string("tEXt") + kGamePictureKey + std::string(1, '\0') + kGamePictureMark;
+    return png_sig_cmp(reinterpret_cast<png_const_bytep>(head.data()), 0, 8) == 0 &&
+           head.find(chunk) != std::string::npos;
+}
+
+bool writeShotPng(const std::string& dir, const std::string& name, int width, int height,
+                  const std::vector<uint8_t>& rgba, std::string& error) {
+    const std::string path = (dir.empty() ? std::string(".") : dir) + "/" + name;
+    struct stat st{};
+    if (::lstat(path.c_str(), &st) == 0 && !isGamePicture(path)) {
+        error = path + " is there and is not a picture the game wrote; left as it is";
+        return false;
+    }
+    // Written beside it under a new name and renamed over it: a link or a file that appears at the
+    // name meanwhile is replaced as a name, never written through.
+    const std::string temp = (dir.empty() ? std::string(".") : dir) + "/." + name.substr(0, 200) + "." +
+                             std::to_string(::getpid()) + ".tmp";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) {
+        error = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    ::close(fd);
+    if (!writePng(temp, width, height, rgba, error)) {
+        ::unlink(temp.c_str());
+        error = "cannot write " + path + ": " + error;
+        return false;
+    }
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        error = "cannot write " + path + ": " + std::strerror(errno);
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
 
 bool writePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba,
               std::string& error) {
@@ -59,6 +117,12 @@ bool writePng(const std::string& path, int width, int height, const std::vector<
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                  PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
+    // The mark by which a later shot knows that it may replace this file.
+    png_text mark{};
+    mark.compression = PNG_TEXT_COMPRESSION_NONE;
+    mark.key = const_cast<png_charp>(kGamePictureKey);
+    mark.text = const_cast<png_charp>(kGamePictureMark);
+    png_set_text(png, info, &mark, 1);
     png_set_compression_level(png, 6);
     png_write_info(png, info);
     png_write_image(png, rows.data());
@@ -73,9 +137,13 @@ bool writePng(const std::string& path, int width, int height, const std::vector<
 
 bool readPng(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgba,
              std::string& error) {
-    std::unique_ptr<FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
+    // A picture the content holds; a device or a FIFO at its name is refused, not waited on.
+    std::string reason;
+    const int fd = openBoundedFile(path, kMaxPictureBytes, reason);
+    std::unique_ptr<FILE, FileCloser> f(fd >= 0 ? ::fdopen(fd, "rb") : nullptr);
     if (!f) {
-        error = "cannot read " + path + ": " + std::strerror(errno);
+        if (fd >= 0) ::close(fd);
+        error = "cannot read " + path + ": " + reason;
         return false;
     }
     unsigned char sig[8];

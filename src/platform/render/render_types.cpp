@@ -1,6 +1,7 @@
 #include "platform/render/render_types.h"
 
 #include "platform/assets.h"
+#include "platform/bounded_file.h"
 #include "platform/content.h"
 #include "platform/fields.h"
 #include "platform/render/animator.h"
@@ -43,13 +44,10 @@ bool isSafeName(const std::string& name, std::string& error) {
     return ok;
 }
 
+// A content file's text: a regular file of at most 64 MB, as the loader reads scenes.
 bool readText(const fs::path& p, std::string& out) {
-    std::ifstream in(p, std::ios::binary);
-    if (!in) return false;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return true;
+    std::string reason;
+    return readBoundedFile(p.string(), 64u << 20, out, reason) == FileRead::ok;
 }
 
 std::shared_ptr<Texture> loadTexture(const std::string& name, std::string& error) {

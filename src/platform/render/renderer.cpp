@@ -29,6 +29,7 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <map>
 #include <unordered_map>
+#include <utility>
 
 namespace sm {
 
@@ -154,6 +155,7 @@ struct Renderer::Impl {
     RendererOptions options;
     RenderStats stats;
     std::vector<std::string> pendingShots;
+    std::vector<bool> shotIsNamed; // beside pendingShots: a script's shot (a name in the shots folder)
     uint64_t frame = 0;
 
     // GL objects.
@@ -1517,6 +1519,7 @@ void Renderer::drawFrame() {
     if (m->pendingShots.empty()) return;
     std::vector<std::string> shots;
     shots.swap(m->pendingShots);
+    const std::vector<bool> named = std::exchange(m->shotIsNamed, {});
     if (!m->ready || !m->hasWindow()) {
         for (const auto& s : shots)
             log::warn("screenshot " + s + " skipped: nothing can be rendered");
@@ -1528,9 +1531,10 @@ void Renderer::drawFrame() {
         log::warn("screenshot skipped: the frame cannot be read back");
         return;
     }
-    for (const auto& path : shots) {
+    for (size_t i = 0; i < shots.size(); ++i) {
+        const std::string& path = shots[i];
         std::string error;
-        if (writePng(path, w, h, px, error))
+        if (named[i] ? writeShotPng(m->options.shotsDir, path, w, h, px, error) : writePng(path, w, h, px, error))
             log::info("screenshot " + path + " (" + std::to_string(w) + " x " + std::to_string(h) + ")");
         else
             log::warn("screenshot failed: " + error);
@@ -1539,6 +1543,12 @@ void Renderer::drawFrame() {
 
 void Renderer::requestScreenshot(std::string path) {
     m->pendingShots.push_back(std::move(path));
+    m->shotIsNamed.push_back(false);
+}
+
+void Renderer::requestShot(std::string name) {
+    m->pendingShots.push_back(std::move(name));
+    m->shotIsNamed.push_back(true);
 }
 const RenderStats& Renderer::stats() const {
     return m->stats;
@@ -1556,7 +1566,7 @@ Renderer* installRenderer(Engine& engine, Window& window, RendererOptions option
     Renderer* raw = r.get();
     engine.setRenderer(std::move(r));
     engine.input().setScreenSize(window.pixelWidth(), window.pixelHeight());
-    engine.input().setShotHandler([raw](const std::string& path) { raw->requestScreenshot(path); });
+    engine.input().setShotHandler([raw](const std::string& name) { raw->requestShot(name); });
     return raw;
 }
 

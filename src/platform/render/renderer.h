@@ -19,6 +19,8 @@ struct RendererOptions {
     // Headless runs: draw only the frames a screenshot was asked for (the picture is the same,
     // the run much faster). Windowed runs draw every frame.
     bool onlyWhenCapturing = false;
+    // The folder a script's shots (plain file names) are written into; empty: the current one.
+    std::string shotsDir;
 };
 
 // Figures of the last drawn frame.
@@ -41,6 +43,9 @@ public:
     void drawFrame();
     // Writes the frame drawn at the end of this frame to a PNG file (created or replaced).
     void requestScreenshot(std::string path);
+    // A script's shot: the plain file name `name` in the shots folder, replacing only a picture
+    // the game wrote there.
+    void requestShot(std::string name);
     const RenderStats& stats() const;
     Window& window();
 

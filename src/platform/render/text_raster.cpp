@@ -142,16 +142,16 @@ std::string fontPath(const std::string& name) {
     const bool safe = !name.empty() && name.find("..") == std::string::npos && name.front() != '/';
     if (safe && Content::isOpen()) {
         const fs::path p = fs::path(Content::dir()) / "fonts" / (name + ".ttf");
-        if (fs::exists(p, ec)) return p.string();
+        if (fs::is_regular_file(p, ec)) return p.string();
     }
     if (safe) {
         const fs::path p = fs::path(SKETCHMOBILE_DEFAULT_CONTENT_DIR) / "fonts" / (name + ".ttf");
-        if (fs::exists(p, ec)) return p.string();
+        if (fs::is_regular_file(p, ec)) return p.string();
     }
     const char* file = name == "regular" ? "DejaVuSans.ttf" : "DejaVuSans-Bold.ttf";
     for (const char* dir : kFontDirs) {
         const fs::path p = fs::path(dir) / file;
-        if (fs::exists(p, ec)) return p.string();
+        if (fs::is_regular_file(p, ec)) return p.string();
     }
     return {};
 }

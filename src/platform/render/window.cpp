@@ -46,6 +46,7 @@ struct Window::Impl {
     bool openWindowed(std::string& error);
     bool openHeadless(std::string& error);
     bool makeTargets(int w, int h);
+    bool sizeRefused = false; // the last open failed on the size asked for
     void freeTargets();
     void refreshSize(Input* input);
 };
@@ -93,10 +94,7 @@ extern "C" void sm_wait_for_animation_frame() noexcept;
 #endif
 
 std::string keyName(SDL_Keycode key) {
-    std::string n = SDL_GetKeyName(key);
-    std::transform(n.begin(), n.end(), n.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return n;
+    return Input::keyToken(SDL_GetKeyName(key));
 }
 
 } // namespace
@@ -255,8 +253,27 @@ bool Window::Impl::openHeadless(std::string& error) {
     GLint maxSamples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     samples = std::min(samples, static_cast<int>(maxSamples));
+    // A picture larger than the driver draws is the size's fault, not the machine's.
+    GLint maxRenderbuffer = 0, maxViewport[2] = {0, 0};
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxRenderbuffer);
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, maxViewport);
+    const int maxWidth = std::min(maxRenderbuffer, maxViewport[0]);
+    const int maxHeight = std::min(maxRenderbuffer, maxViewport[1]);
+    if (maxWidth > 0 && maxHeight > 0 && (config.width > maxWidth || config.height > maxHeight)) {
+        error = "the size " + std::to_string(config.width) + "x" + std::to_string(config.height) +
+                " is larger than the GL driver draws (at most " + std::to_string(maxWidth) + "x" +
+                std::to_string(maxHeight) + ")";
+        sizeRefused = true;
+        return false;
+    }
+    while (glGetError() != GL_NO_ERROR) {
+    }
     if (!makeTargets(config.width, config.height)) {
-        error = "no offscreen GL: the framebuffer is incomplete";
+        const bool memory = glGetError() == GL_OUT_OF_MEMORY;
+        error = memory ? "the GL driver has no memory for a " + std::to_string(config.width) + "x" +
+                             std::to_string(config.height) + " picture"
+                       : "no offscreen GL: the framebuffer is incomplete";
+        sizeRefused = memory;
         return false;
     }
     description = "offscreen EGL, " + glDescription();
@@ -344,6 +361,7 @@ void leaveTheGameACore() {
 bool Window::open(const WindowConfig& config, std::string& error) {
     close();
     leaveTheGameACore();
+    m->sizeRefused = false;
     m->config = config;
     m->config.width = std::max(1, config.width);
     m->config.height = std::max(1, config.height);
@@ -411,6 +429,10 @@ void Window::makeCurrent() {
         SDL_GL_MakeCurrent(m->window, m->context);
     else if (m->eglContext != EGL_NO_CONTEXT)
         eglMakeCurrent(m->display, m->surface, m->surface, m->eglContext);
+}
+
+bool Window::sizeRefused() const {
+    return m->sizeRefused;
 }
 
 bool Window::resize(int width, int height) {

@@ -50,6 +50,8 @@ public:
     // Opens the window (or the offscreen surface) and makes its GL context current. False with
     // `error` (one line) when no GL context can be had.
     bool open(const WindowConfig& config, std::string& error);
+    // Whether the last open failed because the GL driver draws no picture of the size asked for.
+    bool sizeRefused() const;
     void close();
     bool isOpen() const;
     bool isHeadless() const;

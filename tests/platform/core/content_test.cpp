@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace sm::test {
@@ -229,6 +230,88 @@ TEST_F(ContentTest, ContentCheckedBeforeIsNotCheckedAgainUntilAFileChanges) {
     EXPECT_TRUE(Content::open(dir.string(), error, record)) << "a damaged record only costs a check: " << error;
     EXPECT_TRUE(Content::open(dir.string(), error, record)) << error;
     fs::remove(record);
+}
+
+// A record of checked content that is damaged (wrong types, no file at all but a folder or a FIFO)
+// is ignored with one warning: the content is checked as if there were none, and its own faults are
+// what the launch reports.
+TEST_F(ContentTest, ADamagedCheckedRecordIsIgnoredWithOneWarningAndTheContentChecked) {
+    const fs::path record = dir.string() + "_checked.json";
+    write("scenes/a.json", R"({"name": "A", "objects": []})");
+    writeBuild("\"a\"");
+    enum class Kind { text, folder, fifo };
+    struct Case {
+        const char* why;
+        Kind kind;
+        const char* text;
+    };
+    for (const Case& c : {Case{"a number for a stamp", Kind::text, R"({"checked":[{"stamp":1,"scenes":[]}]})"},
+                          Case{"a null stamp", Kind::text, R"({"checked":[{"stamp":null,"scenes":["A"]}]})"},
+                          Case{"a scene name that is no string", Kind::text, R"({"checked":[{"stamp":"s","scenes":[3]}]})"},
+                          Case{"entries that are not objects", Kind::text, R"({"checked":[1, "x"]})"},
+                          Case{"a folder at its path", Kind::folder, ""},
+                          Case{"a FIFO at its path", Kind::fifo, ""}}) {
+        SCOPED_TRACE(c.why);
+        for (const bool faulty : {false, true}) {
+            fs::remove_all(record);
+            if (c.kind == Kind::text) {
+                std::ofstream(record) << c.text;
+            } else if (c.kind == Kind::folder) {
+                fs::create_directories(record);
+            } else {
+                ASSERT_EQ(::mkfifo(record.c_str(), 0600), 0);
+            }
+            write("scenes/a.json", faulty ? R"({"name": "A", "objects": [{"template": "none"}]})"
+                                          : R"({"name": "A", "objects": []})");
+            std::string error;
+            const int before = log::warningCount();
+            EXPECT_EQ(Content::open(dir.string(), error, record.string()), !faulty) << error;
+            EXPECT_EQ(log::warningCount() - before, 1) << "one warning about the record";
+            if (faulty) {
+                EXPECT_NE(error.find("a.json: at /objects/0/template"), std::string::npos) << error;
+            }
+        }
+    }
+    fs::remove_all(record);
+}
+
+// The stamp covers every file the loader can read, those in a sub-folder reached through a link
+// too: a template broken in a linked templates/ is found at the next launch.
+TEST_F(ContentTest, ContentInALinkedSubFolderIsCheckedWhenItChanges) {
+    const fs::path record = dir.string() + "_checked.json";
+    const fs::path shared = dir.string() + "_shared_templates";
+    fs::remove(record);
+    fs::remove_all(shared);
+    fs::create_directories(shared);
+    fs::remove_all(dir / "templates");
+    fs::create_directory_symlink(shared, dir / "templates");
+    fs::create_directory_symlink(dir, dir / "scenes" / "loop"); // a link back up ends the walk
+    std::ofstream(shared / "coin.json") << R"({"name": "Coin"})";
+    write("scenes/a.json", R"({"name": "A", "objects": [{"template": "coin"}]})");
+    writeBuild("\"a\"");
+    std::string error;
+    ASSERT_TRUE(Content::open(dir.string(), error, record.string())) << error;
+    ASSERT_TRUE(fs::exists(record));
+    std::ofstream(shared / "coin.json") << R"({"name": "Coin", "layer": "NoSuchLayer"})";
+    EXPECT_FALSE(Content::open(dir.string(), error, record.string())) << "the changed template is checked";
+    EXPECT_NE(error.find("coin.json: at /layer"), std::string::npos) << error;
+    fs::remove(record);
+    fs::remove_all(shared);
+}
+
+// Template names are file names in templates/, as scene names are in scenes/: a name holding ".."
+// is refused, where it is used and as a file in the folder.
+TEST_F(ContentTest, TemplateNamesHoldingTwoDotsAreRefused) {
+    write("scenes/a.json", R"({"name": "A", "objects": [{"template": "../scenes/a"}]})");
+    writeBuild("\"a\"");
+    std::string error;
+    EXPECT_FALSE(Content::open(dir.string(), error));
+    EXPECT_NE(error.find("/objects/0/template"), std::string::npos) << error;
+    EXPECT_NE(error.find("not a template name"), std::string::npos) << error;
+    write("scenes/a.json", R"({"name": "A", "objects": []})");
+    write("templates/coin..old.json", R"({"name": "Coin", "layer": "NoSuchLayer"})");
+    EXPECT_FALSE(Content::open(dir.string(), error)) << "a template no name can reach is an authoring fault";
+    EXPECT_NE(error.find("coin..old.json"), std::string::npos) << error;
 }
 
 TEST_F(ContentTest, ContentWithWarningsWarnsAtEveryLaunch) {

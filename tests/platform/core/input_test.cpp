@@ -119,6 +119,38 @@ TEST(InputScript, EventsApplyAtTheirFrameWithPressAndReleaseFlags) {
     EXPECT_NEAR(in.scriptEnd(), 0.3, 1e-9);
 }
 
+// Key names are one word: a window's "Left Ctrl" is left_ctrl, and a recording that wrote the words
+// apart reads as that one word; a control byte in a name, which a recording could not write back,
+// is refused.
+TEST(InputScript, KeyNamesAreOneWordBothWays) {
+    struct Name {
+        const char* shown;
+        const char* token;
+    };
+    for (const Name& n : {Name{"Left Ctrl", "left_ctrl"}, Name{"Right Shift", "right_shift"}, Name{"Left Alt", "left_alt"},
+                          Name{"Keypad +", "keypad_+"}, Name{"Return", "return"}, Name{"", "unknown"}}) {
+        SCOPED_TRACE(n.shown);
+        EXPECT_EQ(Input::keyToken(n.shown), n.token);
+    }
+    Input in;
+    std::string error;
+    ASSERT_TRUE(in.parseScript("0.1 keydown left ctrl\n0.2 keydown left_alt\n", "s", error)) << error;
+    in.beginFrame(0.2);
+    EXPECT_TRUE(in.keyHeld("left_ctrl"));
+    EXPECT_TRUE(in.keyHeld("left_alt"));
+    EXPECT_FALSE(in.parseScript(std::string("0.1 key a\0b\n", 12), "s", error));
+    EXPECT_NE(error.find("control character"), std::string::npos) << error;
+}
+
+// Editors on some systems start a text file with a UTF-8 byte-order mark; the script reads the same.
+TEST(InputScript, AByteOrderMarkIsSkipped) {
+    Input in;
+    std::string error;
+    ASSERT_TRUE(in.parseScript("\xEF\xBB\xBF" "0.5 key space\n1 down 0 0\n", "s", error)) << error;
+    EXPECT_DOUBLE_EQ(in.scriptEnd(), 1);
+    EXPECT_FALSE(in.parseScript("0.5 key space\n\xEF\xBB\xBF" "1 down 0 0\n", "s", error)) << "only at the start";
+}
+
 TEST(InputScript, KeyIsATapAndKeydownHoldsUntilKeyup) {
     Input in;
     std::string error;

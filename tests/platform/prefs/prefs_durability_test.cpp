@@ -138,8 +138,8 @@ TEST(PrefsDurability, KillDuringARepairNeverLosesTheProfile) {
     int killedMidway = 0;
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        const fs::path folder = dir.path() / ("r" + std::to_string(round));
-        fs::create_directory(folder);
+        const fs::path folder = dir.path() / "r" / std::to_string(round);
+        fs::create_directories(folder);
         const std::string path = (folder / "profile.db").string();
         damagedProfileWithCopy(path);
         std::fflush(nullptr);

@@ -48,10 +48,19 @@ struct Picking : ::testing::Test {
         c->planeDistance = 5;
         c->updateLayout();
     }
+    SceneObject* overlay(const std::string& name, int sortingOrder = 0) {
+        SceneObject* o = engine->createObject(name);
+        o->setLayer(Layers::index("UI"));
+        Canvas* c = o->addBehaviour<Canvas>();
+        c->renderMode = CanvasMode::Overlay;
+        c->sortingOrder = sortingOrder;
+        c->updateLayout();
+        return o;
+    }
     // A thin box of `size` canvas units on the canvas at `at`, `depth` units toward the camera.
     SceneObject* box(const std::string& name, Vec2 at, float size, float depth = 0,
-                     const std::string& layer = "Default") {
-        SceneObject* o = engine->createObject(name, &canvas->transform());
+                     const std::string& layer = "Default", SceneObject* on = nullptr) {
+        SceneObject* o = engine->createObject(name, &(on ? on : canvas)->transform());
         o->transform().setLocalPosition({at.x, at.y, -depth});
         o->setLayer(Layers::index(layer));
         o->addBehaviour<BoxCollider>()->setSize({size, size, 1});
@@ -89,6 +98,90 @@ TEST_F(Picking, PressOnACameraCanvasObjectAtPlaneDistanceFiveReachesItAtEveryWin
         EXPECT_EQ(hooks(),
                   (std::vector<std::string>{"wheel.press", "wheel.release", "glove.press", "glove.release"}));
     }
+}
+
+TEST_F(Picking, ButtonsOnEveryKindOfCanvasTakeTheirPressesAtEveryWindowSize) {
+    struct Case {
+        CanvasMode mode;
+        int w, h;
+        const char* why;
+    };
+    for (const Case& k : {Case{CanvasMode::Camera, 450, 800, "camera canvas, default window"},
+                          Case{CanvasMode::Overlay, 450, 800, "overlay canvas, default window"},
+                          Case{CanvasMode::Overlay, 720, 1280, "overlay canvas, headless size"},
+                          Case{CanvasMode::Overlay, 1000, 1000, "overlay canvas, square"},
+                          Case{CanvasMode::Overlay, 375, 667, "overlay canvas, odd height"}}) {
+        SCOPED_TRACE(k.why);
+        engine.reset();
+        hooks().clear();
+        setUp(k.w, k.h);
+        SceneObject* panel = k.mode == CanvasMode::Overlay ? overlay("PVP_UI_canvas") : canvas;
+        // The duel offer's two buttons: 380 x 110 units, one above the other.
+        auto button = [&](const std::string& name, Vec2 at) {
+            SceneObject* o = engine->createObject(name, &panel->transform());
+            o->transform().setLocalPosition({at.x, at.y, 0});
+            o->setLayer(Layers::index("UI"));
+            o->addBehaviour<BoxCollider>()->setSize({380, 110, 2});
+            o->addBehaviour<Tap>();
+        };
+        button("accept", {0, -20});
+        button("decline", {0, -160});
+        engine->runFrame();
+        for (Vec2 at : {Vec2{0, -20}, Vec2{185, 30}, Vec2{0, -90}, Vec2{-185, -210}, Vec2{0, 300}}) {
+            pointer(InputEvent::Kind::Down, at);
+            pointer(InputEvent::Kind::Up, at);
+        }
+        EXPECT_EQ(hooks(), (std::vector<std::string>{"accept.press", "accept.release", "accept.press",
+                                                     "accept.release", "decline.press", "decline.release"}))
+            << "centre and corner of the accept button, the gap, the decline button's corner, off both";
+    }
+}
+
+TEST_F(Picking, OverlaysCoverTheScreenCanvasAndTheHighestSortingOrderIsOnTop) {
+    setUp(450, 800);
+    box("draw_button", {0, 0}, 200, 0, "UI");
+    SceneObject* low = overlay("panel");
+    SceneObject* high = overlay("splash", 50);
+    box("panel_button", {0, 0}, 100, 0, "UI", low);
+    box("splash_button", {60, 0}, 60, 0, "UI", high);
+    engine->runFrame();
+    for (Vec2 at : {Vec2{80, 0}, Vec2{-30, 0}, Vec2{-90, 0}}) {
+        pointer(InputEvent::Kind::Down, at);
+        pointer(InputEvent::Kind::Up, at);
+    }
+    low->setActive(false);
+    pointer(InputEvent::Kind::Down, {-30, 0});
+    pointer(InputEvent::Kind::Up, {-30, 0});
+    EXPECT_EQ(hooks(), (std::vector<std::string>{"splash_button.press", "splash_button.release",
+                                                 "panel_button.press", "panel_button.release",
+                                                 "draw_button.press", "draw_button.release",
+                                                 "draw_button.press", "draw_button.release"}));
+}
+
+TEST_F(Picking, OverlayAndWorldCollidersNeverStandInForEachOther) {
+    // An overlay's colliders stand in pixel space, which is also a place in the world.
+    setUp(720, 1280);
+    SceneObject* panel = overlay("panel");
+    box("button", {0, 0}, 100, 0, "UI", panel);  // pixels 310..410 x 590..690
+    box("right", {300, 0}, 100, 0, "UI", panel); // pixels 610..710 x 590..690
+    // A world crate right in front of the button's pixels must not take the button's press.
+    SceneObject* crate = engine->createObject("crate");
+    crate->transform().setLocalPosition({360, 640, -50});
+    crate->addBehaviour<BoxCollider>()->setSize({40, 40, 40});
+    crate->addBehaviour<Tap>();
+    engine->runFrame();
+    pointer(InputEvent::Kind::Down, {0, 0});
+    pointer(InputEvent::Kind::Up, {0, 0});
+    // A camera looking straight at the right button's pixels in the world: a press in the middle of
+    // the screen, where the right button is not drawn, presses nothing.
+    crate->setActive(false);
+    panel->transform().find("button")->object().setActive(false);
+    Camera::main()->transform().setLocalPosition({660, 640, -300});
+    Camera::main()->transform().setLocalEulerAngles({0, 0, 0});
+    engine->runFrame();
+    pointer(InputEvent::Kind::Down, {0, 0});
+    pointer(InputEvent::Kind::Up, {0, 0});
+    EXPECT_EQ(hooks(), (std::vector<std::string>{"button.press", "button.release"}));
 }
 
 TEST_F(Picking, NearestColliderWinsAndIgnoreRaycastIsLookedThrough) {

@@ -210,17 +210,17 @@ public:
 };
 
 TEST_F(OffscreenTest, ScriptedShotCapturesTheFrameItIsDueIn) {
-    const std::string file =
-        (std::filesystem::temp_directory_path() / "sketchmobile_render_shot.png").string();
+    const std::string folder = std::filesystem::temp_directory_path().string();
+    const std::string file = folder + "/sketchmobile_render_shot.png";
     std::filesystem::remove(file);
     // Only capture frames are drawn, as in headless runs; the picture must still be that frame's.
     m_engine->setRenderer(nullptr);
-    m_renderer = installRenderer(*m_engine, *m_window, {.onlyWhenCapturing = true});
+    m_renderer = installRenderer(*m_engine, *m_window, {.onlyWhenCapturing = true, .shotsDir = folder});
     SceneObject* canvas = addCanvas(CanvasMode::Overlay);
     Image* img = addImage(canvas, {0, 0}, {2000, 2000}, {0, 0, 0, 1});
     canvas->addBehaviour<FrameColour>()->image = img;
     std::string error;
-    ASSERT_TRUE(m_engine->input().parseScript("0.05 shot " + file + "\n", "test", error)) << error;
+    ASSERT_TRUE(m_engine->input().parseScript("0.05 shot sketchmobile_render_shot.png\n", "test", error)) << error;
     std::vector<bool> drawn;
     for (int i = 0; i < 6; ++i) {
         m_engine->runFrame();
