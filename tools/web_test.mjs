@@ -98,13 +98,13 @@ async function openBrowser() {
   return puppeteer.launch({ executablePath: chromium, headless: 'new', userDataDir: browserProfile, args: flags });
 }
 
-async function openGame(browser, hash = '') {
+async function openGame(browser, query = '') {
   const page = await browser.newPage();
   await page.emulate({ viewport: phone, userAgent: 'Mozilla/5.0 (Linux; Android 14; Phone) Mobile' });
   page.on('pageerror', (e) => console.error(`web test: page error: ${e.message}`));
   const cdp = await page.target().createCDPSession();
   await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
-  await page.goto(url + hash, { waitUntil: 'load' });
+  await page.goto(url + query, { waitUntil: 'load' });
   return { page, cdp };
 }
 
@@ -161,7 +161,8 @@ let browser, current;
 try {
   // A fresh phone: the first level, drawn and driven by touch.
   browser = await openBrowser();
-  let { page, cdp } = await openGame(browser);
+  // The solution is played on the seed the desktop suite plays it on.
+  let { page, cdp } = await openGame(browser, '?seed=1');
   current = page;
   const t0 = Date.now();
   await waitForEvent(page, 'design event Level 1 draw', 60, 'opening the page');
@@ -185,10 +186,10 @@ try {
   }
   await waitForEvent(page, 'progression complete int level 1', 60, 'winning level 1');
   step('level 1 won by touch');
-  await sleep(1500);
+  // The win panel offers the ad's multiplier first; NO, THANKS shows a moment later and pays the
+  // level's coins.
+  await sleep(4000);
   await page.screenshot({ path: path.join(args.out, 'win_panel.png') });
-
-  // NO, THANKS pays the level's coins.
   await tap(cdp, 0, -430);
   await sleep(3000);
   const paid = await exportProfile(page, 'exporting the profile after the win');
