@@ -16,10 +16,10 @@ import math
 import sys
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-from levelgen import road_track, tutorial, workshop  # noqa: E402
+from levelgen import play_hints, road_track, tutorial, workshop  # noqa: E402
 
 from levelgen import duel
-from levelgen.table import LEVELS
+from levelgen.table import LEVELS, hint_faults
 from levelgen import shop as shop_panels
 
 from levelgen.economy import add_economy, write_templates as write_economy_templates
@@ -45,6 +45,7 @@ class Road:
         self.x, self.y, self.angle = x, y, 0.0
         self.gid = 0
         self.tiles = []
+        self.pits = []  # (x where the road ends, length), in order
         self.min_x = self.min_y = 1e12
         self.max_x = self.max_y = -1e12
 
@@ -93,6 +94,7 @@ class Road:
     def pit(self, length):
         """Ends the road here (a border joint) and starts it again `length` further on with a border."""
         self.edge()
+        self.pits.append((self.x, length))
         self.x += length * math.cos(math.radians(self.angle))
         self.y += length * math.sin(math.radians(self.angle))
 
@@ -207,7 +209,13 @@ def level_scene(name, spec, is_duel, number=0):
     objects.append({"name": "road", "children": road.tiles})
     objects.extend(workshop.canvases())
     workshop.extend_case_bar(objects, CONTENT)
-    tutorial.add_to_scene(objects, name, spec["cases"], LEVELS)
+    tutorial.add_to_scene(objects, name, spec["cases"], LEVELS, things, road.pits)
+    if not is_duel:
+        faults = hint_faults(int(name.split()[-1]), objects, things, road.pits)
+        for f in faults:
+            print(f"make_levels.py: {f}", file=sys.stderr)
+        if faults:
+            sys.exit(2)
     camera["behaviours"][1].update(workshop.controller_refs())
     top = 0.25
     for i, x in enumerate(things["coins"]):
@@ -223,6 +231,7 @@ def level_scene(name, spec, is_duel, number=0):
     scene = {"name": name, "objects": objects}
     duel.extend_scene(scene, spec, things, is_duel, number)
     add_economy(scene)
+    play_hints.add_to_scene(scene)
     return scene
 
 

@@ -51,6 +51,11 @@ Options:
                         headless: end the run SECONDS of game time after the car reaches the
                         finish (0 to 3600; the win panel, which saves the level, opens about
                         0.6 s after the finish), or at --frames if that comes first
+  --stall-check SECONDS
+                        headless: end the run with exit status 3 and one line naming the scene,
+                        the open panels and the last input once, for SECONDS of game time (0.5
+                        to 3600), no press anywhere would reach an enabled button, the drawing
+                        area or an in-play control, no scene is loading and nothing moves
   --profile PATH        the profile to play with (default: $XDG_DATA_HOME/sketchmobile/profile.db,
                         else ~/.local/share/sketchmobile/profile.db); its event log is PATH.events,
                         beside the file that symbolic links in PATH lead to
@@ -113,7 +118,8 @@ kept beside it; such a run is refused before anything is written.
 Exit status: 0 done; 1 the profile could not be opened, read or written (or no window could open);
 2 a bad command line, an input file (content, script, remote configuration, track) that cannot be
 read or is malformed, an output on the profile or on a file the game did not write, or a size the
-GL driver cannot draw; nothing is written to the profile then.
+GL driver cannot draw; nothing is written to the profile then; 3 --stall-check found the game
+stuck.
 
 Files:
   PATH                  the profile (--profile), one SQLite database of typed keys; by default
@@ -191,6 +197,13 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
             if (ec != std::errc() || p != v.data() + v.size() || !(seconds >= 0 && seconds <= 3600))
                 return error = "--quit-after-win takes game seconds from 0 to 3600, not '" + v + "'", false;
             o.quitAfterWin = seconds;
+        } else if (a == "--stall-check") {
+            if (!value(v)) return false;
+            double seconds = 0;
+            auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), seconds);
+            if (ec != std::errc() || p != v.data() + v.size() || !(seconds >= 0.5 && seconds <= 3600))
+                return error = "--stall-check takes game seconds from 0.5 to 3600, not '" + v + "'", false;
+            o.stallCheck = seconds;
         } else if (a == "--seed") {
             if (!value(v)) return false;
             if (!parseU64(v, o.seed)) return error = "--seed takes a whole number, not '" + v + "'", false;
@@ -241,6 +254,8 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
             words.push_back(a);
         }
     }
+    if (o.stallCheck && !o.headless && o.command == Options::Command::Play && words.empty())
+        return error = "--stall-check works in headless runs only (add --headless)", false;
     if (words.empty()) return true;
     if (words[0] == "events") {
         if (words.size() != 1) return error = "events takes no words, only --profile PATH", false;

@@ -15,6 +15,7 @@ struct Options {
     bool headless = false;
     std::optional<uint64_t> frames;
     std::optional<double> quitAfterWin; // --quit-after-win SECONDS: headless runs end this long after a win
+    std::optional<double> stallCheck;   // --stall-check SECONDS: headless runs end with status 3 when stuck that long
     std::string profile;       // empty: the default location
     uint64_t seed = 0;
     bool seedGiven = false;

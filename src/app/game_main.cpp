@@ -3,6 +3,7 @@
 #include "app/content_location.h"
 #include "app/output_guard.h"
 #include "app/recorder.h"
+#include "app/stall_check.h"
 
 #include "boot/level_manager.h"
 #include "boot/register_types.h"
@@ -395,11 +396,21 @@ int runGame(const Options& o) SM_YIELDS_TO_PAGE {
             else if (engine->input().hasScript())
                 frames = static_cast<uint64_t>(std::ceil((engine->input().scriptEnd() + 2.0) * 60));
             std::optional<double> wonAt;
+            std::optional<StallCheck> stall;
+            if (o.stallCheck) stall.emplace(*o.stallCheck);
+            PanelLog panels;
             for (uint64_t i = 0; i < frames; ++i) {
                 if (i + 1 == frames && !o.screenshot.empty()) requestScreenshot(o.screenshot);
                 stats.begin();
                 engine->runFrame();
                 stats.end();
+                if (o.verbose) panels.afterFrame(*engine);
+                if (stall)
+                    if (const auto line = stall->afterFrame(*engine)) {
+                        log::error(*line);
+                        status = 3;
+                        break;
+                    }
                 if (!o.quitAfterWin) continue;
                 if (!wonAt && game::Vehicle::STATUS == "win") wonAt = Time::timeAsDouble();
                 // The next frame would begin past the wait after the win.

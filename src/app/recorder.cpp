@@ -77,10 +77,8 @@ void ScriptRecorder::frame(double time, double delta) {
     line(buf);
 }
 
-void ScriptRecorder::event(double time, const sm::InputEvent& e, sm::Vec2 canvas) {
+std::string eventWords(const sm::InputEvent& e, sm::Vec2 canvas) {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.17g ", time);
-    std::string text = buf;
     switch (e.kind) {
     case sm::InputEvent::Kind::Down:
     case sm::InputEvent::Kind::Move:
@@ -88,15 +86,20 @@ void ScriptRecorder::event(double time, const sm::InputEvent& e, sm::Vec2 canvas
         const char* verb = e.kind == sm::InputEvent::Kind::Down ? "down" : e.kind == sm::InputEvent::Kind::Up ? "up" : "move";
         // Nine significant digits give every float back exactly.
         std::snprintf(buf, sizeof buf, "%s %.9g %.9g", verb, static_cast<double>(canvas.x), static_cast<double>(canvas.y));
-        text += buf;
-        break;
+        return buf;
     }
-    case sm::InputEvent::Kind::Key: text += "key " + e.name; break;
-    case sm::InputEvent::Kind::KeyPress: text += "keydown " + e.name; break;
-    case sm::InputEvent::Kind::KeyUp: text += "keyup " + e.name; break;
-    case sm::InputEvent::Kind::Shot: text += "shot " + e.name; break;
+    case sm::InputEvent::Kind::Key: return "key " + e.name;
+    case sm::InputEvent::Kind::KeyPress: return "keydown " + e.name;
+    case sm::InputEvent::Kind::KeyUp: return "keyup " + e.name;
+    case sm::InputEvent::Kind::Shot: return "shot " + e.name;
     }
-    line(text);
+    return {};
+}
+
+void ScriptRecorder::event(double time, const sm::InputEvent& e, sm::Vec2 canvas) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.17g ", time);
+    line(buf + eventWords(e, canvas));
 }
 
 void ScriptRecorder::line(const std::string& text) {

@@ -14,6 +14,8 @@ namespace app {
 
 // A fingerprint of every file under the content folder (names and bytes), as 16 hex digits.
 std::string contentFingerprint(const std::string& contentDir);
+// One event as a script line says it after its time: "down 12 -40", "key escape".
+std::string eventWords(const sm::InputEvent& e, sm::Vec2 canvas);
 
 class ScriptRecorder final : public sm::InputRecorder {
 public:

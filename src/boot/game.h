@@ -17,5 +17,8 @@ inline PrefsStore& prefs() { return PrefsStore::current(); }
 inline services::Services& services() { return services::Services::current(); }
 inline Engine& engine() { return Engine::get(); }
 inline Random& random() { return Engine::get().random(); }
+// The level's own choices (the road's dressing, the crates' splinters, the models on display): a
+// stream that starts again from the level's seed whenever the scene loads, so a restart replays them.
+inline Random& levelRandom() { return Engine::get().sceneRandom(); }
 
 } // namespace game

@@ -1,5 +1,7 @@
 #include "gadgets/ragdoll_controller.h"
 
+#include <cmath>
+
 #include "boot/level_manager.h"
 #include "gadgets/elasticity_settings.h"
 #include "gadgets/full_body_ik.h"
@@ -54,6 +56,20 @@ ElasticitySettings& RagdollController::settings() {
     ElasticitySettings* s = object().getBehaviour<ElasticitySettings>();
     return s ? *s : *object().addBehaviour<ElasticitySettings>();
 }
+
+namespace {
+
+// The built pose every drive holds is kept on a fine grid (a tenth of a millimetre of the driver's
+// own units, four decimals of a rotation): the pose a restart puts back goes through other sums and
+// comes out a few last bits off, and the driver's limbs would carry those bits into another drive.
+void snapToGrid(Vec3& position, Quat& rotation) {
+    const auto snap = [](float v) { return std::round(v * 1e4f) / 1e4f; };
+    position = Vec3(snap(position.x), snap(position.y), snap(position.z));
+    if (rotation.w < 0) rotation = -rotation;
+    rotation = glm::normalize(Quat(snap(rotation.w), snap(rotation.x), snap(rotation.y), snap(rotation.z)));
+}
+
+} // namespace
 
 void RagdollController::collect(SceneObject& o) {
     if (!o.activeSelf() || o.isPendingDestroy()) return;
@@ -176,6 +192,7 @@ void RagdollController::Activate() {
         Transform& t = children[i]->transform();
         CAMERA_OBJECT::posBuff[i] = t.localPosition();
         CAMERA_OBJECT::rotBuff[i] = t.localRotation();
+        snapToGrid(CAMERA_OBJECT::posBuff[i], CAMERA_OBJECT::rotBuff[i]);
         t.setLocalPosition(_position[i]);
         t.setLocalRotation(_rotation[i]);
         if (ConfigurableJoint* j = children[i]->getBehaviour<ConfigurableJoint>()) {

@@ -15,6 +15,7 @@
 #include "economy/unpaid_award.h"
 #include "economy/victory_button.h"
 #include "level/follow_script.h"
+#include "platform/physics/rigid_body.h"
 #include "platform/render/canvas.h"
 #include "platform/render/image.h"
 #include "platform/render/text.h"
@@ -214,27 +215,69 @@ void CAMERA_OBJECT::StartPVP() {
 
 void CAMERA_OBJECT::EverySec() {
     if (Vehicle::STATUS == "play") {
-        if (Vehicle::me) {
-            const Vec3 p = Vehicle::me->transform().position();
-            const float d = glm::length(Vec2(p.x, p.y) - previous_pos_no_action);
-            previous_pos_no_action = Vec2(p.x, p.y);
-            if (d < 0.1f && game_ever_started) {
-                // Once per still period, at exactly 3 s.
-                if (++count_no_action == 30) {
-                    const float upsideDown = glm::dot(Vehicle::me->transform().up(), Vec3(0, -1, 0));
-                    if (upsideDown > 0) ShowLoseCanvas();
-                    else Settings_button::rolling = true;
-                }
-            } else {
-                count_no_action = 0;
-                Settings_button::rolling = false;
-            }
-        }
+        if (Vehicle::me) Watch(*Vehicle::me);
     } else if (Vehicle::STATUS == "win") {
         // The sixth tick after the victory.
         if (count_step++ == 5) ShowWinCanvas();
     }
     invoke("EverySec", 0.1, &CAMERA_OBJECT::EverySec);
+}
+
+void CAMERA_OBJECT::Watch(SceneObject& car) {
+    const Vec3 p = car.transform().position();
+    const Vec2 here(p.x, p.y);
+    const float d = glm::length(here - previous_pos_no_action);
+    previous_pos_no_action = here;
+    // Before the first switch nothing drives the car; a car a hint holds still waits for a tap.
+    const RigidBody* rb = car.getBehaviour<RigidBody>();
+    if (!game_ever_started || (rb && rb->isKinematic())) {
+        count_no_action = 0;
+        count_no_progress = 0;
+        progress_pos = here;
+        ShowStuckHint(false);
+        return;
+    }
+    const bool upsideDown = glm::dot(car.transform().up(), Vec3(0, -1, 0)) > 0;
+    // Three seconds still upside down lose the level, tested once per still period.
+    if (d < 0.1f) {
+        if (++count_no_action == 30 && upsideDown && !stuckLossShown) {
+            stuckLossShown = true;
+            ShowLoseCanvas();
+        }
+    } else {
+        count_no_action = 0;
+    }
+    // Rocking on an edge or spinning its wheels against a crate is no progress either: only getting
+    // somewhere counts.
+    if (glm::length(here - progress_pos) >= stuckProgress) {
+        progress_pos = here;
+        count_no_progress = 0;
+        ShowStuckHint(false);
+        return;
+    }
+    ++count_no_progress;
+    const auto ticks = [](float seconds) { return static_cast<int>(std::lround(seconds / 0.1f)); };
+    if (!stuckHintShown && !upsideDown && count_no_progress >= ticks(stuckHintAfter)) ShowStuckHint(true);
+    if (count_no_progress == ticks(stuckGiveUpAfter) && !stuckLossShown) {
+        stuckLossShown = true;
+        char line[64];
+        std::snprintf(line, sizeof line, "stuck car given up at %.3f s", Time::timeAsDouble());
+        log::debug(line);
+        ShowStuckHint(false);
+        Fail(0);
+    }
+}
+
+void CAMERA_OBJECT::ShowStuckHint(bool on) {
+    if (on == stuckHintShown) return;
+    stuckHintShown = on;
+    Settings_button::rolling = on;
+    show(stuckFinger, on);
+    if (on) {
+        char line[64];
+        std::snprintf(line, sizeof line, "stuck hint shown at %.3f s", Time::timeAsDouble());
+        log::debug(line);
+    }
 }
 
 void CAMERA_OBJECT::Victory() {
@@ -244,6 +287,7 @@ void CAMERA_OBJECT::Victory() {
     GAME_OVER = true;
     Vehicle::STATUS = "win";
     show(game_UI_canvas, false);
+    ShowStuckHint(false);
     char line[96];
     std::snprintf(line, sizeof line, "finish reached at %.3f s with %d coins taken", Time::timeAsDouble(), coins_collected);
     log::debug(line);

@@ -38,6 +38,13 @@ public:
     float gloveForceK = 1;
     std::vector<std::shared_ptr<Material>> color_A, color_B;
     Ref<SceneObject> jumpPlat, pvpHint, enemy_text;
+    // A car that does not move on: after `stuckHintAfter` seconds without getting `stuckProgress`
+    // further the restart button spins and `stuckFinger` points at it; after `stuckGiveUpAfter` the
+    // level is lost, so a car hung on an edge never waits there for ever.
+    float stuckProgress = 0.5f;
+    float stuckHintAfter = 2;
+    float stuckGiveUpAfter = 10;
+    Ref<SceneObject> stuckFinger;
 
     // Panels.
     Ref<SceneObject> splashCanvas, draw_canvas, result_canvas, draw_UI_canvas, fingerCanvas, game_UI_canvas,
@@ -54,6 +61,10 @@ public:
     int count_step = 0;
     int count_no_action = 0;
     Vec2 previous_pos_no_action{0};
+    int count_no_progress = 0;   // watchdog ticks since the car last moved on
+    Vec2 progress_pos{0};        // where it was then
+    bool stuckHintShown = false;
+    bool stuckLossShown = false; // the watchdog has shown the lose panel in this run
     bool winCanvasShown = false;
     bool payoutDone = false; // the level's coins have been paid; a second claim pays nothing
     int pvpReward = -1;      // the duel claim, decided when the duel's win panel shows
@@ -68,6 +79,8 @@ public:
         field("gloveForceK", &CAMERA_OBJECT::gloveForceK), field("color_A", &CAMERA_OBJECT::color_A),
         field("color_B", &CAMERA_OBJECT::color_B), field("jumpPlat", &CAMERA_OBJECT::jumpPlat),
         field("pvpHint", &CAMERA_OBJECT::pvpHint), field("enemy_text", &CAMERA_OBJECT::enemy_text),
+        field("stuckProgress", &CAMERA_OBJECT::stuckProgress), field("stuckHintAfter", &CAMERA_OBJECT::stuckHintAfter),
+        field("stuckGiveUpAfter", &CAMERA_OBJECT::stuckGiveUpAfter), field("stuckFinger", &CAMERA_OBJECT::stuckFinger),
         field("splashCanvas", &CAMERA_OBJECT::splashCanvas), field("draw_canvas", &CAMERA_OBJECT::draw_canvas),
         field("result_canvas", &CAMERA_OBJECT::result_canvas), field("draw_UI_canvas", &CAMERA_OBJECT::draw_UI_canvas),
         field("fingerCanvas", &CAMERA_OBJECT::fingerCanvas), field("game_UI_canvas", &CAMERA_OBJECT::game_UI_canvas),
@@ -98,6 +111,8 @@ public:
 
 private:
     void StartPVP();
+    void Watch(SceneObject& car);
+    void ShowStuckHint(bool on);
 };
 
 } // namespace game

@@ -71,6 +71,44 @@ bool SwitchButton::hintWaiting() const { return HardHint::waiting(my_name); }
 
 void SwitchButton::showFace() {
     if (Image* img = object().getBehaviour<Image>()) img->sprite = activated ? active : inactive;
+    showState();
+}
+
+bool SwitchButton::firedFlag() const {
+    if (my_name == "firework")
+        return direction == "left" ? Vehicle::fireworks_enabled_left
+               : direction == "up" ? Vehicle::fireworks_enabled_up
+                                   : Vehicle::fireworks_enabled_right;
+    if (my_name == "glove")
+        return direction == "left" ? Vehicle::gloves_enabled_left
+               : direction == "down" ? Vehicle::gloves_enabled_down
+                                     : Vehicle::gloves_enabled_right;
+    return false;
+}
+
+SwitchButton::State SwitchButton::shownState() const {
+    if (my_name == "firework") {
+        if (!fired) return State::ready;
+        // Burning until the firework's own end clears its direction's flag.
+        return firedFlag() ? State::on : State::used;
+    }
+    if (my_name == "glove") return firedFlag() ? State::on : State::ready;
+    return activated ? State::on : State::off;
+}
+
+void SwitchButton::showState() {
+    const State s = shownState();
+    const std::string& text = s == State::on ? onText : s == State::off ? offText : s == State::ready ? readyText : usedText;
+    const Color& colour = s == State::on ? onColor : s == State::off ? offColor : s == State::ready ? readyColor : usedColor;
+    if (stateLabel) stateLabel->text = text;
+    if (stateBack) stateBack->color = colour;
+    if (Image* img = object().getBehaviour<Image>()) img->color = s == State::used ? usedTint : Color{1, 1, 1, 1};
+}
+
+void SwitchButton::showParts(bool on) {
+    if (Image* img = object().getBehaviour<Image>()) img->setEnabled(on);
+    if (stateLabel) stateLabel->object().setActive(on);
+    if (stateBack) stateBack->object().setActive(on);
 }
 
 void SwitchButton::onFirstFrame() {
@@ -98,8 +136,7 @@ void SwitchButton::onFirstFrame() {
     GetCanvasPosition();
     if (InputManager::me) InputManager::me->AddItem(this);
     // Hidden until the hint shows its finger here.
-    if (hintWaiting())
-        if (Image* img = object().getBehaviour<Image>()) img->setEnabled(false);
+    if (hintWaiting()) showParts(false);
 }
 
 void SwitchButton::switchWheels(bool on) {
@@ -152,14 +189,17 @@ void SwitchButton::OnMouseDownCustom() {
         if (direction == "left") Vehicle::fireworks_enabled_left = true;
         else if (direction == "up") Vehicle::fireworks_enabled_up = true;
         else if (direction == "right") Vehicle::fireworks_enabled_right = true;
+        // One shot: the button stays, showing the burn and then that it is spent, but takes no
+        // more taps.
+        fired = true;
         if (InputManager::me) InputManager::me->RemoveButton(this);
-        destroy(&object());
-        return;
+        showState();
     } else if (my_name == "glove") {
         if (scr) scr->game_ever_started = true;
         if (direction == "left") Vehicle::gloves_enabled_left = true;
         else if (direction == "down") Vehicle::gloves_enabled_down = true;
         else if (direction == "right") Vehicle::gloves_enabled_right = true;
+        showState();
     }
     transform().setLocalScale(transform().localScale() * 0.95f);
     invoke("Back", 0.1, &SwitchButton::Back);
@@ -168,6 +208,8 @@ void SwitchButton::OnMouseDownCustom() {
 void SwitchButton::Back() { transform().setLocalScale(transform().localScale() / 0.95f); }
 
 void SwitchButton::frameTick() {
+    // Fireworks and gloves end their own push; the button follows.
+    if (my_name == "firework" || my_name == "glove") showState();
     if (my_name == "wheel" && turnOnWheels) {
         turnOnWheels = false;
         if (!activated) switchWheels(true);
@@ -181,7 +223,7 @@ void SwitchButton::frameTick() {
 void SwitchButton::ShowFinger(Ref<Behaviour> hint) {
     saveHint = hint;
     if (fingerPrefab) finger = instantiate(*fingerPrefab, &transform(), false);
-    if (Image* img = object().getBehaviour<Image>()) img->setEnabled(true);
+    showParts(true);
 }
 
 // ---------------------------------------------------------------- InputManager

@@ -4,7 +4,9 @@
 #pragma once
 
 #include "boot/game.h"
+#include "platform/render/image.h"
 #include "platform/render/sprite.h"
+#include "platform/render/text.h"
 
 #include <memory>
 #include <vector>
@@ -42,12 +44,29 @@ public:
     static inline Ref<SwitchButton> wheel, firework, umbrella, glove, propeller;
     static inline bool turnOnWheels = false, turnOnPropeller = false;
     Ref<SceneObject> fingerPrefab;
+    // What the gadget is doing, under its picture: on, off, ready (a firework not yet fired, an idle
+    // glove) or used (a spent firework, whose button stays greyed and takes no more taps). The disc
+    // behind the picture and the picture's tint follow the state.
+    Ref<Text> stateLabel;
+    Ref<Image> stateBack;
+    std::string onText, offText, readyText, usedText;
+    Color onColor{1, 1, 1, 1}, offColor{1, 1, 1, 1}, readyColor{1, 1, 1, 1}, usedColor{1, 1, 1, 1};
+    Color usedTint{1, 1, 1, 1};
 
     static constexpr auto fields = std::tuple{
         field("my_name", &SwitchButton::my_name), field("direction", &SwitchButton::direction),
         field("active_sprites", &SwitchButton::active_sprites),
         field("inactive_sprites", &SwitchButton::inactive_sprites), field("activated", &SwitchButton::activated),
-        field("fingerPrefab", &SwitchButton::fingerPrefab)};
+        field("fingerPrefab", &SwitchButton::fingerPrefab), field("stateLabel", &SwitchButton::stateLabel),
+        field("stateBack", &SwitchButton::stateBack), field("onText", &SwitchButton::onText),
+        field("offText", &SwitchButton::offText), field("readyText", &SwitchButton::readyText),
+        field("usedText", &SwitchButton::usedText), field("onColor", &SwitchButton::onColor),
+        field("offColor", &SwitchButton::offColor), field("readyColor", &SwitchButton::readyColor),
+        field("usedColor", &SwitchButton::usedColor), field("usedTint", &SwitchButton::usedTint)};
+
+    enum class State { on, off, ready, used };
+    // The state the button shows now.
+    State shownState() const;
 
     void onFirstFrame() override;
     void OnMouseDownCustom() override;
@@ -61,6 +80,10 @@ private:
     void switchWheels(bool on);
     void switchPropeller(bool on);
     bool hintWaiting() const;
+    bool firedFlag() const;
+    void showState();
+    void showParts(bool on);
+    bool fired = false; // a firework button was tapped
     std::shared_ptr<Sprite> active, inactive;
     Ref<Behaviour> saveHint;
     Ref<SceneObject> finger;

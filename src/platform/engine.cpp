@@ -22,7 +22,7 @@ Engine& Engine::get() {
 
 bool Engine::exists() { return s_current != nullptr; }
 
-Engine::Engine(EngineConfig config) : m_config(config), m_random(config.seed), m_scenes(*this) {
+Engine::Engine(EngineConfig config) : m_config(config), m_random(config.seed), m_sceneRandom(config.seed), m_scenes(*this) {
     if (s_current) {
         // A second engine would silently take over every object's hooks: a programming error.
         log::error("an engine already exists; only one may run at a time");
@@ -36,6 +36,12 @@ Engine::Engine(EngineConfig config) : m_config(config), m_random(config.seed), m
     Time::s_physicsSteps = 0;
     Time::s_inPhysics = false;
     MainThread::instance().clear();
+}
+
+void Engine::reseedSceneRandom(int buildIndex) {
+    // Mixed so that neighbouring seeds and scenes give unrelated streams.
+    const uint64_t index = static_cast<uint64_t>(static_cast<int64_t>(buildIndex));
+    m_sceneRandom.setSeed(m_config.seed ^ ((index + 1) * 0x9e3779b97f4a7c15ull));
 }
 
 Engine::~Engine() {

@@ -111,6 +111,11 @@ public:
     // --- services of the engine ---
     Input& input() { return m_input; }
     Random& random() { return m_random; }
+    // The scene's own stream: restarts from the run's seed and the scene's build index each time a
+    // scene is activated, so a reloaded scene makes the same choices again whatever came before it.
+    Random& sceneRandom() { return m_sceneRandom; }
+    // Reseeds the scene's stream for the scene of this build index (the scene manager calls it).
+    void reseedSceneRandom(int buildIndex);
     WallClock& wallClock() { return m_clock; }
     SceneManager& scenes() { return m_scenes; }
 
@@ -198,6 +203,7 @@ private:
     EngineConfig m_config;
     Input m_input;
     Random m_random;
+    Random m_sceneRandom;
     WallClock m_clock;
     SceneManager m_scenes;
     std::unique_ptr<PhysicsBackend> m_physics;

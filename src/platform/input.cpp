@@ -305,12 +305,14 @@ void Input::beginFrame(double now) {
             se.event.pixel = canvasToPixel(se.canvas);
         // A script's own positions are recorded as written, so a re-recording replays bit for bit.
         if (m_recorder) m_recorder->event(now, se.event, se.canvas);
+        if (se.event.kind != InputEvent::Kind::Shot) m_last = ScriptedEvent{now, se.event, se.canvas, se.line};
         apply(se.event);
     }
     std::vector<InputEvent> queue;
     queue.swap(m_queue);
     for (const auto& e : queue) {
         if (m_recorder) m_recorder->event(now, e, pixelToCanvas(e.pixel));
+        if (e.kind != InputEvent::Kind::Shot) m_last = ScriptedEvent{now, e, pixelToCanvas(e.pixel), 0};
         apply(e);
     }
 }

@@ -128,6 +128,10 @@ public:
     // Engine: applies scripted events due at `now` and the queued events.
     void beginFrame(double now);
 
+    // The last pointer or key event applied (screenshots aside), with its game time and canvas
+    // position; empty before the first.
+    const std::optional<ScriptedEvent>& lastEvent() const { return m_last; }
+
 private:
     void apply(const InputEvent& e);
 
@@ -142,6 +146,7 @@ private:
     size_t m_deltaNext = 0;
     ScriptHeader m_header;
     InputRecorder* m_recorder = nullptr;
+    std::optional<ScriptedEvent> m_last;
     std::function<void(const std::string&)> m_shotHandler;
 };
 

@@ -76,6 +76,7 @@ bool SceneManager::loadFirst(int buildIndex, std::string& error) { return activa
 bool SceneManager::activate(int buildIndex, std::string& error) {
     m_engine.unloadSceneObjects();
     m_engine.restartFixedSteps();
+    m_engine.reseedSceneRandom(buildIndex);
     std::vector<SceneObject*> roots;
     {
         Engine::HookSuspension quiet;

@@ -35,6 +35,8 @@ public:
     // Loads a scene by build index; it replaces the active scene at the end of this frame.
     // A bad index is refused with a log line.
     void load(int buildIndex);
+    // Whether a scene is on its way: a load at once not yet done, or a background load.
+    bool loading() const { return m_pendingIndex >= 0 || m_async != nullptr; }
     // Starts a background load; activation waits for `allowActivation` on the returned load.
     std::shared_ptr<SceneLoad> loadAsync(int buildIndex);
 

@@ -6,6 +6,7 @@
 #include "gadgets/ragdoll_controller.h"
 #include "gadgets/glove.h"
 #include "level/camera_object.h"
+#include "platform/physics/collider.h"
 #include "vehicle/drag_controller.h"
 #include "vehicle/draw_script.h"
 #include "vehicle/drawing_area.h"
@@ -15,6 +16,8 @@
 #include "ui/finger_controller.h"
 
 #include <algorithm>
+
+#include <vector>
 
 namespace game {
 
@@ -120,9 +123,27 @@ void CaseButton::onPress() {
         current_prefab->transform().setLocalScale(Vec3{500});
         if (auto* firework = current_prefab->getBehaviour<Firework>()) firework->direction = slot->direction;
         if (auto* glove = current_prefab->getBehaviour<Glove>()) glove->direction = slot->direction;
+        if (my_name != "wheel") standInFront(*current_prefab, vehicle->pod->transform(), bar->gadgetFront);
     }
     if (ds) ds->SpawnFinger();
     Move();
+}
+
+void CaseButton::standInFront(SceneObject& gadget, const Transform& plane, float front) {
+    if (front == 0) return;
+    // Only the looks move: the gadget itself, its colliders and its joint stay in the body's plane,
+    // where they push and collide as before. A part that holds a collider is looked into instead.
+    const Vec3 toViewer = plane.transformPoint(Vec3{front, 0, 0}) - plane.transformPoint(Vec3{0});
+    std::vector<Transform*> parts = gadget.transform().children();
+    while (!parts.empty()) {
+        Transform* part = parts.back();
+        parts.pop_back();
+        if (!part->object().getBehaviourInChildren<Collider>(true)) {
+            part->setPosition(part->position() + toViewer);
+            continue;
+        }
+        for (Transform* c : part->children()) parts.push_back(c);
+    }
 }
 
 void CaseButton::Move() {

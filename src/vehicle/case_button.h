@@ -32,6 +32,8 @@ private:
     Ref<SceneObject> current_prefab;
 
     void Move();
+    // Brings a placed gadget's looks `front` drawing units in front of the plane of the body.
+    static void standInFront(SceneObject& gadget, const Transform& plane, float front);
 };
 
 } // namespace game

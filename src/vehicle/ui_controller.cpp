@@ -50,9 +50,33 @@ void UI_Controller::frameTick() {
     if (Vehicle::STATUS != "draw") return;
     Vehicle* vehicle = Vehicle::current();
     const bool show = vehicle && vehicle->carLenght > 10 && vehicle->ragdollToDeleteOnSave;
+    if (startHint) {
+        const std::string why = show ? std::string() : MissingForStart();
+        if (Text* line = startHint->getBehaviourInChildren<Text>(true)) line->text = why;
+        startHint->setActive(!why.empty());
+    }
     if (show == buttonActivated) return;
     buttonActivated = show;
     if (startButton) startButton->setActive(show);
+}
+
+std::string UI_Controller::MissingForStart() const {
+    const Vehicle* vehicle = Vehicle::current();
+    if (!vehicle) return {};
+    const bool nothingDrawn = !vehicle->body || vehicle->body->transform().childCount() == 0;
+    if (nothingDrawn && !noBodyText.empty()) return noBodyText;
+    if (vehicle->carLenght <= 10) return shortBodyText;
+    // Wheels are asked for only where the cases hold some; a wheel being dragged on still counts as
+    // missing until it is let go on the body.
+    int offered = 0, placed = 0;
+    for (const Slot& slot : cases) {
+        if (slot.name != "wheel") continue;
+        offered += slot.amount + slot.active_amount;
+        placed += slot.active_amount;
+    }
+    if (offered > 0 && placed == 0) return noWheelText;
+    if (!vehicle->ragdollToDeleteOnSave) return noDriverText;
+    return {};
 }
 
 void UI_Controller::UpdateCases() {

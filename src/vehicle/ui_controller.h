@@ -1,6 +1,7 @@
 // UI_Controller: the case bar of the drawing screen. Holds the level's gadget cases (one record per
 // case, child i of the bar is the button of case i), keeps their icons and counters up to date and
-// shows the start button once the body is long enough and the driver is placed.
+// shows the start button once the body is long enough and the driver is placed; until then a line
+// under the cases says what is still missing.
 #pragma once
 
 #include "boot/game.h"
@@ -27,6 +28,12 @@ public:
     std::vector<Ref<SceneObject>> wheels, fireworks, gloves, umbrellas, propellers; // by level, n - 1
     std::vector<Ref<SceneObject>> ragdolls;                                         // by skin number
     Ref<SceneObject> startButton;
+    // What the drawing screen still lacks, in the order a player builds: the body, the wheels (on a
+    // level that offers them), the driver. Shown on the text under `startHint` while start is hidden.
+    Ref<SceneObject> startHint;
+    std::string noBodyText, shortBodyText, noWheelText, noDriverText;
+    // How far in front of the body's plane (drawing units, toward the viewer) a placed gadget sits.
+    float gadgetFront = 0;
 
     static constexpr auto fields = std::tuple{field("cases", &UI_Controller::cases),
                                               field("sprites", &UI_Controller::sprites),
@@ -36,7 +43,13 @@ public:
                                               field("umbrellas", &UI_Controller::umbrellas),
                                               field("propellers", &UI_Controller::propellers),
                                               field("ragdolls", &UI_Controller::ragdolls),
-                                              field("startButton", &UI_Controller::startButton)};
+                                              field("startButton", &UI_Controller::startButton),
+                                              field("startHint", &UI_Controller::startHint),
+                                              field("noBodyText", &UI_Controller::noBodyText),
+                                              field("shortBodyText", &UI_Controller::shortBodyText),
+                                              field("noWheelText", &UI_Controller::noWheelText),
+                                              field("noDriverText", &UI_Controller::noDriverText),
+                                              field("gadgetFront", &UI_Controller::gadgetFront)};
 
     // The case bar on the level controller's draw_UI_canvas, or nullptr.
     static UI_Controller* current();
@@ -47,6 +60,8 @@ public:
     void frameTick() override;
     // Bring every case button's icon, badge and counter up to date.
     void UpdateCases();
+    // Why start is not shown yet, or empty when it is (or when the line has no text for the reason).
+    std::string MissingForStart() const;
 
 private:
     bool buttonActivated = false;

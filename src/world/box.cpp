@@ -10,7 +10,19 @@
 namespace game {
 
 void Box::onFirstFrame() {
-    if (auto* rb = object().getBehaviour<RigidBody>()) rb->setMass(50);
+    // The crate waits where it was put until the drive starts, however long the drawing took: a
+    // crate settling on the road the while would meet the car a hair differently on every try.
+    if (auto* rb = object().getBehaviour<RigidBody>()) {
+        rb->setMass(50);
+        waiting = !rb->isKinematic();
+        if (waiting) rb->setKinematic(true);
+    }
+}
+
+void Box::physicsTick() {
+    if (!waiting || Vehicle::STATUS != "play") return;
+    waiting = false;
+    if (auto* rb = object().getBehaviour<RigidBody>()) rb->setKinematic(false);
 }
 
 void Box::onCollisionEnter(const Collision& collision) {
@@ -45,8 +57,8 @@ void Box::CRASH() {
             auto* rb = piece->object().getBehaviour<RigidBody>();
             if (!rb) continue;
             rb->addExplosionForce(Vehicle::float_speed * 500 + 250, position, 5, 0, ForceMode::Force);
-            const float r1 = random().range(0.0f, 1.0f), r2 = random().range(0.0f, 1.0f),
-                        r3 = random().range(0.0f, 1.0f);
+            const float r1 = levelRandom().range(0.0f, 1.0f), r2 = levelRandom().range(0.0f, 1.0f),
+                        r3 = levelRandom().range(0.0f, 1.0f);
             rb->setAngularVelocity(Vec3(100 * r1, 100 * r2, 100 * r3));
         }
     }

@@ -19,8 +19,12 @@ public:
     void CRASH();
 
     void onFirstFrame() override;
+    void physicsTick() override;
     void onCollisionEnter(const Collision& collision) override;
     void onTriggerEnter(Collider& other) override;
+
+private:
+    bool waiting = false; // held still until the drive starts
 };
 
 } // namespace game

@@ -28,8 +28,8 @@ void PlatformSizeFixer::onFirstFrame() {
 }
 
 void ToolSpawner::onFirstFrame() {
-    if (globalWheelRandom < 0) globalWheelRandom = random().range(0, 5);
-    if (globalGloveRandom < 0) globalGloveRandom = random().range(0, 5);
+    if (globalWheelRandom < 0) globalWheelRandom = levelRandom().range(0, 5);
+    if (globalGloveRandom < 0) globalGloveRandom = levelRandom().range(0, 5);
     // Every spawner starting within this second shows the same models.
     invoke("ResetRandom", 1.0, &ToolSpawner::ResetRandom);
     UI_Controller* bar = UI_Controller::current();

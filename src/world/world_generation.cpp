@@ -102,7 +102,7 @@ void WorldGeneration::DressClassic() {
         const float x = -200 + 100.0f * static_cast<float>(i);
         if (classicCity.empty()) break;
         const Ref<SceneObject>& block =
-            classicCity[static_cast<size_t>(random().range(0, static_cast<int>(classicCity.size())))];
+            classicCity[static_cast<size_t>(levelRandom().range(0, static_cast<int>(classicCity.size())))];
         if (block) instantiate(*block, Vec3(x, W(), 200), kNoRotation);
     }
     // Wall, posts and foam.
@@ -122,15 +122,15 @@ void WorldGeneration::DressColor() {
     // The steps are at least 25, which bounds the count even if rounding ever stalled the sum.
     const int most = static_cast<int>(std::ceil((D() + 400) / 25)) + 1;
     for (int n = 0; n < most && x < D() + 200; ++n) {
-        const int depth = random().range(100, 200);
+        const int depth = levelRandom().range(100, 200);
         SceneObject* house =
             colorHouse
                 ? instantiate(*colorHouse, Vec3(x, min_y - 100, static_cast<float>(depth)), kNoRotation)
                 : nullptr;
-        const float height = random().range(75.0f, 150.0f);
-        const float side = random().range(20.0f, 30.0f);
-        const int step = random().range(25, 50);
-        const int turn = random().range(0, 360);
+        const float height = levelRandom().range(75.0f, 150.0f);
+        const float side = levelRandom().range(20.0f, 30.0f);
+        const int step = levelRandom().range(25, 50);
+        const int turn = levelRandom().range(0, 360);
         if (house) {
             house->transform().rotate(Vec3(0, static_cast<float>(turn), 0));
             house->transform().setLocalScale(Vec3(side, height, side));
@@ -242,7 +242,7 @@ Routine WorldGeneration::CenterMarks() {
         SceneObject* mark =
             instantiate(*classicRoadCenterMark, Vec3((A.x + B.x) / 2, (A.y + B.y) / 2, 4), kNoRotation);
         mark->transform().lookAt(Vec3(B.x, B.y, 4));
-        mark->transform().setLocalScale(Vec3(0.2f, 0.05f, random().range(0.9f, 1.1f)));
+        mark->transform().setLocalScale(Vec3(0.2f, 0.05f, levelRandom().range(0.9f, 1.1f)));
         CloneForDuel(*mark);
     }
 }

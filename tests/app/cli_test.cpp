@@ -103,7 +103,10 @@ TEST_F(CliTest, BadCommandLinesGetOneLineAndStatusTwo) {
                           Case{"--headless --quit-after-win soon", "--quit-after-win takes"},
                           Case{"--headless --script a.script --script b.script", "--script is given twice"},
                           Case{"--headless --frames 5 --frames 6", "--frames is given twice"},
-                          Case{"--headless --headless", "--headless is given twice"}}) {
+                          Case{"--headless --headless", "--headless is given twice"},
+                          Case{"--headless --stall-check 0", "--stall-check takes"},
+                          Case{"--headless --stall-check never", "--stall-check takes"},
+                          Case{"--stall-check 10", "headless runs only"}}) {
         SCOPED_TRACE(c.args);
         Outcome r = run("--profile " + profile + " " + c.args);
         EXPECT_EQ(r.status, 2);
@@ -323,7 +326,7 @@ TEST_F(CliTest, UnwritableProfileLocationIsAClearError) {
 TEST(CliHelp, HelpNamesEveryOption) {
     const std::string help = app::helpText();
     for (const char* opt : {"--headless", "--frames", "--profile", "--seed", "--offline", "--remote-config", "--script",
-                            "--help", "--version", "--edit-road", "--quit-after-win", "profile dump", "profile get", "profile set", "events"})
+                            "--help", "--version", "--edit-road", "--quit-after-win", "--stall-check", "profile dump", "profile get", "profile set", "events"})
         EXPECT_NE(help.find(opt), std::string::npos) << opt;
     Outcome r = run("--help");
     EXPECT_EQ(r.status, 0);

@@ -27,7 +27,7 @@ Played play(const std::string& script, int n, bool duel, const std::string& tag)
     capture(bin + " profile set tool_3 int 1" + profile, status);
     capture(bin + " profile set " + (duel ? "levelPVP" : "level") + " int " + std::to_string(n) + profile, status);
     Played r;
-    r.run = capture(bin + " --headless --seed 1 --frames 2400 " + (duel ? "--duel " : "") + "--script " + script + profile + " --verbose", status);
+    r.run = capture(bin + " --headless --seed 1 --frames 2400 --stall-check 3 " + (duel ? "--duel " : "") + "--script " + script + profile + " --verbose", status);
     EXPECT_EQ(status, 0) << r.run;
     r.events = capture(bin + " events" + profile, status);
     r.levelPVP = capture(bin + " profile get levelPVP" + profile, status);

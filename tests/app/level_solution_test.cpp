@@ -54,8 +54,9 @@ TEST_P(LevelSolution, WinsItsLevel) {
     ASSERT_EQ(status, 0);
     const std::string script = std::string(TEST_LEVELS_DIR) + "/" + solution.name + ".script";
     // At most 40 s of game time (the preview, the drawing and the longest drive), ending 1.5 s after
-    // the finish: the win panel, which saves the level, opens within a second.
-    const std::string run = capture(bin + " --headless --seed 1 --frames 2400 --quit-after-win 1.5 --script " + script +
+    // the finish: the win panel, which saves the level, opens within a second. The stall check is on:
+    // the way to it never leaves the player without something to press.
+    const std::string run = capture(bin + " --headless --seed 1 --frames 2400 --quit-after-win 1.5 --stall-check 3 --script " + script +
                                         " --profile " + profile,
                                     status);
     ASSERT_EQ(status, 0) << run;
@@ -104,7 +105,8 @@ TEST_P(GadgetLevel, IsLostWithoutTheGadget) {
     int status = 0;
     capture(bin + " profile set level int " + std::to_string(level) + " --profile " + profile, status);
     ASSERT_EQ(status, 0);
-    capture(bin + " --headless --seed 1 --frames 2400 --script " + (dir / "script").string() + " --profile " + profile, status);
+    // Lost, the game still offers its restart: no stall however long the run goes on.
+    capture(bin + " --headless --seed 1 --frames 2400 --stall-check 3 --script " + (dir / "script").string() + " --profile " + profile, status);
     ASSERT_EQ(status, 0);
     const std::string events = capture(bin + " events --profile " + profile, status);
     EXPECT_EQ(events.find("progression complete"), std::string::npos) << events;

@@ -87,6 +87,50 @@ TEST(LevelController, WatchdogLosesAnUpsideDownCarOnceAndHintsAnUprightOne) {
     }
 }
 
+// A car that does not get anywhere, still or rocking on an edge, has the restart button spinning and
+// the finger pointing at it within two seconds; ten seconds without getting anywhere lose the level.
+// A car that keeps going, however slowly, is left alone.
+TEST(LevelController, ACarThatDoesNotMoveOnIsHintedAndInTheEndGivenUp) {
+    struct Case { float step; bool rock; bool hinted, lost; const char* why; };
+    for (const Case& c : {Case{0, false, true, true, "stands still"},
+                          Case{0.3f, true, true, true, "rocks back and forth on an edge"},
+                          Case{0.04f, false, false, false, "crawls on at 0.4 a second"},
+                          Case{1, false, false, false, "drives"}}) {
+        SCOPED_TRACE(c.why);
+        LevelScene s(1);
+        sm::SceneObject* finger = s.engine->createObject("finger");
+        finger->setActive(false);
+        s.scr->stuckFinger = finger;
+        Vehicle::STATUS = "play";
+        s.scr->game_ever_started = true;
+        bool hinted = false;
+        double hintedAt = -1;
+        const double from = sm::Time::timeAsDouble();
+        int frame = 0;
+        auto drive = [&](double seconds) {
+            for (int i = 0; i < static_cast<int>(seconds * 60); ++i, ++frame) {
+                // The watchdog looks every 0.1 s: move once per six frames.
+                if (frame % 6 == 0)
+                    s.car->transform().translate(sm::Vec3(c.rock && (frame / 6) % 2 ? -c.step : c.step, 0, 0), true);
+                s.engine->runFrame();
+                if (Settings_button::rolling && !hinted) hinted = true, hintedAt = sm::Time::timeAsDouble() - from;
+            }
+        };
+        drive(2.2);
+        EXPECT_EQ(hinted, c.hinted);
+        EXPECT_EQ(finger->activeSelf(), c.hinted) << "the finger points at the restart button";
+        if (c.hinted) {
+            EXPECT_LE(hintedAt, 2.05);
+        }
+        drive(8.2);
+        EXPECT_EQ(s.scr->lose_UI_canvas->activeSelf(), c.lost);
+        EXPECT_EQ(Vehicle::STATUS, c.lost ? "fail" : "play");
+        EXPECT_FALSE(finger->activeSelf() && c.lost) << "the finger goes with the loss";
+        drive(3);
+        EXPECT_EQ(LevelManager::attempts, c.lost ? 1 : 0) << "given up once";
+    }
+}
+
 TEST(LevelController, FreshLevelDropsALeftoverSnapshot) {
     sm::PrefsStore keep;
     {

@@ -1,6 +1,11 @@
 #include "level_fixture.h"
 
 #include "level/play_controls.h"
+#include "platform/render/image.h"
+#include "platform/render/text.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace game::test {
 namespace {
@@ -90,8 +95,62 @@ TEST(SwitchButtonTaps, AFireworkSwitchesTheWheelsOnInTheSameFrame) {
         EXPECT_TRUE(Vehicle::fireworks_enabled_left);
         s.engine->runFrame();
         EXPECT_TRUE(Vehicle::wheels_enabled) << "on, and stays on";
-        EXPECT_FALSE(fwRef) << "a fired firework's button is gone";
+        ASSERT_TRUE(fwRef) << "a fired firework's button stays, to show it is spent";
+        const auto& live = InputManager::me->switchItems;
+        EXPECT_TRUE(std::none_of(live.begin(), live.end(), [&](const auto& r) { return r.get() == fw; }))
+            << "but takes no more taps";
         Vehicle::fireworks_enabled_left = false;
+    }
+}
+
+// Each in-play button says what its gadget is doing: a toggle on or off, a firework ready, burning
+// and then spent (until its own end clears the flag it burns on), a glove ready or punching.
+TEST(SwitchButtonTaps, TheButtonShowsItsGadgetsState) {
+    struct Step { bool tap; bool clearFlags; const char* label; const char* why; };
+    struct Case { const char* kind; const char* direction; std::vector<Step> steps; };
+    const std::vector<Case> cases = {
+        {"wheel", "", {{false, false, "OFF", "the wheels start off"}, {true, false, "ON", "switched on"},
+                        {true, false, "OFF", "and off again"}}},
+        {"umbrella", "", {{false, false, "ON", "the umbrella starts open"}, {true, false, "OFF", "closed"}}},
+        {"propeller", "", {{false, false, "OFF", "still"}, {true, false, "ON", "turning"}}},
+        {"firework", "right", {{false, false, "READY", "not fired yet"}, {true, false, "ON", "burning"},
+                               {false, true, "USED", "burnt out"}, {true, false, "USED", "a tap does nothing"}}},
+        {"glove", "down", {{false, false, "READY", "idle"}, {true, false, "ON", "punching"},
+                           {false, true, "READY", "ready to punch again"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        LevelScene s(1);
+        sm::SceneObject* panel = s.engine->createObject("game");
+        panel->addBehaviour<InputManager>();
+        sm::SceneObject* o = s.engine->createObject("button", &panel->transform());
+        o->addBehaviour<sm::Image>();
+        auto* label = s.engine->createObject("state", &o->transform())->addBehaviour<sm::Text>();
+        auto* back = s.engine->createObject("back", &o->transform())->addBehaviour<sm::Image>();
+        auto* b = o->addBehaviour<SwitchButton>();
+        b->my_name = c.kind;
+        b->direction = c.direction;
+        b->stateLabel = label;
+        b->stateBack = back;
+        b->onText = "ON", b->offText = "OFF", b->readyText = "READY", b->usedText = "USED";
+        b->onColor = sm::Color{0, 1, 0, 1}, b->offColor = sm::Color{0.5f, 0.5f, 0.5f, 1};
+        s.engine->runFrame();
+        Vehicle::STATUS = "play";
+        for (const Step& step : c.steps) {
+            SCOPED_TRACE(step.why);
+            if (step.tap) InputManager::me->Dispatch(b->pos);
+            if (step.clearFlags)
+                Vehicle::fireworks_enabled_right = Vehicle::gloves_enabled_down = false;
+            s.engine->runFrame();
+            EXPECT_EQ(label->text, step.label);
+            if (label->text == "ON") {
+                EXPECT_EQ(back->color.g, 1.0f) << "the disc turns the on colour";
+            } else if (label->text == "OFF") {
+                EXPECT_EQ(back->color.g, 0.5f) << "and the off colour";
+            }
+        }
+        Vehicle::fireworks_enabled_right = Vehicle::gloves_enabled_down = false;
+        Vehicle::umbrella_enabled = true;
     }
 }
 

@@ -47,6 +47,8 @@ const Allowed kAllowed[] = {
     {"countdown_canvas", "ready", "go", "the countdown shows one caption at a time"},
     {"countdown_canvas", "set", "go", "the countdown shows one caption at a time"},
     {"House Ad", "Countdown", "Close/X", "the house ad's countdown empties when its close button shows"},
+    {"draw_UI_canvas", "case_bar/start_button/Label", "StartHint/Line",
+     "the line saying why start is missing shows only while the start button is hidden"},
 };
 
 // Labels that stay in view over every other canvas of the scene (the coin counter, the corner caption,

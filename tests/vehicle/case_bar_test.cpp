@@ -85,6 +85,50 @@ TEST_F(CaseBarTest, IconsFollowKindDirectionAndAmount) {
     EXPECT_EQ(icon(0)->sprite, bar->sprites[4]);
 }
 
+// A gadget dropped on the stroke would vanish inside the tube: its looks stand in front of the body,
+// toward the viewer, while the gadget, its colliders and a moving part that holds one stay in the
+// body's plane, where they push and collide.
+TEST_F(CaseBarTest, APlacedGadgetsLooksStandInFrontOfTheBody) {
+    buildLevel({{"firework", "right", 1, 0}, {}, {}, {}});
+    bar->gadgetFront = 40;
+    std::string error;
+    bar->fireworks = {sm::Content::buildFromText(R"({"name": "firework", "tag": "firework",
+      "behaviours": [{"type": "RigidBody", "isKinematic": true, "useGravity": false},
+                     {"type": "SphereCollider", "isTrigger": true, "radius": 0.08}, {"type": "ToolScript"},
+                     {"type": "Firework"}],
+      "children": [{"name": "model", "position": [0.01, 0, 0]},
+                   {"name": "collider", "behaviours": [{"type": "SphereCollider", "radius": 0.02}]},
+                   {"name": "hand", "children": [{"name": "fist"},
+                     {"name": "fist_collider", "behaviours": [{"type": "SphereCollider", "radius": 0.02}]}]}]})",
+                                                 "firework", error, true)};
+    ASSERT_TRUE(bar->fireworks.front()) << error;
+    bar->cases[0].amount = 1;
+    for (size_t i = 0; i < bar->cases.size() && i < bar->transform().childCount(); ++i)
+        if (auto* b = bar->transform().child(i).object().getBehaviour<CaseButton>()) b->Init();
+    drop(0, -100, -60);
+    seconds(0.5); // the attach pop is over
+    ASSERT_EQ(gadgets().size(), 1u);
+    SceneObject* g = gadgets().front();
+    EXPECT_NEAR(g->transform().localPosition().x, 0, 1e-4) << "the gadget stays in the body's plane";
+    const Transform& pod = vehicle->pod->transform();
+    auto inFront = [&](const char* name) {
+        const Transform* part = nullptr;
+        g->forEachInTree([&](SceneObject& o) { if (o.name() == name) part = &o.transform(); });
+        EXPECT_TRUE(part) << name;
+        return part ? pod.inverseTransformPoint(part->position()).x - pod.inverseTransformPoint(g->transform().position()).x : 0;
+    };
+    struct Case { const char* part; float front; const char* why; };
+    for (const Case& c : {Case{"model", 40, "the looks come forward"}, Case{"fist", 40, "so do a moving part's looks"},
+                          Case{"collider", 0, "the colliders stay"}, Case{"fist_collider", 0, "even a moving one"},
+                          Case{"hand", 0, "and so does the part that holds it"}}) {
+        SCOPED_TRACE(c.why);
+        EXPECT_NEAR(inFront(c.part), c.front, 1e-3);
+    }
+    const Vec3 toCamera = camera->transform().position() - vehicle->transform().position();
+    const Vec3 forward = pod.transformPoint(Vec3{40, 0, 0}) - pod.transformPoint(Vec3{0});
+    EXPECT_GT(glm::dot(forward, toCamera), 0) << "in front means toward the viewer";
+}
+
 TEST_F(CaseBarTest, EmptyCaseAndOfflinePressesTakeNothing) {
     buildLevel({{"wheel", "", 0, 0}, {"firework", "up", 1, 0}, {}, {}});
     press(caseButton(0), 0, 0);
@@ -220,6 +264,40 @@ TEST_F(CaseBarTest, StartButtonNeedsABodyAndADriverInDraw) {
         Vehicle::STATUS = s.state;
         frames(1);
         EXPECT_EQ(startButton->activeSelf(), s.shown);
+    }
+}
+
+// While start is hidden, the line where it will stand says what the car still lacks, in the order a
+// player builds it; wheels are asked for only on a level whose cases hold some.
+TEST_F(CaseBarTest, TheStartLineSaysWhatTheCarStillLacks) {
+    struct Case { std::vector<S> cases; float from, to; int wheels; bool driver; const char* line; const char* why; };
+    for (const Case& c : {Case{{{"wheel", "", 2, 0}, {}, {}, {}}, 0, 0, 0, false, "BODY", "nothing drawn"},
+                          Case{{{"wheel", "", 2, 0}, {}, {}, {}}, -4, 4, 0, false, "LONGER", "a dab too short to count"},
+                          Case{{{"wheel", "", 2, 0}, {}, {}, {}}, -100, 100, 0, false, "WHEELS", "a body, no wheel"},
+                          Case{{{"wheel", "", 2, 0}, {}, {}, {}}, -100, 100, 1, false, "DRIVER", "a wheel, no driver"},
+                          Case{{{"firework", "up", 1, 0}, {}, {}, {}}, -100, 100, 0, false, "DRIVER",
+                               "no wheel case: no wheel asked for"},
+                          Case{{{"wheel", "", 2, 0}, {}, {}, {}}, -100, 100, 2, true, "", "start shows: the line goes"}}) {
+        SCOPED_TRACE(c.why);
+        buildLevel(c.cases);
+        bar->noBodyText = "BODY", bar->shortBodyText = "LONGER", bar->noWheelText = "WHEELS",
+        bar->noDriverText = "DRIVER";
+        SceneObject* hint = engine->createObject("start_hint", &uiCanvas->transform());
+        auto* line = engine->createObject("line", &hint->transform())->addBehaviour<sm::Text>();
+        bar->startHint = hint;
+        SceneObject* start = engine->createObject("start");
+        start->setActive(false);
+        bar->startButton = start;
+        if (c.to > c.from) stroke(c.from, c.to, -60, 4);
+        for (int w = 0; w < c.wheels; ++w) drop(0, -80.0f + 160 * w, -80);
+        if (c.driver) vehicle->ragdollToDeleteOnSave = start;
+        frames(2);
+        EXPECT_EQ(line->text, c.line);
+        EXPECT_EQ(hint->activeSelf(), *c.line != 0);
+        EXPECT_EQ(start->activeSelf(), *c.line == 0);
+        for (SceneObject* o : engine->roots())
+            sm::destroy(o);
+        frames(1);
     }
 }
 

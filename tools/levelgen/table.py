@@ -1,6 +1,7 @@
 """The level table: every authored level, in play order, gathered from the level modules.
 
     tools/levelgen/table.py         print the table a designer reads: level, features, cases, lesson
+    tools/levelgen/table.py --check check every level's gadget hints (exit 1 naming each fault)
 
 A level module holds `LEVELS = {number: dict(track=..., cases=[...], features="...", teaches="...")}`
 and `solutions()`, the winning input scripts of its levels (see levelgen.solution).
@@ -11,7 +12,7 @@ import sys
 if __name__ == "__main__":
     sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent))
 
-from levelgen import first_levels, levels_08_14, levels_15_22, levels_23_30  # noqa: E402
+from levelgen import first_levels, levels_08_14, levels_15_22, levels_23_30, tutorial  # noqa: E402
 
 MODULES = [first_levels, levels_08_14, levels_15_22, levels_23_30]
 
@@ -34,7 +35,55 @@ def cases_text(cases):
                      for kind, direction, amount in cases if kind and amount)
 
 
+# Where the car's centre stands when it is dropped on the road, and how far ahead of the centre it
+# must stop short of an obstacle's x: its nose (half the drawing area, 2.75), its braking (0.6 at a
+# brisk 5 units a second) and half a crate.
+CAR_START_X = 0
+CAR_REACH = 3.85
+
+
+def hint_faults(n, hint_objects, things, pits):
+    """Level n's faults: a gadget hint that stops the car too late for the first obstacle needing the
+    gadget (the button stays hidden until the hint, so the car would stop at the obstacle for good),
+    or one standing behind the car's start."""
+    faults = []
+    number_kind = {v: k for k, v in tutorial.KIND_NUMBER.items()}
+    for o in hint_objects:
+        for b in o.get("behaviours", []):
+            if b.get("$type") != "HardHint" or not b.get("stopTime"):
+                continue
+            kind, x = number_kind[b["type"]], o["position"][0]
+            ahead = tutorial.obstacles_needing(kind, things, pits)
+            if not ahead:
+                faults.append(f"level {n}: the {kind} hint at x {x:g} has no obstacle that needs the {kind}")
+            elif x + CAR_REACH > ahead[0]:
+                faults.append(f"level {n}: the {kind} hint at x {x:g} stops the car past the first obstacle "
+                              f"that needs the {kind}, at x {ahead[0]:g}")
+            elif x <= CAR_START_X:
+                faults.append(f"level {n}: the {kind} hint at x {x:g} stands behind the car's start")
+    return faults
+
+
+def check(levels=None):
+    """Every level's faults (see hint_faults), built as make_levels.py builds the levels."""
+    from make_levels import Road  # the generator reads this table: imported here, not at the top
+    levels = LEVELS if levels is None else levels
+    first = tutorial.first_levels_of(levels)
+    faults = []
+    for n, level in levels.items():
+        road = Road()
+        road.stretch(2, border_first=True)
+        things = level["track"](road)
+        faults += hint_faults(n, tutorial.hints(n, level["cases"], first, things, road.pits), things, road.pits)
+    return faults
+
+
 def main():
+    if sys.argv[1:] == ["--check"]:
+        faults = check()
+        for f in faults:
+            print(f"table.py: {f}", file=sys.stderr)
+        sys.exit(1 if faults else 0)
     if PLACEHOLDERS:
         print(f"table.py: levels {PLACEHOLDERS} are not authored yet", file=sys.stderr)
     print(f"{'level':>5}  {'track':<24} {'cases':<34} {'features':<48} teaches")

@@ -89,10 +89,35 @@ def fingers(n, cases):
     return out
 
 
-def hints(n, cases, first_levels):
+# A gadget's first hint stands at HINT_X, or HINT_LEAD before the first obstacle that needs the
+# gadget when that comes sooner: the car's centre passes the hint, so its nose (half the drawing area
+# ahead) and the braking to a stop must still fit before the obstacle.
+HINT_X = 12
+HINT_LEAD = 4.5
+# The widest pit a car crosses on its wheels alone (levels 1 to 3); a longer one needs a gadget.
+DRIVABLE_PIT = 4
+
+
+def obstacles_needing(kind, things, pits):
+    """The x of every obstacle on a road that needs the gadget `kind`, nearest first: the crate walls
+    for the glove, the pits too long to drive over for the firework, the umbrella and the propeller."""
+    if kind == "glove":
+        return sorted(things.get("walls", []))
+    if kind in ("firework", "umbrella", "propeller"):
+        return sorted(x for x, length in pits if length > DRIVABLE_PIT)
+    return []
+
+
+def hint_x(kind, things, pits):
+    ahead = obstacles_needing(kind, things, pits)
+    return min(HINT_X, ahead[0] - HINT_LEAD) if ahead else HINT_X
+
+
+def hints(n, cases, first_levels, things, pits):
     """Hint markers on the road of level n. The first level points at the wheel button as soon as the
     car drives; the first level with another gadget stops the car where it should switch that gadget
-    on, until its button is pressed; level 2 warns before its pit."""
+    on (before the first obstacle that needs it), until its button is pressed; level 2 warns before
+    its pit."""
     out = []
     kinds = [c[0] for c in cases if c[0] in KIND_NUMBER]
     if n == 1 and "wheel" in kinds:
@@ -101,7 +126,7 @@ def hints(n, cases, first_levels):
                     "behaviours": [{"$type": "HardHint", "type": KIND_NUMBER["wheel"], "stopTime": False}]})
     for kind in kinds:
         if kind != "wheel" and first_levels.get(kind) == n:
-            out.append({"name": f"hint_{kind}", "position": [12, 0, 4],
+            out.append({"name": f"hint_{kind}", "position": [hint_x(kind, things, pits), 0, 4],
                         "behaviours": [{"$type": "HardHint", "type": KIND_NUMBER[kind], "stopTime": True}]})
     if n == 2:
         out.append({"name": "hint_stop", "position": [27, 0, 4],
@@ -109,16 +134,21 @@ def hints(n, cases, first_levels):
     return out
 
 
-def add_to_scene(objects, scene_name, cases, levels):
+def first_levels_of(levels):
+    """The first level of every case kind."""
+    first = {}
+    for number in sorted(levels):
+        for kind, _, _ in levels[number]["cases"]:
+            first.setdefault(kind, number)
+    return first
+
+
+def add_to_scene(objects, scene_name, cases, levels, things, pits):
     """Adds level n's fingers and hints; duel scenes ("PVP n") get none."""
     if not scene_name.startswith("Level "):
         return
     n = int(scene_name.split()[-1])
-    first_levels = {}
-    for number in sorted(levels):
-        for kind, _, _ in levels[number]["cases"]:
-            first_levels.setdefault(kind, number)
     for o in objects:
         if o.get("name") == "fingerCanvas":
             o["children"].extend(fingers(n, cases))
-    objects.extend(hints(n, cases, first_levels))
+    objects.extend(hints(n, cases, first_levels_of(levels), things, pits))

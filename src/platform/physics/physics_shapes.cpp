@@ -31,6 +31,13 @@ bool usable(float v) {
     return std::isfinite(v) && v >= kMinExtent;
 }
 
+// A collider whose own size is sound but whose object is scaled to nothing (a button popping in
+// from zero) has no shape until it grows: a passing state, not a fault worth a line.
+std::unique_ptr<btCollisionShape> refuseUnless(const Collider& c, bool ownSizeSound, const std::string& why) {
+    if (ownSizeSound) return nullptr;
+    return refuse(c, why);
+}
+
 } // namespace
 
 uint64_t stampSeed(const Transform* stop) {
@@ -59,14 +66,17 @@ std::unique_ptr<btCollisionShape> buildShape(const Collider& c, Vec3 scale, floa
     if (!isFinite(s)) return refuse(c, "world scale not finite");
     switch (c.kind()) {
     case Collider::Kind::Box: {
-        const Vec3 half = static_cast<const BoxCollider&>(c).size() * s * 0.5f;
-        if (!usable(half.x) || !usable(half.y) || !usable(half.z)) return refuse(c, "box size");
+        const Vec3 size = static_cast<const BoxCollider&>(c).size();
+        const Vec3 half = size * s * 0.5f;
+        if (!usable(half.x) || !usable(half.y) || !usable(half.z))
+            return refuseUnless(c, usable(size.x) && usable(size.y) && usable(size.z), "box size");
         volume = 8 * half.x * half.y * half.z;
         return std::make_unique<btBoxShape>(toBt(half));
     }
     case Collider::Kind::Sphere: {
-        const float r = static_cast<const SphereCollider&>(c).radius() * std::max({s.x, s.y, s.z});
-        if (!usable(r)) return refuse(c, "sphere radius");
+        const float radius = static_cast<const SphereCollider&>(c).radius();
+        const float r = radius * std::max({s.x, s.y, s.z});
+        if (!usable(r)) return refuseUnless(c, usable(radius), "sphere radius");
         volume = 4.0f / 3.0f * kPi * r * r * r;
         return std::make_unique<btSphereShape>(r);
     }
@@ -78,7 +88,9 @@ std::unique_ptr<btCollisionShape> buildShape(const Collider& c, Vec3 scale, floa
         const float across = std::max(s[(axis + 1) % 3], s[(axis + 2) % 3]);
         const float r = cap.radius() * across;
         const float h = cap.height() * along;
-        if (!usable(r) || !std::isfinite(h) || !(h > 0)) return refuse(c, "capsule radius or height");
+        if (!usable(r) || !std::isfinite(h) || !(h > 0))
+            return refuseUnless(c, usable(cap.radius()) && std::isfinite(cap.height()) && cap.height() > 0,
+                                "capsule radius or height");
         const float cylinder = std::max(0.0f, h - 2 * r);
         volume = kPi * r * r * cylinder + 4.0f / 3.0f * kPi * r * r * r;
         if (axis == 0) return std::make_unique<btCapsuleShapeX>(r, cylinder);

@@ -11,6 +11,7 @@
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 
 #include <algorithm>
+#include <unordered_map>
 #include <cmath>
 
 namespace sm::physics_detail {
@@ -65,6 +66,49 @@ public:
             return false;
         return btCollisionDispatcher::needsCollision(a, b);
     }
+    // Contacts in the order of their two objects' places (see OrderedWorld).
+    template <class Less> void order(Less less) {
+        auto& list = m_manifoldsPtr;
+        std::vector<btPersistentManifold*> sorted(list.size());
+        for (int i = 0; i < list.size(); ++i) sorted[static_cast<size_t>(i)] = list[i];
+        std::stable_sort(sorted.begin(), sorted.end(), less);
+        for (int i = 0; i < list.size(); ++i) {
+            list[i] = sorted[static_cast<size_t>(i)];
+            list[i]->m_index1a = i;
+        }
+    }
+};
+
+// Bullet meets the bodies, joints and contacts of a step in the order of its lists, and that order
+// decides the last bits of every result. Left alone, the lists keep the history of the world (what
+// was added and removed before, in which order), so the same car built again after a scene reload
+// would drive a little differently, and a small difference grows into another drive. Before each step
+// the lists are put in an order that depends only on where each object stands in its scene.
+class OrderedWorld final : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    template <class Rank> void order(Rank rank) {
+        const auto byRank = [&](const btCollisionObject* a, const btCollisionObject* b) { return rank(a) < rank(b); };
+        auto sortArray = [&](auto& list, auto less) {
+            using T = std::remove_reference_t<decltype(list[0])>;
+            std::vector<T> sorted(static_cast<size_t>(list.size()));
+            for (int i = 0; i < list.size(); ++i) sorted[static_cast<size_t>(i)] = list[i];
+            std::stable_sort(sorted.begin(), sorted.end(), less);
+            for (int i = 0; i < list.size(); ++i) list[i] = sorted[static_cast<size_t>(i)];
+        };
+        // The static objects first, as they are (they take no part in the islands, and ranking the
+        // whole road every step would cost more than the step), then the moving ones by place.
+        sortArray(m_collisionObjects, [&](const btCollisionObject* a, const btCollisionObject* b) {
+            if (a->isStaticObject() || b->isStaticObject()) return a->isStaticObject() && !b->isStaticObject();
+            return byRank(a, b);
+        });
+        for (int i = 0; i < m_collisionObjects.size(); ++i) m_collisionObjects[i]->setWorldArrayIndex(i);
+        sortArray(m_nonStaticRigidBodies, byRank);
+        sortArray(m_constraints, [&](const btTypedConstraint* a, const btTypedConstraint* b) {
+            const int c = rank(&a->getRigidBodyA()).compare(rank(&b->getRigidBodyA()));
+            return c != 0 ? c < 0 : rank(&a->getRigidBodyB()) < rank(&b->getRigidBodyB());
+        });
+    }
 };
 
 bool samePose(const btTransform& a, const btTransform& b) {
@@ -110,7 +154,7 @@ PhysicsWorld::PhysicsWorld(Engine& engine) {
     m_dispatcher = std::make_unique<Dispatcher>(m_config.get());
     m_broadphase = std::make_unique<btDbvtBroadphase>();
     m_solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    m_world = std::make_unique<btDiscreteDynamicsWorld>(m_dispatcher.get(), m_broadphase.get(),
+    m_world = std::make_unique<OrderedWorld>(m_dispatcher.get(), m_broadphase.get(),
                                                         m_solver.get(), m_config.get());
     m_world->setGravity(btVector3(0, -9.81f, 0));
     // Static colliders sleep and are updated when they move; only awake objects need new boxes.
@@ -423,7 +467,7 @@ void PhysicsWorld::refreshCollider(ColliderRecord& r) {
     const int layer = col.object().layer();
     const Vec3 scale = t.lossyScale();
     const btTransform world = toBt(t.transformPoint(col.center()), t.rotation());
-    const btTransform pose = owner ? objectPose(*owner).inverse() * world : world;
+    const btTransform pose = owner ? poseInOwner(t, col.center(), *owner, world) : world;
     const bool rebuildShape = r.paramsDirty || scale != r.scale;
     const bool placementChanged =
         owner != r.owner || compound != r.inCompound || trigger != r.trigger || inert != r.inert;
@@ -479,12 +523,29 @@ void PhysicsWorld::refreshWheel(WheelRecord& w) {
         if (owner) insertBySerial(owner->wheels, &w);
     }
     const btTransform world = toBt(t.transformPoint(w.wheel->center()), t.rotation());
-    w.pose = owner ? objectPose(*owner).inverse() * world : world;
+    w.pose = owner ? poseInOwner(t, w.wheel->center(), *owner, world) : world;
     w.scale = t.lossyScale();
     w.stamp = chainStamp(&t, owner ? &owner->rb->transform() : nullptr);
 }
 
 // ---------------------------------------------------------------- bodies
+
+btTransform PhysicsWorld::poseInOwner(const Transform& t, Vec3 point, const BodyRecord& owner,
+                                      const btTransform& world) const {
+    // Along the chain of local transforms up to the body's object: the pose then does not pick up
+    // the rounding of wherever the body stands in the world, so a body built again elsewhere (a car
+    // rebuilt after a restart) is made of exactly the same pieces.
+    const Transform& stop = owner.rb->transform();
+    Vec3 p = point;
+    Quat q{1, 0, 0, 0};
+    const Transform* at = &t;
+    for (; at && at != &stop; at = at->parent()) {
+        p = at->localPosition() + at->localRotation() * (at->localScale() * p);
+        q = at->localRotation() * q;
+    }
+    if (at != &stop) return objectPose(owner).inverse() * world;
+    return toBt(stop.lossyScale() * p, glm::normalize(q));
+}
 
 btTransform PhysicsWorld::objectPose(const BodyRecord& b) const {
     const Transform& t = b.rb->transform();
@@ -543,6 +604,26 @@ void PhysicsWorld::rebuildNow(BodyRecord& b) {
     syncJoints();
 }
 
+namespace {
+
+// A part that is round about an axis (a limb, a wheel, a crate) has two inertias that are equal but
+// for the last bits, and its principal axes about that one are then any: which one the decomposition
+// picks follows those bits, so the same part built twice could turn its joint frames by tens of
+// degrees. When the object's own axes are principal but for such a trace, they are kept.
+void keepOwnAxesWhenNearlyPrincipal(btTransform& principal, btVector3& inertia) {
+    const btMatrix3x3 r = principal.getBasis();
+    btMatrix3x3 diag;
+    diag.setValue(inertia.x(), 0, 0, 0, inertia.y(), 0, 0, 0, inertia.z());
+    const btMatrix3x3 own = r * diag * r.transpose();
+    const btScalar largest = std::max({own[0][0], own[1][1], own[2][2]});
+    const btScalar off = std::max({std::abs(own[0][1]), std::abs(own[0][2]), std::abs(own[1][2])});
+    if (!(largest > 0) || off > largest * btScalar(1e-4)) return;
+    principal.setBasis(btMatrix3x3::getIdentity());
+    inertia = btVector3(own[0][0], own[1][1], own[2][2]);
+}
+
+} // namespace
+
 void PhysicsWorld::rebuildBody(BodyRecord& b) {
     RigidBody& rb = *b.rb;
     btRigidBody& body = *b.body;
@@ -575,6 +656,7 @@ void PhysicsWorld::rebuildBody(BodyRecord& b) {
         for (const ColliderRecord* c : b.indexed)
             masses.push_back(mass * c->volume / totalVolume);
         temp.calculatePrincipalAxisTransform(masses.data(), principal, inertia);
+        keepOwnAxesWhenNearlyPrincipal(principal, inertia);
     } else {
         // No volume: the inertia of a ball half a metre across, centred on the object.
         inertia = btVector3(1, 1, 1) * (0.4f * mass * 0.25f);
@@ -842,6 +924,7 @@ void PhysicsWorld::step(float dt) {
         b->preStepVelocity = b->body->getLinearVelocity();
         b->preStepSpin = b->body->getAngularVelocity();
     }
+    putInOrder();
     // One step of exactly dt: no sub-stepping and no interpolation, so a run repeats exactly.
     m_world->stepSimulation(dt, 0, dt);
     m_inStep = false;
@@ -851,6 +934,55 @@ void PhysicsWorld::step(float dt) {
     finishWheels(dt);
     collectTriggers();
     collectContacts();
+}
+
+namespace {
+
+// Where an object stands in its scene: its name and, among same-named siblings, its rank, from the
+// root down. Roots rank among the roots of the same name.
+std::string placeOf(const Transform& t, const std::map<const Transform*, int>& rootRank) {
+    std::string out;
+    for (const Transform* at = &t; at; at = at->parent()) {
+        int rank = 0;
+        if (const Transform* parent = at->parent()) {
+            for (const Transform* sibling : parent->children()) {
+                if (sibling == at) break;
+                if (sibling->object().name() == at->object().name()) ++rank;
+            }
+        } else if (auto it = rootRank.find(at); it != rootRank.end()) {
+            rank = it->second;
+        }
+        out = at->object().name() + "#" + std::to_string(rank) + "/" + out;
+    }
+    return out;
+}
+
+} // namespace
+
+void PhysicsWorld::putInOrder() {
+    // Places are worked out when first asked for in this step, for the moving objects and for the
+    // static ones that touch something.
+    std::map<const Transform*, int> rootRank;
+    bool rootsRanked = false;
+    std::unordered_map<const btCollisionObject*, std::string> place;
+    const auto rank = [&](const btCollisionObject* o) -> const std::string& {
+        if (auto it = place.find(o); it != place.end()) return it->second;
+        const Tag t = tagOf(o);
+        const Transform* tr = t.kind == kBodyRecord && t.body         ? t.body->transform
+                              : t.kind == kColliderRecord && t.collider ? &t.collider->collider->transform()
+                                                                        : nullptr;
+        if (tr && !rootsRanked) {
+            std::map<std::string, int> seen;
+            for (SceneObject* r : Engine::get().roots()) rootRank[&r->transform()] = seen[r->name()]++;
+            rootsRanked = true;
+        }
+        return place.emplace(o, tr ? placeOf(*tr, rootRank) : std::string()).first->second;
+    };
+    static_cast<OrderedWorld&>(*m_world).order(rank);
+    static_cast<Dispatcher&>(*m_dispatcher).order([&](const btPersistentManifold* a, const btPersistentManifold* b) {
+        const int c = rank(a->getBody0()).compare(rank(b->getBody0()));
+        return c != 0 ? c < 0 : rank(a->getBody1()) < rank(b->getBody1());
+    });
 }
 
 void PhysicsWorld::enforceLimits() {

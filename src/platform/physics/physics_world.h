@@ -278,6 +278,8 @@ private:
     void refreshWheel(WheelRecord& w);
     void placeGhosts();
     btTransform objectPose(const BodyRecord& b) const; // unscaled world pose of the body's object
+    // Pose of `point` (local to t) and t's rotation in the frame of its owning body's object.
+    btTransform poseInOwner(const Transform& t, Vec3 point, const BodyRecord& owner, const btTransform& world) const;
     void writeBack();
     void enforceLimits();
 
@@ -303,6 +305,8 @@ private:
     std::unique_ptr<btDbvtBroadphase> m_broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> m_solver;
     std::unique_ptr<btDiscreteDynamicsWorld> m_world;
+    // Puts Bullet's lists of objects, joints and contacts in scene order before a step.
+    void putInOrder();
     std::unique_ptr<btOverlapFilterCallback> m_filter;
 
     RecordTable<BodyRecord> m_bodies;

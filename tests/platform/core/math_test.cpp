@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace sm::test {
 namespace {
 
@@ -73,6 +75,26 @@ TEST(RandomSource, RangesAndSeeds) {
     }
     EXPECT_TRUE(sawMin && sawMax);
     EXPECT_EQ(a.range(5, 5), 5) << "an empty range gives its minimum";
+}
+
+// A scene's stream starts again from the run's seed and the scene each time the scene is activated,
+// whatever the rest of the game drew from either stream meanwhile; other scenes and seeds differ.
+TEST(RandomSource, TheSceneStreamRestartsWithItsScene) {
+    auto firstDraws = [](uint64_t seed, int scene, int drawnBefore) {
+        Engine engine(EngineConfig{true, 8, seed});
+        for (int i = 0; i < drawnBefore; ++i) {
+            engine.random().nextU64();
+            engine.sceneRandom().nextU64();
+        }
+        engine.reseedSceneRandom(scene);
+        std::vector<uint64_t> out;
+        for (int i = 0; i < 4; ++i) out.push_back(engine.sceneRandom().nextU64());
+        return out;
+    };
+    const auto first = firstDraws(7, 1, 0);
+    EXPECT_EQ(firstDraws(7, 1, 25), first) << "a restart after other draws replays the scene's";
+    EXPECT_NE(firstDraws(7, 2, 0), first) << "the next level makes its own";
+    EXPECT_NE(firstDraws(8, 1, 0), first) << "another seed, another run";
 }
 
 } // namespace

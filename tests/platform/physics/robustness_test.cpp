@@ -2,6 +2,7 @@
 #include "physics_fixture.h"
 
 #include "platform/content.h"
+#include "platform/log.h"
 #include "platform/scene_object.h"
 
 #include <functional>
@@ -111,6 +112,38 @@ TEST_F(RobustnessTest, DegenerateAuthoredShapesLeaveTheColliderInert) {
     steps(50);
     EXPECT_LT(rb->position().y, 1) << "a body with no usable shape still falls, through everything";
     EXPECT_FALSE(Physics::raycast(Vec3(10, 20, 0), Vec3(0, -1, 0), 15)) << "nothing to hit";
+    expectWorldValid();
+}
+
+// A pressable panel button pops in from nothing: its collider has no shape while the object's scale
+// is zero, says nothing about it (a zero authored size is still refused aloud, above), and is there
+// to be hit once the object has grown.
+TEST_F(RobustnessTest, ACollapsedScaleWaitsQuietlyForTheObjectToGrow) {
+    struct Case { Vec3 scale; const char* why; };
+    const bool verbose = log::isVerbose();
+    log::setVerbose(true);
+    for (const Case& c : {Case{Vec3(0), "popping in from nothing"}, Case{Vec3(1, 0, 1), "flattened on one axis"},
+                          Case{Vec3(1e-6f), "almost nothing yet"}}) {
+        SCOPED_TRACE(c.why);
+        SceneObject* button = object("Button", Vec3(20, 1, 0));
+        button->transform().setLocalScale(c.scale);
+        auto hitsButton = [&] {
+            const auto hit = Physics::raycast(Vec3(20, 10, 0), Vec3(0, -1, 0), 20);
+            return hit && hit->object == button;
+        };
+        testing::internal::CaptureStderr();
+        box(button, Vec3(2));
+        steps(2);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said.find("Button"), std::string::npos) << said;
+        EXPECT_FALSE(hitsButton()) << "nothing to hit yet";
+        button->transform().setLocalScale(Vec3(1));
+        steps(2);
+        EXPECT_TRUE(hitsButton()) << "a grown button is there to be hit";
+        engine.destroy(button);
+        steps(1);
+    }
+    log::setVerbose(verbose);
     expectWorldValid();
 }
 
