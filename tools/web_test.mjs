@@ -161,8 +161,10 @@ let browser, current;
 try {
   // A fresh phone: the first level, drawn and driven by touch.
   browser = await openBrowser();
-  // The solution is played on the seed the desktop suite plays it on.
-  let { page, cdp } = await openGame(browser, '?seed=1');
+  // The solution is played on the seed the desktop suite plays it on, with the clock moving 1/60 s
+  // a frame as in the suite's headless runs: the drive is then the same however fast the machine
+  // draws the page (a real phone's clock is the real one).
+  let { page, cdp } = await openGame(browser, '?seed=1&step=fixed');
   current = page;
   const t0 = Date.now();
   await waitForEvent(page, 'design event Level 1 draw', 60, 'opening the page');
