@@ -178,7 +178,8 @@ def level_scene(name, spec, is_duel, number=0):
         *sound_objects(),
         {"name": "Analytics", "behaviours": [{"type": "GA_EventSpammer"}]},
         canvas("result_canvas", 5, [
-            {"template": "vehicle", "name": "vehicle", "rotation": [0, 90, 0]},
+            dict({"template": "vehicle", "name": "vehicle", "rotation": [0, 90, 0]},
+                 **({"override": {"Vehicle": {"umbrellaStartsClosed": True}}} if spec.get("umbrella_closed") else {})),
         ]),
         canvas("draw_canvas", 5.2, [{"template": "draw_surface"}]),
         canvas("draw_UI_canvas", 4.8, [

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the solution input scripts tests/levels/<name>.script of every level module, and the duels'.
+"""Writes the solution input scripts tests/levels/<name>.script of every level module, the duels', and
+the lesson retry of tests/hints.
 
     tools/make_solutions.py
 """
@@ -27,6 +28,13 @@ def main():
         path = ROOT / "tests" / "levels" / f"{name}.script"
         path.write_text(f"# {comment}\n" + "\n".join(script.lines) + "\n")
     duel_solutions.write_all(ROOT)
+    from levelgen import first_levels
+
+    retry = first_levels.retry_script()
+    (ROOT / "tests" / "hints").mkdir(exist_ok=True)
+    (ROOT / "tests" / "hints" / "level_4_retry.script").write_text(
+        "# Level 4 lost at the first try, then restarted from the lose panel: the hint stops the car again.\n"
+        + "\n".join(retry.lines) + "\n")
 
 
 if __name__ == "__main__":

@@ -1,14 +1,19 @@
 // One physics step of the game's heaviest scene: a drawn body of 300 pieces on two wheels driving
-// over a road of 400 pieces through 20 crates, through our layer and, for comparison, the same work
+// over a road of 400 pieces past 20 crates, through our layer and, for comparison, the same work
 // done by bare Bullet: the same world settings, the same pair filtering (no static pairs, the body
 // passes through the road, the wheels' rays see road and crates), the same friction and sleep
 // thresholds, and the same wheels (five feeler rays each, cast as one bundle, and the same
-// suspension and tyre solve). The crates stand at the roadside so that both cars meet the same
-// contacts. Each repetition builds the scene afresh, lets it settle for 100 steps and times 1500
-// steps (the car covers about 90 m of the road). Before anything is timed, both sides drive 1600
-// steps and their cars must stay within 5 cm of each other (over 95 m); otherwise both report an
-// error.
-// Compare the medians: ours / bare is the layer's overhead.
+// suspension and tyre solve). The crates stand in pairs at the roadside, out of the car's way: the
+// car never touches one, and both worlds solve the same crate-on-road and crate-on-crate contacts.
+// The two sides do not build the same Bullet objects: our layer wraps every body in a compound
+// shape (the crates' boxes, the car's capsules), where the bare side adds a crate's box as it is
+// and builds the car's compound itself; the difference is part of what the layer costs.
+// Each repetition builds the scene afresh, lets it settle for 100 steps and times 1500 steps (the
+// car covers about 90 m of the road). Before anything is timed, both sides drive 1600 steps and
+// their cars must stay within 5 cm of each other (over 95 m); otherwise both report an error.
+// Compare the medians: ours / bare is the layer's overhead. BM_PlayCaseOursOverBare prints that
+// ratio from one run (the two sides take turns in short blocks, so both meet the same load) for
+// bodies of 100 to 2400 pieces and 0 to 320 crates asleep on a yard beside the road.
 #include "platform/engine.h"
 #include "platform/layers.h"
 #include "platform/physics/box_collider.h"
@@ -34,7 +39,7 @@
 namespace {
 
 constexpr float kStep = 0.02f;
-constexpr int kPieces = 300;
+constexpr int kPieces = 300; // the default body; the play case's ratio runs 100 to 2400
 constexpr int kRoad = 400;
 constexpr int kCrates = 20;
 constexpr float kCruise = 3; // m/s
@@ -51,10 +56,10 @@ struct PiecePose {
     sm::Quat rotation; // capsule along local z, laid along the stroke
 };
 
-std::vector<PiecePose> stroke() {
+std::vector<PiecePose> stroke(int pieces) {
     std::vector<PiecePose> out;
-    for (int i = 0; i < kPieces; ++i) {
-        const float a = 2 * kPi * static_cast<float>(i) / kPieces;
+    for (int i = 0; i < pieces; ++i) {
+        const float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(pieces);
         const sm::Vec3 p(0, 0.3f * std::sin(a), 0.8f * std::cos(a));
         const sm::Vec3 tangent = glm::normalize(sm::Vec3(0, 0.3f * std::cos(a), -0.8f * std::sin(a)));
         out.push_back({p, sm::lookRotation(tangent)});
@@ -79,6 +84,13 @@ sm::Vec3 crateAt(int i) {
     return sm::Vec3(side, i % 2 == 0 ? 0.2f : 0.6f, 12 + 8.0f * static_cast<float>(i / 2));
 }
 
+// Crates asleep in a yard beside the road (x from 6 m), eight to a row half a metre apart: they
+// stand where they settle, so they fall asleep before the timing starts and stay asleep.
+sm::Vec3 sleeperAt(int i) {
+    return sm::Vec3(6 + 0.5f * static_cast<float>(i % 8), 0.2f, 0.5f * static_cast<float>(i / 8));
+}
+constexpr float kYardLength = 200; // the yard's slab, along z from -10 m
+
 // ---------------------------------------------------------------- through our layer
 
 struct OurScene {
@@ -87,7 +99,7 @@ struct OurScene {
     sm::WheelCollider* wheels[2] = {nullptr, nullptr};
     sm::SceneObject* rig = nullptr; // a camera that follows the car, as the game's rig does
 
-    OurScene() {
+    explicit OurScene(int pieces = kPieces, int sleepers = 0) {
         engine = std::make_unique<sm::Engine>();
         sm::registerPhysicsTypes();
         sm::Layers::setNames(layerNames());
@@ -108,6 +120,20 @@ struct OurScene {
             crate->addBehaviour<sm::BoxCollider>()->setSize(sm::Vec3(0.4f));
             crate->addBehaviour<sm::RigidBody>()->setMass(1);
         }
+        if (sleepers > 0) {
+            sm::SceneObject* yard = engine->createObject("yard");
+            yard->setLayer(sm::Layers::index("Road"));
+            yard->setTag("ground");
+            yard->transform().setPosition(sm::Vec3(7.75f, -0.25f, kYardLength / 2 - 10));
+            yard->addBehaviour<sm::BoxCollider>()->setSize(sm::Vec3(4.5f, 0.5f, kYardLength));
+        }
+        for (int i = 0; i < sleepers; ++i) {
+            sm::SceneObject* crate = engine->createObject("crate");
+            crate->setTag("box");
+            crate->transform().setPosition(sleeperAt(i));
+            crate->addBehaviour<sm::BoxCollider>()->setSize(sm::Vec3(0.4f));
+            crate->addBehaviour<sm::RigidBody>()->setMass(1);
+        }
         sm::SceneObject* root = engine->createObject("Vehicle");
         root->transform().setPosition(sm::Vec3(0, 0.65f, 0));
         car = root->addBehaviour<sm::RigidBody>();
@@ -116,7 +142,7 @@ struct OurScene {
         car->setFreezeRotation({false, true, true});
         sm::SceneObject* pod = engine->createObject("pod", &root->transform());
         sm::SceneObject* body = engine->createObject("body", &pod->transform());
-        for (const PiecePose& p : stroke()) {
+        for (const PiecePose& p : stroke(pieces)) {
             sm::SceneObject* piece = engine->createObject("sphere", &body->transform());
             piece->setLayer(sm::Layers::index("IgnoreRoad"));
             piece->setTag("body");
@@ -419,7 +445,7 @@ struct BareScene {
         return raw;
     }
 
-    BareScene() {
+    explicit BareScene(int pieces = kPieces, int sleepers = 0) {
         world.setGravity(btVector3(0, -9.81f, 0));
         world.setForceUpdateAllAabbs(false);
         world.getDispatchInfo().m_deterministicOverlappingPairs = true;
@@ -450,16 +476,40 @@ struct BareScene {
             world.addRigidBody(rb.get(), kDefaultGroup, ~0);
             objects.push_back(std::move(rb));
         }
-        auto* compound = shape<btCompoundShape>(true, kPieces);
+        if (sleepers > 0) {
+            auto o = std::make_unique<btCollisionObject>();
+            o->setCollisionShape(shape<btBoxShape>(btVector3(2.25f, 0.25f, kYardLength / 2)));
+            o->setWorldTransform(
+                btTransform(btQuaternion::getIdentity(), btVector3(7.75f, -0.25f, kYardLength / 2 - 10)));
+            o->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+            o->setFriction(kFriction);
+            o->setRestitution(0);
+            o->forceActivationState(ISLAND_SLEEPING);
+            world.addCollisionObject(o.get(), kRoadGroup, ~(kBodyGroup | kRoadGroup));
+            objects.push_back(std::move(o));
+        }
+        for (int i = 0; i < sleepers; ++i) {
+            btVector3 inertia;
+            crate->calculateLocalInertia(1, inertia);
+            auto rb = std::make_unique<btRigidBody>(1, nullptr, crate, inertia);
+            const sm::Vec3 at = sleeperAt(i);
+            rb->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(at.x, at.y, at.z)));
+            rb->setSleepingThresholds(0.05f, 0.05f);
+            rb->setFriction(kFriction);
+            rb->setRestitution(0);
+            world.addRigidBody(rb.get(), kDefaultGroup, ~0);
+            objects.push_back(std::move(rb));
+        }
+        auto* compound = shape<btCompoundShape>(true, pieces);
         // The layer's capsule: radius 0.05, height 0.15 overall.
         btCapsuleShapeZ* piece = shape<btCapsuleShapeZ>(0.05f, 0.05f);
-        btCompoundShape temp(false, kPieces);
+        btCompoundShape temp(false, pieces);
         std::vector<btScalar> masses;
-        for (const PiecePose& p : stroke()) {
+        for (const PiecePose& p : stroke(pieces)) {
             temp.addChildShape(btTransform(btQuaternion(p.rotation.x, p.rotation.y, p.rotation.z, p.rotation.w),
                                            btVector3(p.position.x, p.position.y, p.position.z)),
                                piece);
-            masses.push_back(10.0f / kPieces);
+            masses.push_back(10.0f / static_cast<float>(pieces));
         }
         btVector3 inertia;
         temp.calculatePrincipalAxisTransform(masses.data(), comOffset, inertia);
@@ -495,26 +545,28 @@ struct BareScene {
 
 // Both cars drive the same way before either side is timed, or the comparison means nothing.
 double g_largestGap = 0; // metres, over the check's drive
-const std::string& trajectoryMismatch() {
-    static const std::string result = [] {
-        OurScene ours;
-        BareScene bare;
-        for (int i = 0; i < 1600; ++i) {
-            ours.step();
-            bare.step();
-            const sm::Vec3 a = ours.car->position();
-            const btVector3 b = bare.position();
-            const float d = std::hypot(a.y - b.y(), a.z - b.z());
-            g_largestGap = std::max(g_largestGap, static_cast<double>(d));
-            if (d > 0.05f) {
-                char line[160];
-                std::snprintf(line, sizeof line, "the cars part at step %d: ours (%.3f, %.3f), bare (%.3f, %.3f)", i,
-                              a.y, a.z, b.y(), b.z());
-                return std::string(line);
-            }
+std::string compareDrives(int pieces, int sleepers, double& largestGap) {
+    OurScene ours(pieces, sleepers);
+    BareScene bare(pieces, sleepers);
+    for (int i = 0; i < 1600; ++i) {
+        ours.step();
+        bare.step();
+        const sm::Vec3 a = ours.car->position();
+        const btVector3 b = bare.position();
+        const float d = std::hypot(a.y - b.y(), a.z - b.z());
+        largestGap = std::max(largestGap, static_cast<double>(d));
+        if (d > 0.05f) {
+            char line[160];
+            std::snprintf(line, sizeof line, "the cars part at step %d: ours (%.3f, %.3f), bare (%.3f, %.3f)", i, a.y,
+                          a.z, b.y(), b.z());
+            return std::string(line);
         }
-        return std::string();
-    }();
+    }
+    return std::string();
+}
+
+const std::string& trajectoryMismatch() {
+    static const std::string result = compareDrives(kPieces, 0, g_largestGap);
     return result;
 }
 
@@ -528,6 +580,60 @@ void BM_StepBareBullet(benchmark::State& state) {
     state.counters["car_y"] = scene->position().y();
 }
 BENCHMARK(BM_StepBareBullet)->Unit(benchmark::kMicrosecond)->Iterations(1500)->Repetitions(7);
+
+// The play case (the camera rig on) through both sides in one run, for the ratio the layer costs:
+// arguments are the body's pieces and the crates asleep in the yard. The sides take turns, 50 steps
+// at a time, each timed on its own; the counters are the medians of a step and their ratio.
+void BM_PlayCaseOursOverBare(benchmark::State& state) {
+    const int pieces = static_cast<int>(state.range(0)), sleepers = static_cast<int>(state.range(1));
+    double gap = 0;
+    const std::string mismatch = compareDrives(pieces, sleepers, gap);
+    if (!mismatch.empty()) return state.SkipWithError(mismatch.c_str());
+    constexpr int kBlock = 50, kBlocks = 30;
+    std::vector<double> ours, bare, ratios;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto a = std::make_unique<OurScene>(pieces, sleepers);
+        a->rig = a->engine->createObject("Main Camera");
+        auto b = std::make_unique<BareScene>(pieces, sleepers);
+        state.ResumeTiming();
+        for (int k = 0; k < kBlocks; ++k) {
+            const auto t0 = std::chrono::steady_clock::now();
+            for (int i = 0; i < kBlock; ++i)
+                a->step();
+            const auto t1 = std::chrono::steady_clock::now();
+            for (int i = 0; i < kBlock; ++i)
+                b->step();
+            const auto t2 = std::chrono::steady_clock::now();
+            const double x = std::chrono::duration<double, std::micro>(t1 - t0).count() / kBlock;
+            const double y = std::chrono::duration<double, std::micro>(t2 - t1).count() / kBlock;
+            ours.push_back(x);
+            bare.push_back(y);
+            ratios.push_back(x / y);
+        }
+    }
+    auto median = [](std::vector<double> x) {
+        std::nth_element(x.begin(), x.begin() + static_cast<long>(x.size() / 2), x.end());
+        return x[x.size() / 2];
+    };
+    state.counters["ours_step_us"] = median(ours);
+    state.counters["bare_step_us"] = median(bare);
+    state.counters["ours_over_bare"] = median(ratios);
+    state.counters["trajectory_gap_m"] = gap;
+}
+BENCHMARK(BM_PlayCaseOursOverBare)
+    ->ArgNames({"pieces", "asleep"})
+    ->Args({100, 0})
+    ->Args({300, 0})
+    ->Args({600, 0})
+    ->Args({1200, 0})
+    ->Args({2400, 0})
+    ->Args({300, 20})
+    ->Args({300, 80})
+    ->Args({300, 320})
+    ->Args({2400, 320})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // Growing a kinematic body by a sphere and two cylinders per step (as drawing does) up to the
 // pieces the game's length cap allows. Counters: the median step at the 10th piece and at the last

@@ -5,6 +5,12 @@
 // grows with the body. SM_BENCH_PARTS=sky,water,road,body,ui keeps only the parts it names, to see
 // where a frame's time goes (LP_NUM_THREADS=0 puts all of a software rasteriser's work on the
 // calling thread, so the figures add up).
+//
+// BM_LevelFrameOverFloor720x1280 prints the frame beside the machine's floor from one run, in the
+// same context and at the same size, the three taking turns so that all meet the same load: the
+// frame's own triangle count drawn in one call by a minimal program (a grid over the whole screen,
+// one flat colour, depth tested), and a cleared screen with one textured quad over it. A frame
+// cannot cost less than the first; the second is what its pixels cost at the least.
 #include "platform/assets.h"
 #include "platform/engine.h"
 #include "platform/render/camera.h"
@@ -14,6 +20,7 @@
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/render_types.h"
+#include "platform/render/gl.h"
 #include "platform/render/renderer.h"
 #include "platform/render/text.h"
 #include "platform/render/window.h"
@@ -22,7 +29,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -226,6 +236,202 @@ BENCHMARK(BM_LevelFrameSubmit720x1280)
     ->ArgName("pieces")
     ->Arg(600)
     ->Arg(1200)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The floor programs: nothing of the renderer, only what a frame of N triangles or one textured
+// quad needs, drawn into a framebuffer of the window's size.
+class Floor {
+public:
+    Floor(int width, int height, int triangles) : m_width(width), m_height(height) {
+        glGenFramebuffers(1, &m_fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+        glGenRenderbuffers(2, m_rb);
+        glBindRenderbuffer(GL_RENDERBUFFER, m_rb[0]);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_rb[0]);
+        glBindRenderbuffer(GL_RENDERBUFFER, m_rb[1]);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_rb[1]);
+        m_flat = program("layout(location = 0) in vec3 aPos;\nvoid main() { gl_Position = vec4(aPos, 1.0); }\n",
+                         "layout(location = 0) out vec4 oColor;\nvoid main() { oColor = vec4(0.3, 0.6, 0.9, 1.0); }\n");
+        m_textured = program("layout(location = 0) in vec2 aPos;\nout vec2 vUv;\n"
+                             "void main() { vUv = aPos * 0.5 + 0.5; gl_Position = vec4(aPos, 0.0, 1.0); }\n",
+                             "in vec2 vUv;\nuniform sampler2D uTex;\nlayout(location = 0) out vec4 oColor;\n"
+                             "void main() { oColor = texture(uTex, vUv); }\n");
+        // The grid: as square as the screen allows, cells of two triangles, the last row cut short.
+        const int cells = std::max(1, triangles / 2);
+        const int cols = std::max(1, static_cast<int>(std::sqrt(cells * static_cast<double>(width) / height)));
+        const int rows = (cells + cols - 1) / cols;
+        std::vector<float> v;
+        for (int c = 0; c < cells; ++c) {
+            const float x0 = 2.0f * static_cast<float>(c % cols) / cols - 1, x1 = x0 + 2.0f / cols;
+            const float y0 = 2.0f * static_cast<float>(c / cols) / rows - 1, y1 = y0 + 2.0f / rows;
+            for (float f : {x0, y0, 0.5f, x1, y0, 0.5f, x1, y1, 0.5f, x0, y0, 0.5f, x1, y1, 0.5f, x0, y1, 0.5f})
+                v.push_back(f);
+        }
+        m_vertices = cells * 6;
+        glGenVertexArrays(2, m_vao);
+        glGenBuffers(2, m_vbo);
+        glBindVertexArray(m_vao[0]);
+        glBindBuffer(GL_ARRAY_BUFFER, m_vbo[0]);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+        const float quad[] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
+        glBindVertexArray(m_vao[1]);
+        glBindBuffer(GL_ARRAY_BUFFER, m_vbo[1]);
+        glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+        glBindVertexArray(0);
+        std::vector<uint8_t> texels(256 * 256 * 4);
+        for (size_t i = 0; i < texels.size(); ++i)
+            texels[i] = static_cast<uint8_t>((i * 37) ^ (i >> 10));
+        glGenTextures(1, &m_tex);
+        glBindTexture(GL_TEXTURE_2D, m_tex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 256, 256, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    }
+    ~Floor() {
+        glDeleteProgram(m_flat);
+        glDeleteProgram(m_textured);
+        glDeleteBuffers(2, m_vbo);
+        glDeleteVertexArrays(2, m_vao);
+        glDeleteTextures(1, &m_tex);
+        glDeleteFramebuffers(1, &m_fbo);
+        glDeleteRenderbuffers(2, m_rb);
+    }
+    Floor(const Floor&) = delete;
+    Floor& operator=(const Floor&) = delete;
+    bool ok() const { return m_flat && m_textured; }
+
+    void oneCall() {
+        begin();
+        glEnable(GL_DEPTH_TEST);
+        glUseProgram(m_flat);
+        glBindVertexArray(m_vao[0]);
+        glDrawArrays(GL_TRIANGLES, 0, m_vertices);
+        end();
+    }
+    void texturedQuad() {
+        begin();
+        glDisable(GL_DEPTH_TEST);
+        glUseProgram(m_textured);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, m_tex);
+        glBindVertexArray(m_vao[1]);
+        glDrawArrays(GL_TRIANGLES, 0, 6);
+        end();
+    }
+
+private:
+    int m_width, m_height, m_vertices = 0;
+    GLuint m_fbo = 0, m_rb[2] = {}, m_vao[2] = {}, m_vbo[2] = {}, m_tex = 0, m_flat = 0, m_textured = 0;
+
+    void begin() {
+        glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+        glViewport(0, 0, m_width, m_height);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        glDepthMask(GL_TRUE);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(0.5f, 0.7f, 0.9f, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    static void end() {
+        glBindVertexArray(0);
+        glUseProgram(0);
+        glFinish();
+    }
+    static GLuint program(const char* vs, const char* fs) {
+        auto compile = [](GLenum kind, const char* body) {
+            const std::string text = std::string("#version 330 core\n") + body;
+            const char* src = text.c_str();
+            const GLuint sh = glCreateShader(kind);
+            glShaderSource(sh, 1, &src, nullptr);
+            glCompileShader(sh);
+            return sh;
+        };
+        const GLuint v = compile(GL_VERTEX_SHADER, vs), f = compile(GL_FRAGMENT_SHADER, fs);
+        const GLuint p = glCreateProgram();
+        glAttachShader(p, v);
+        glAttachShader(p, f);
+        glLinkProgram(p);
+        glDeleteShader(v);
+        glDeleteShader(f);
+        GLint linked = 0;
+        glGetProgramiv(p, GL_LINK_STATUS, &linked);
+        if (!linked) {
+            glDeleteProgram(p);
+            return 0;
+        }
+        return p;
+    }
+};
+
+double median(std::vector<double> x) {
+    std::nth_element(x.begin(), x.begin() + static_cast<long>(x.size() / 2), x.end());
+    return x[x.size() / 2];
+}
+
+// The level's frame and the two floors in turns, each timed to its finish; the counters are the
+// medians of each and of the ratios within a turn. Argument: body pieces.
+void BM_LevelFrameOverFloor720x1280(benchmark::State& state) {
+    Fixture& f = fixture(-1, static_cast<int>(state.range(0)));
+    if (!f.ok) return state.SkipWithError(("no GL context: " + f.error).c_str());
+    f.renderer->drawFrame();
+    f.window.finish();
+    const auto triangles = static_cast<int>(f.renderer->stats().triangles);
+    // The floor has a context of its own, so neither side meets the other's GL state.
+    Window own;
+    WindowConfig cfg;
+    cfg.headless = true;
+    cfg.width = f.window.pixelWidth();
+    cfg.height = f.window.pixelHeight();
+    cfg.samples = 0;
+    std::string error;
+    if (!own.open(cfg, error)) return state.SkipWithError(("no GL context for the floor: " + error).c_str());
+    auto floor = std::make_unique<Floor>(cfg.width, cfg.height, triangles);
+    if (!floor->ok()) return state.SkipWithError("the floor's shaders do not link");
+    using Clock = std::chrono::steady_clock;
+    auto ms = [](Clock::time_point a, Clock::time_point b) {
+        return std::chrono::duration<double, std::milli>(b - a).count();
+    };
+    std::vector<double> frame, oneCall, quad, overOneCall, overQuad;
+    for (auto _ : state) {
+        f.window.makeCurrent();
+        const auto t0 = Clock::now();
+        f.renderer->drawFrame();
+        f.window.finish();
+        const auto t1 = Clock::now();
+        own.makeCurrent();
+        const auto t1b = Clock::now();
+        floor->oneCall();
+        const auto t2 = Clock::now();
+        floor->texturedQuad();
+        const auto t3 = Clock::now();
+        frame.push_back(ms(t0, t1));
+        oneCall.push_back(ms(t1b, t2));
+        quad.push_back(ms(t2, t3));
+        overOneCall.push_back(frame.back() / oneCall.back());
+        overQuad.push_back(frame.back() / quad.back());
+    }
+    floor.reset(); // while its context is current
+    f.window.makeCurrent();
+    report(state, *f.renderer);
+    state.counters["frame_ms"] = median(frame);
+    state.counters["one_call_ms"] = median(oneCall);
+    state.counters["quad_ms"] = median(quad);
+    state.counters["over_one_call"] = median(overOneCall);
+    state.counters["over_quad"] = median(overQuad);
+}
+BENCHMARK(BM_LevelFrameOverFloor720x1280)
+    ->ArgName("pieces")
+    ->Arg(600)
+    ->Arg(2400)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -24,6 +24,7 @@
 #include "services/ga_event_spammer.h"
 #include "vehicle/drag_controller.h"
 #include "services/notifications_manager.h"
+#include "ui/hard_hint.h"
 #include "ui/settings_button.h"
 #include "ui/win_text_link.h"
 #include "vehicle/tool_script.h"
@@ -288,6 +289,7 @@ void CAMERA_OBJECT::Victory() {
     Vehicle::STATUS = "win";
     show(game_UI_canvas, false);
     ShowStuckHint(false);
+    HardHint::LevelWon();
     char line[96];
     std::snprintf(line, sizeof line, "finish reached at %.3f s with %d coins taken", Time::timeAsDouble(), coins_collected);
     log::debug(line);

@@ -12,6 +12,7 @@ namespace sm {
 void Transform::touched() {
     ++m_version;
     ++s_edits;
+    if (m_watched) ++s_watchedEdits;
 }
 
 void Transform::setLocalPosition(Vec3 p) {

@@ -83,6 +83,12 @@ public:
     uint32_t version() const { return m_version; }
     // Changes to any transform so far (main thread): equal counts mean nothing moved in between.
     static uint64_t editCount() { return s_edits; }
+    // Marks this transform as one whose edits the physics layer must see (it lies between a
+    // collider and the body or root it is placed from); edits to marked transforms are also counted
+    // apart, so that moving a camera or a panel leaves the colliders unchecked. Never unmarked:
+    // a mark left behind costs a check, never a missed move.
+    void watch() const { m_watched = true; }
+    static uint64_t watchedEditCount() { return s_watchedEdits; }
 
 private:
     friend class SceneObject;
@@ -96,7 +102,9 @@ private:
     Transform* m_parent = nullptr;
     std::vector<Transform*> m_children;
     uint32_t m_version = 0;
+    mutable bool m_watched = false;
     static inline uint64_t s_edits = 0;
+    static inline uint64_t s_watchedEdits = 0;
 };
 
 } // namespace sm

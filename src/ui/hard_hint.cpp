@@ -7,6 +7,8 @@
 #include "platform/render/sprite_renderer.h"
 #include "vehicle/vehicle.h"
 
+#include <cstdio>
+
 namespace game {
 
 namespace {
@@ -67,12 +69,22 @@ void HardHint::frameTick() {
         return;
     if (Vehicle::me->transform().position().x <= transform().position().x) return;
     done = true;
-    prefs().setInt(sceneKey(), 1);
-    if (Ref<SwitchButton>* button = buttonOf(type); button && *button) {
+    // The scene's key is written when the level is won (LevelWon), so a player who loses is taught
+    // the same way on the retry.
+    shown = true;
+    shownIn = engine().scenes().activeIndex();
+    Ref<SwitchButton>* button = buttonOf(type);
+    const bool hasButton = button && *button;
+    if (hasButton) {
         if (Ref<HardHint>* pending = pendingOf(type)) *pending = nullptr;
         (*button)->ShowFinger(this);
     }
-    if (stopTime) {
+    char line[64];
+    std::snprintf(line, sizeof line, "hint shown at %.3f s", Time::timeAsDouble());
+    log::debug(line);
+    // Only a button of the hinted kind can release a frozen car: without that gadget on the car the
+    // hint shows nothing and the car drives on.
+    if (stopTime && hasButton) {
         for (int i = 0; i < 25; ++i) startRoutine(SlowDown(i, 25));
         if (RigidBody* rb = vehicleBody()) saveVelocity = rb->velocity();
     }
@@ -86,6 +98,11 @@ Routine HardHint::SlowDown(int i, int steps) {
     rb->setVelocity(saveVelocity * static_cast<float>(steps - i) / static_cast<float>(steps));
     // The last step holds the vehicle where it is, in the air or on the road.
     if (static_cast<float>(i) > static_cast<float>(steps) - 1.5f) rb->setKinematic(true);
+}
+
+void HardHint::LevelWon() {
+    if (shown && shownIn == engine().scenes().activeIndex()) prefs().setInt(sceneKey(), 1);
+    shown = false;
 }
 
 void HardHint::Continue() {

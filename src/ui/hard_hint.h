@@ -28,10 +28,18 @@ public:
 
     // Whether a stop-time hint of the kind named ("wheel" ... "propeller") is still to come.
     static bool waiting(const std::string& kind);
-    // The profile key of the active scene's gadget hints.
+    // The profile key of the active scene's gadget hints, written once the level is won after one
+    // of them was shown: until then every try of the level is taught.
     static std::string sceneKey();
+    // The level was won: a hint shown in this scene is not shown again.
+    static void LevelWon();
+    // Forget a shown hint whose level was not won (the tests' fresh start).
+    static void Reset() { shown = false; }
 
 private:
+    // A hint was shown in the scene of build index shownIn and the level is not won yet.
+    static inline bool shown = false;
+    static inline int shownIn = 0;
     bool done = false;
     Vec3 saveVelocity{0};
     bool tapped = false;

@@ -47,7 +47,7 @@ void Vehicle::onCreate() {
     umbrella_enabled = true;
     gloves_enabled_left = gloves_enabled_down = gloves_enabled_right = false;
     propeller_enabled = false;
-    if (prefs().getInt("level") == 13) umbrella_enabled = false;
+    if (prefs().getInt("level") == 13 || umbrellaStartsClosed) umbrella_enabled = false;
 }
 
 void Vehicle::Activate() {

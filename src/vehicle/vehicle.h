@@ -42,6 +42,9 @@ public:
     int wheelsOnGround = 0;   // wheels touching ground or boxes
     float carLenght = 0;      // half the length of the drawn chain
     bool deactivated = false; // the body's spheres are on "IgnoreRoad"
+    // Authored by a level whose umbrella is to be opened by the player (its lesson, or a level that
+    // needs it shut at first): the umbrella starts closed.
+    bool umbrellaStartsClosed = false;
     std::vector<Ref<SceneObject>> wheel_meshes;
     std::vector<Ref<SceneObject>> spheres;
     Ref<SceneObject> isRagdoll;
@@ -61,7 +64,8 @@ public:
                    field("deactivated", &Vehicle::deactivated),
                    field("wheel_meshes", &Vehicle::wheel_meshes),
                    field("spheres", &Vehicle::spheres),
-                   field("isRagdoll", &Vehicle::isRagdoll)};
+                   field("isRagdoll", &Vehicle::isRagdoll),
+                   field("umbrellaStartsClosed", &Vehicle::umbrellaStartsClosed)};
 
     // The Vehicle behaviour on Vehicle::me, or nullptr.
     static Vehicle* current();

@@ -99,6 +99,7 @@ inline void resetGameStatics() {
     NotificationsManager::me = nullptr;
     FingerController::ResetCounters();
     HardHint::wheel = HardHint::firework = HardHint::umbrella = HardHint::glove = HardHint::propeller = nullptr;
+    HardHint::Reset();
     SlotUnlockListener::unlock = false;
     CoinsGiver::me = nullptr;
     CoinsGiver::SPRAYING = false;

@@ -1,5 +1,5 @@
 // The road hints: a stop-time hint brakes and freezes the vehicle until the hinted button is pressed,
-// once per scene for good; the stop sign shows once as the vehicle passes.
+// on every try of a level until it is won; the stop sign shows once as the vehicle passes.
 #include "tutorial_fixture.h"
 
 #include "platform/render/image.h"
@@ -37,7 +37,7 @@ TEST_F(HintTest, StopTimeHintFreezesTheCarUntilTheButton) {
     button->OnMouseDownCustom(); // a press before the hint is ignored
     EXPECT_FALSE(Vehicle::wheels_enabled);
     seconds(1.2); // past x = 5
-    EXPECT_EQ(store.getInt(HardHint::sceneKey()), 1);
+    EXPECT_FALSE(store.hasKey(HardHint::sceneKey())) << "the key waits for the win";
     EXPECT_FALSE(HardHint::waiting("wheel"));
     EXPECT_TRUE(buttonShown());
     EXPECT_TRUE(rb->isKinematic()) << "braked to a standstill and frozen";
@@ -57,7 +57,7 @@ TEST_F(HintTest, PressDuringTheBrakingStopsItAtOnce) {
     sm::RigidBody* rb = vehicle(Vec3(4.95f, 1, 4), Vec3(6, 0, 0));
     Vehicle::STATUS = "play";
     frames(2); // fired; the braking has begun
-    ASSERT_EQ(store.getInt(HardHint::sceneKey()), 1);
+    ASSERT_FALSE(HardHint::waiting("wheel"));
     button->OnMouseDownCustom();
     seconds(0.5);
     EXPECT_FALSE(rb->isKinematic()) << "no braking step runs after the press";
@@ -70,9 +70,45 @@ TEST_F(HintTest, HintWithoutStopTimeOnlyPoints) {
     sm::RigidBody* rb = vehicle(Vec3(0, 1, 4), Vec3(6, 0, 0));
     Vehicle::STATUS = "play";
     seconds(1.5);
-    EXPECT_EQ(store.getInt(HardHint::sceneKey()), 1);
     EXPECT_FALSE(rb->isKinematic());
     EXPECT_NEAR(rb->velocity().x, 6, 0.01f);
+}
+
+TEST_F(HintTest, EveryTryIsTaughtUntilTheLevelIsWon) {
+    struct Case { const char* why; bool won; bool taughtAgain; };
+    for (const Case& c : {Case{"lost: the retry stops at the hint again", false, true},
+                          Case{"won: the level is not taught again", true, false}}) {
+        SCOPED_TRACE(c.why);
+        place(true);
+        vehicle(Vec3(0, 1, 4), Vec3(6, 0, 0));
+        Vehicle::STATUS = "play";
+        seconds(1.2);
+        ASSERT_FALSE(HardHint::waiting("wheel"));
+        button->OnMouseDownCustom();
+        if (c.won) HardHint::LevelWon();
+        EXPECT_EQ(store.hasKey(HardHint::sceneKey()), c.won);
+        for (SceneObject* o : {&button->object(), &hint->object(), Vehicle::me.get()}) destroy(o);
+        frames(1);
+        // The retry: the scene's road and buttons again.
+        place(true);
+        EXPECT_EQ(HardHint::waiting("wheel"), c.taughtAgain);
+        EXPECT_EQ(buttonShown(), !c.taughtAgain);
+        for (SceneObject* o : {&button->object(), &hint->object()}) destroy(o);
+        frames(1);
+    }
+}
+
+TEST_F(HintTest, StopTimeHintHoldsNoCarWithoutItsButton) {
+    // The level offers the gadget but the player left it off the car: no button could release it.
+    SceneObject* h = build(R"({"name": "hint", "position": [5, 0, 4], "behaviours": [
+        {"$type": "HardHint", "type": 1, "stopTime": true}]})");
+    frames(1);
+    sm::RigidBody* rb = vehicle(Vec3(0, 1, 4), Vec3(6, 0, 0));
+    Vehicle::STATUS = "play";
+    seconds(1.5);
+    EXPECT_FALSE(rb->isKinematic());
+    EXPECT_NEAR(rb->velocity().x, 6, 0.01f) << "the car drives on";
+    destroy(h);
 }
 
 TEST_F(HintTest, SeenOnceForGoodAndOffFromLevel20) {

@@ -59,14 +59,16 @@ struct VehicleBuildTest : VehicleTest {
     }
 };
 
-TEST(VehicleCreation, UmbrellaStartsOffOnlyOnLevelThirteen) {
+TEST(VehicleCreation, UmbrellaStartsOffOnLevelThirteenAndWhereTheLevelSaysSo) {
     struct Case {
         int level;
         bool umbrella;
         const char* why;
+        bool authoredClosed = false;
     };
     for (const Case& c : {Case{1, true, "first level"}, Case{12, true, "the level before"},
-                          Case{13, false, "level 13 starts closed"}, Case{14, true, "the level after"}}) {
+                          Case{13, false, "level 13 starts closed"}, Case{14, true, "the level after"},
+                          Case{5, false, "a level's vehicle authored with the umbrella shut", true}}) {
         SCOPED_TRACE(c.why);
         sm::PrefsStore store;
         ASSERT_TRUE(store.open(":memory:").ok);
@@ -77,9 +79,12 @@ TEST(VehicleCreation, UmbrellaStartsOffOnlyOnLevelThirteen) {
         Vehicle::umbrella_enabled = !c.umbrella;
         Vehicle::wheels_enabled = Vehicle::propeller_enabled = Vehicle::gloves_enabled_down = true;
         Vehicle::speed = Vec2{3, 4};
-        SceneObject* car = engine.createObject("car");
-        car->transform().setPosition(Vec3{2, 3, 0});
-        car->addBehaviour<Vehicle>();
+        std::string error;
+        SceneObject* car = sm::Content::buildFromText(
+            std::string(R"({"name": "car", "position": [2, 3, 0], "behaviours": [{"type": "Vehicle", )") +
+                "\"umbrellaStartsClosed\": " + (c.authoredClosed ? "true" : "false") + "}]}",
+            "test", error);
+        ASSERT_TRUE(car) << error;
         EXPECT_EQ(Vehicle::me.get(), car);
         EXPECT_EQ(Vehicle::umbrella_enabled, c.umbrella);
         EXPECT_FALSE(Vehicle::wheels_enabled || Vehicle::propeller_enabled || Vehicle::gloves_enabled_down);

@@ -39,8 +39,10 @@ def track_8(road):
     hump = road.x
     road.stretch(9)                       # ...and the standing blade beyond it
     road.edge()
-    saws = [features.saw(14, TOP + 2.3), features.saw(44, TOP + 2.3), features.saw(50, TOP + 2.3),
-            features.saw(71, TOP + 2.5), features.saw(hump + 4, TOP)]
+    # The blade past the second pit hangs higher: a faster car (an upgraded wheel) bounces higher
+    # off the landing.
+    saws = [features.saw(14, TOP + 2.6), features.saw(44, TOP + 2.6), features.saw(50, TOP + 2.6),
+            features.saw(71, TOP + 2.9), features.saw(hump + 4, TOP)]
     return {"coins": [13, 14, 15, 43, 44, 45, 49, 50, 51, 70, 71, 72], "crates": [hump + 24],
             "objects": saws, "finish": road.x - 4}
 
@@ -190,9 +192,11 @@ LEVELS = {
     9: dict(track=track_9, cases=TWO_WHEELS,
             features="a bridge rising and sinking in a long pit, a lift up to a higher road, coins",
             teaches="moving platforms: wait for the bridge before switching the wheels on; ride the lift"),
+    # The umbrella starts shut, so the big jump is never made without touching a gadget.
     10: dict(track=track_10, cases=JUMP_10,
              features="a climb to a high ledge, a very long pit under a zoom zone, coins",
-             teaches="milestone: the big jump; fire a firework up the climb, or glide with the umbrella"),
+             teaches="milestone: the big jump; fire a firework up the climb, or open the umbrella and glide",
+             umbrella_closed=True),
     11: dict(track=track_11, cases=PUNCH_11,
              features="two jump platforms, each before a long pit to a higher road, coins over a pit",
              teaches="jump platforms: punch the road with a downward glove on the tiles to hop the pit"),
@@ -235,9 +239,11 @@ def solutions():
         "level_10": ("A solution: a flat body, two wheels, a firework on the tail fired before the climb, the "
                      "driver; start, wheels on.",
                      play(FLAT, FLAT_WHEELS, gadgets=[(1, (-230, -50))], driver=(3, (0, 10)), taps=[(1, 1.0)])),
-        "level_10_b": ("Another solution: an arch, two wheels at its feet, the umbrella open on its top, the driver "
-                       "behind it; the car glides over the pit and the umbrella closes above the far road.",
-                       play(ARCH, ARCH_WHEELS, gadgets=[(2, (0, 40))], driver=(3, (-110, 20)), taps=[(1, 6.9)])),
+        "level_10_b": ("Another solution: an arch, two wheels at its feet, the umbrella on its top, the driver "
+                       "behind it; the umbrella opens on the climb, the car glides over the pit and the umbrella "
+                       "closes above the far road.",
+                       play(ARCH, ARCH_WHEELS, gadgets=[(2, (0, 40))], driver=(3, (-110, 20)),
+                            taps=[(1, 1.0), (1, 6.9)])),
         "level_11": ("A solution: a flat body, two wheels, a downward glove under its middle, the driver; start, "
                      "wheels on, punch on the last tiles of each jump platform.",
                      play(FLAT, FLAT_WHEELS, gadgets=[(1, (0, -60))], driver=(2, (-100, 10)),

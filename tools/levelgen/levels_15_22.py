@@ -50,7 +50,8 @@ def track_15(road):
     start = road.x                        # x 63.8
     road.stretch(14, border_first=True)
     road.edge()
-    objects += [standing_saw(road, start + 2.5), standing_saw(road, start + 6)]
+    # Six saws: a late or weak flight comes down among them.
+    objects += [standing_saw(road, start + d) for d in (2.5, 6, 9.5, 13, 16.5, 20)]
     return {"coins": [5, 6, 7] + [start + d for d in (14, 15, 16, 30, 31, 32)],
             "crates": [start + 22, start + 38], "finish": road.x - 4, "objects": objects}
 
@@ -258,7 +259,7 @@ WHEELS_2 = ("wheel", "", 2)
 # features a designer finds on the road, and what the level teaches.
 LEVELS = {
     15: dict(track=track_15, cases=[WHEELS_2, FIREWORK, NONE, NONE],
-             features="ramp, canyon, two saws standing past it, crates, coins",
+             features="ramp, canyon, six saws standing past it, crates, coins",
              teaches="light the firework at the foot of the ramp to fly past the saws"),
     16: dict(track=track_16, cases=[WHEELS_2, FIREWORK, ("umbrella", "", 1), NONE],
              features="ramp, a 110-unit canyon to a far side 4.8 units up, coins",

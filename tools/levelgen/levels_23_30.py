@@ -121,7 +121,7 @@ def track_25(road):
         road.pit(8.4)
         for dx in (-6.2, -2.2):
             objects.append(features.mover(road.x + dx, start, lower=-3.0, upper=0.0, direction=features.UP,
-                                          speed=0.04, pause=3.0))
+                                          speed=0.04, pause=2.5))
         road.stretch(4, border_first=True)
     lip = road.x
     road.pit(22)
@@ -216,7 +216,7 @@ def track_29(road):
     road.angle = 0
     road.stretch(2)
     road.edge()
-    objects = [features.saw(far + x, 2.0 + TOP + 3.3) for x in (3, 8, 13)]
+    objects = [features.saw(far + x, 2.0 + TOP + 2.2) for x in (3, 8, 13)]
     objects += arc(20, 1.4, far, 3.0, 1.5, 5) + coins_over(2.0, [far + 6, far + 7])
     return on_poles({"coins": [6, 7, 8], "crates": [], "finish": road.x - 4, "objects": objects}, road)
 
@@ -325,7 +325,7 @@ SOLUTIONS = {
               taps=[(1.0, 1), *punches(1.3, 5, 2), (2.85, 1), *punches(3.55, 6, 2)])),
     29: ("a flat body, two wheels, the firework on the tail, the propeller in the middle",
          dict(body=FLAT, wheels=WHEELS, gadgets=[(1, (-150, -20)), (2, (-20, -40))], driver=(3, (120, 10)),
-              taps=[(1.0, 1), (2.2, 2)])),
+              taps=[(1.0, 1), (2.0, 2)])),
     30: ("a flat body, two wheels, the glove under the middle punching down, the umbrella on the nose",
          dict(body=FLAT, wheels=WHEELS, gadgets=[(1, (0, -90)), (2, (150, -40))], driver=(3, (-60, 10)),
               taps=[(5.1, 1), (8.25, 2)])),

@@ -113,11 +113,11 @@ def hint_x(kind, things, pits):
     return min(HINT_X, ahead[0] - HINT_LEAD) if ahead else HINT_X
 
 
-def hints(n, cases, first_levels, things, pits):
+def hints(n, cases, first_levels, things, pits, again=None):
     """Hint markers on the road of level n. The first level points at the wheel button as soon as the
     car drives; the first level with another gadget stops the car where it should switch that gadget
-    on (before the first obstacle that needs it), until its button is pressed; level 2 warns before
-    its pit."""
+    on (before the first obstacle that needs it), until its button is pressed, and again at x `again`
+    (where the lesson switches it off, when the level says so); level 2 warns before its pit."""
     out = []
     kinds = [c[0] for c in cases if c[0] in KIND_NUMBER]
     if n == 1 and "wheel" in kinds:
@@ -128,6 +128,9 @@ def hints(n, cases, first_levels, things, pits):
         if kind != "wheel" and first_levels.get(kind) == n:
             out.append({"name": f"hint_{kind}", "position": [hint_x(kind, things, pits), 0, 4],
                         "behaviours": [{"$type": "HardHint", "type": KIND_NUMBER[kind], "stopTime": True}]})
+            if again is not None:
+                out.append({"name": f"hint_{kind}_off", "position": [again, 0, 4],
+                            "behaviours": [{"$type": "HardHint", "type": KIND_NUMBER[kind], "stopTime": True}]})
     if n == 2:
         out.append({"name": "hint_stop", "position": [27, 0, 4],
                     "behaviours": [{"type": "StopHint", "stopSpritePrefab": {"template": "hint_stop_sign"}}]})
@@ -151,4 +154,4 @@ def add_to_scene(objects, scene_name, cases, levels, things, pits):
     for o in objects:
         if o.get("name") == "fingerCanvas":
             o["children"].extend(fingers(n, cases))
-    objects.extend(hints(n, cases, first_levels_of(levels), things, pits))
+    objects.extend(hints(n, cases, first_levels_of(levels), things, pits, levels.get(n, {}).get("second_hint")))

@@ -849,6 +849,8 @@ void PhysicsWorld::sync(bool forStep) {
             b->shapeDirty = true;
         }
     }
+    // New records or owners: every chain is walked (and marked) once.
+    const bool rescan = m_scanDirty || m_ownersDirty;
     if (m_ownersDirty) resolveOwners();
 
     // Pieces made one after another mostly share their parent: its part of the stamp is kept.
@@ -861,15 +863,21 @@ void PhysicsWorld::sync(bool forStep) {
     }
     const bool anyRefresh = m_anyRefresh;
     m_anyRefresh = false;
-    // With no transform touched since the last check (the step's own write-back aside), no
-    // collider can have moved: the walk is skipped.
-    const bool anyEdits = Transform::editCount() != m_editsSeen;
+    // With no transform of a collider's chain touched since the last check (the step's own
+    // write-back aside), no collider can have moved: the walk is skipped. The walk marks every
+    // chain it sees, so that an edit to one (a re-parenting included) is counted.
+    const bool anyEdits = rescan || Transform::watchedEditCount() != m_editsSeen;
+    auto watchChain = [](const Transform* t, const Transform* stop) {
+        for (; t && t != stop; t = t->parent())
+            t->watch();
+    };
     const Transform* lastParent = nullptr;
     const Transform* lastStop = nullptr;
     uint64_t lastParentStamp = 0;
     bool haveLast = false;
     for (ColliderScan& e : m_scan) {
         if (!anyRefresh && !anyEdits) break;
+        if (e.transform != e.stop) e.transform->watch();
         if (!anyRefresh || !e.record->refresh) {
             uint64_t stamp;
             if (e.transform == e.stop) {
@@ -880,6 +888,7 @@ void PhysicsWorld::sync(bool forStep) {
                     lastParent = parent;
                     lastStop = e.stop;
                     lastParentStamp = chainStamp(parent, e.stop);
+                    watchChain(parent, e.stop);
                     haveLast = true;
                 }
                 stamp = stampLevel(lastParentStamp, e.transform);
@@ -890,6 +899,7 @@ void PhysicsWorld::sync(bool forStep) {
         refreshCollider(c);
         e.stop = c.owner ? c.owner->transform : nullptr;
         e.stamp = c.stamp;
+        watchChain(e.transform, e.stop);
     }
     for (auto& [s, w] : m_wheels) {
         const Transform* stop = w->owner ? w->owner->transform : nullptr;
@@ -909,7 +919,7 @@ void PhysicsWorld::sync(bool forStep) {
     m_retiredMeshes.clear();
     placeGhosts();
     syncJoints();
-    m_editsSeen = Transform::editCount();
+    m_editsSeen = Transform::watchedEditCount();
 }
 
 void PhysicsWorld::step(float dt) {
@@ -998,7 +1008,7 @@ void PhysicsWorld::enforceLimits() {
 }
 
 void PhysicsWorld::writeBack() {
-    const uint64_t editsBefore = Transform::editCount();
+    const uint64_t editsBefore = Transform::watchedEditCount();
     std::vector<BodyRecord*>& moved = m_movedScratch;
     moved.clear();
     for (auto& [s, b] : m_bodies) {
@@ -1020,7 +1030,7 @@ void PhysicsWorld::writeBack() {
     for (BodyRecord* b : moved)
         b->stamp = chainStamp(&b->rb->transform(), nullptr);
     // The bodies' own moves leave every collider's pose relative to its owner as it was.
-    if (editsBefore == m_editsSeen) m_editsSeen = Transform::editCount();
+    if (editsBefore == m_editsSeen) m_editsSeen = Transform::watchedEditCount();
 }
 
 } // namespace sm::physics_detail

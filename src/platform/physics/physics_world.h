@@ -322,7 +322,7 @@ private:
     std::vector<ColliderScan> m_scan;
     bool m_scanDirty = true;   // records came or went
     bool m_anyRefresh = true;  // some record has `refresh` set
-    uint64_t m_editsSeen = ~0ull; // Transform::editCount() when the colliders were last checked
+    uint64_t m_editsSeen = ~0ull; // Transform::watchedEditCount() when the colliders were last checked
     RecordTable<WheelRecord> m_wheels;
     RecordTable<JointRecord> m_joints;
     // Shapes still referenced by a compound that has not been rebuilt yet.

@@ -69,12 +69,12 @@ struct QuadVertex {
     float slot; // which of the draw call's textures
 };
 
-// Quads of up to this many textures share one draw call (the shader picks by slot). The sprite
-// programs come in 1, 2, 4 and 8 slots: a software rasteriser samples every slot at every pixel,
-// so a draw call takes the smallest that holds its textures.
-constexpr int kQuadTextures = 8;
-constexpr int kQuadPrograms = 4;
-constexpr int kQuadSlots[kQuadPrograms] = {1, 2, 4, 8};
+// Quads of up to this many textures could share one draw call (the shader picks by slot). It is
+// one: a software rasteriser samples every slot at every pixel, and a panel's sprite and text
+// quads drawn in a call each cost less than the two textures sampled at each of their pixels.
+constexpr int kQuadTextures = 1;
+constexpr int kQuadPrograms = 1;
+constexpr int kQuadSlots[kQuadPrograms] = {1};
 // Text is packed into one texture of this size (rasters larger than it keep their own).
 constexpr int kTextAtlasSize = 2048;
 
@@ -166,8 +166,9 @@ struct Renderer::Impl {
         GLint viewProj = -1, tex = -1, camPos = -1, toLight = -1, lightColor = -1, ambSky = -1, ambGround = -1,
               fogColor = -1, fog = -1;
     };
-    static constexpr int kMeshTextured = 1, kMeshSmooth = 2, kMeshBatched = 4;
-    MeshProgram meshPrograms[8];
+    static constexpr int kMeshTextured = 1, kMeshSmooth = 2, kMeshBatched = 4, kMeshFaceted = 8;
+    static constexpr int kMeshPrograms = 16; // smooth and faceted never together
+    MeshProgram meshPrograms[kMeshPrograms];
     struct QuadProgram {
         GLuint id = 0;
         GLint viewProj = -1;
@@ -187,6 +188,7 @@ struct Renderer::Impl {
         std::vector<float> vertices; // small meshes keep their vertices (8 floats each) for merging
         std::vector<uint32_t> indices;
         std::vector<std::pair<int, int>> subs; // first index, index count
+        bool faceted = false; // every triangle's last vertex carries the triangle's own normal
         std::weak_ptr<Mesh> owner;
         uint64_t lastUsed = 0;
     };
@@ -346,9 +348,11 @@ const std::shared_ptr<Mesh>* Renderer::Impl::detailFor(const std::shared_ptr<Mes
 
 bool Renderer::Impl::init() {
     window.makeCurrent();
-    for (int k = 0; k < 8; ++k) {
+    for (int k = 0; k < kMeshPrograms; ++k) {
+        if ((k & kMeshSmooth) && (k & kMeshFaceted)) continue;
         const std::string defines = std::string(k & kMeshTextured ? "#define TEXTURED\n" : "") +
                                     (k & kMeshSmooth ? "#define SMOOTH\n" : "") +
+                                    (k & kMeshFaceted ? "#define FACETED\n" : "") +
                                     (k & kMeshBatched ? "#define BATCHED\n" : "");
         MeshProgram& m = meshPrograms[k];
         m.id = link(shaders::kMeshVertex, shaders::kMeshFragment, "mesh", defines.c_str());
@@ -477,9 +481,9 @@ void Renderer::Impl::warmUp() {
     const Mat4 identity(1);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    for (int k = 0; k < 8; ++k)
+    for (int k = 0; k < kMeshPrograms; ++k)
         for (int transparent = 0; transparent < 2; ++transparent) {
-            if (transparent && (k & kMeshBatched)) continue;
+            if (!meshPrograms[k].id || (transparent && (k & kMeshBatched))) continue;
             glUseProgram(meshPrograms[k].id);
             glUniformMatrix4fv(meshPrograms[k].viewProj, 1, GL_FALSE, glm::value_ptr(identity));
             glActiveTexture(GL_TEXTURE0);
@@ -496,7 +500,7 @@ void Renderer::Impl::warmUp() {
         }
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
-    for (int k = 0; k < 2; ++k)
+    for (int k = 0; k < kQuadPrograms; ++k)
         for (int depth = 0; depth < 2; ++depth)
             for (int additive = 0; additive < 2; ++additive) {
                 if (additive && k > 0) continue;
@@ -555,6 +559,25 @@ void Renderer::Impl::destroyGl() {
     if (skyProgram) glDeleteProgram(skyProgram);
 }
 
+namespace {
+
+// Whether flat shading can light each triangle from its last vertex's normal (what GL hands to
+// flat outputs) instead of from screen derivatives: true when that normal is the face's own, to
+// within a twentieth of a degree (planes, boxes). Degenerate triangles cover no pixel.
+bool isFaceted(const std::vector<Vec3>& v, const std::vector<Vec3>& n, const std::vector<uint32_t>& idx) {
+    if (n.size() != v.size() || idx.empty()) return false;
+    for (size_t k = 0; k + 2 < idx.size(); k += 3) {
+        const Vec3 face = glm::cross(v[idx[k + 1]] - v[idx[k]], v[idx[k + 2]] - v[idx[k]]);
+        const float faceLength = glm::length(face), normalLength = glm::length(n[idx[k + 2]]);
+        if (faceLength < 1e-12f) continue;
+        if (normalLength < 1e-12f) return false;
+        if (std::abs(glm::dot(face, n[idx[k + 2]])) < 0.9999996f * faceLength * normalLength) return false;
+    }
+    return true;
+}
+
+} // namespace
+
 Renderer::Impl::GpuMesh* Renderer::Impl::gpuMesh(const std::shared_ptr<Mesh>& mesh) {
     if (!mesh || mesh->vertices().empty()) return nullptr;
     GpuMesh& g = meshes[mesh->uid()];
@@ -584,6 +607,7 @@ Renderer::Impl::GpuMesh* Renderer::Impl::gpuMesh(const std::shared_ptr<Mesh>& me
         for (int i : t)
             idx.push_back(static_cast<uint32_t>(i));
     }
+    g.faceted = isFaceted(v, n, idx);
     glBindVertexArray(g.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
@@ -926,8 +950,9 @@ void Renderer::Impl::emitMesh(const MeshDraw& d, int pass, bool depthWrite) {
     const bool textured = d.material->mainTexture && d.material->mainTexture->width() > 0;
     const GLuint tex = textured ? gpuTexture(d.material->mainTexture) : 0;
     const bool cull = d.material->shaderProperties().cull;
-    const int variant =
-        (textured ? kMeshTextured : 0) | (d.material->shaderProperties().smooth > 0.5f ? kMeshSmooth : 0);
+    const bool smooth = d.material->shaderProperties().smooth > 0.5f;
+    const int variant = (textured ? kMeshTextured : 0) | (smooth ? kMeshSmooth : 0) |
+                        (!smooth && g->faceted ? kMeshFaceted : 0);
     if (!cmds.empty()) {
         Cmd& last = cmds.back();
         if (last.kind == Cmd::Kind::Mesh && last.mesh == g && last.sub == d.sub && last.tex == tex &&
@@ -1285,6 +1310,7 @@ void Renderer::Impl::execute() {
         toLight = -glm::normalize(quatFromEuler({50, -30, 0}) * Vec3(0, 0, 1));
     }
     for (const MeshProgram& m : meshPrograms) {
+        if (!m.id) continue;
         glUseProgram(m.id);
         glUniform1i(m.tex, 0);
         glUniform3fv(m.camPos, 1, glm::value_ptr(camPos));

@@ -27,6 +27,14 @@ layout(location = 8) in vec4 iUvST;
 layout(location = 9) in vec4 iEmission;
 layout(location = 10) in vec4 iExtra;
 uniform mat4 uViewProj;
+#ifdef FACETED
+uniform vec3 uCamPos;
+uniform vec3 uToLight;
+uniform vec3 uLightColor;
+uniform vec3 uAmbSky;
+uniform vec3 uAmbGround;
+flat out vec3 vLit; // the facet's light (ambient and sun), the same at each of its pixels
+#endif
 // Only what the variant reads is interpolated: a software rasteriser sets up and interpolates every
 // output for every triangle and pixel.
 out vec3 vWorld;
@@ -52,16 +60,30 @@ void main() {
 #else
     mat4 m = mat4(iM0, iM1, iM2, iM3);
     vec4 w = m * vec4(aPos, 1.0);
-#ifdef SMOOTH
+#if defined(SMOOTH) || defined(FACETED)
     mat3 a = mat3(m);
     // The cofactor matrix is the inverse transpose up to a factor: normals stay right under
     // non-uniform scale (stretched cylinders) without an inverse per vertex.
     mat3 cof = mat3(cross(a[1], a[2]), cross(a[2], a[0]), cross(a[0], a[1]));
-    vNormal = cof * aNormal;
+    vec3 normal = cof * aNormal;
+#ifdef SMOOTH
+    vNormal = normal;
+#endif
 #endif
 #ifdef TEXTURED
     vUv = aUv * iUvST.xy + iUvST.zw;
 #endif
+#endif
+#ifdef FACETED
+#ifdef BATCHED
+    vec3 normal = aNormal;
+#endif
+    // Each vertex of these meshes carries the normal of the faces it ends (the last vertex of a
+    // triangle provides its flat outputs): a face is lit once, not at each pixel. The camera is
+    // on the same side of a flat face at every one of its points.
+    vec3 fn = normalize(normal);
+    if (dot(fn, uCamPos - w.xyz) < 0.0) fn = -fn;
+    vLit = mix(uAmbGround, uAmbSky, fn.y * 0.5 + 0.5) + uLightColor * max(dot(fn, uToLight), 0.0);
 #endif
     vWorld = w.xyz;
     vColor = vec4(iColor.rgb * iColor.a, iColor.a);
@@ -73,7 +95,9 @@ void main() {
 
 // Compiled in variants (a software rasteriser runs every branch of a shader at every pixel):
 // TEXTURED samples the main texture, else the surface is its colour; SMOOTH interpolates the
-// normals, else each facet is flat; BATCHED takes merged meshes already in world space.
+// normals, else each facet is flat; FACETED (flat meshes whose vertex normals are their faces')
+// lights each face in the vertex shader, else a facet's normal comes from screen derivatives;
+// BATCHED takes merged meshes already in world space.
 inline constexpr const char* kMeshFragment = R"(
 in vec3 vWorld;
 #ifdef SMOOTH
@@ -85,6 +109,9 @@ in vec2 vUv;
 flat in vec4 vColor;
 flat in vec4 vEmission;
 flat in vec2 vHeightFog;
+#ifdef FACETED
+flat in vec3 vLit;
+#endif
 uniform sampler2D uTex;
 uniform vec3 uCamPos;
 uniform vec3 uToLight;
@@ -103,14 +130,17 @@ void main() {
     float alpha = vColor.a;
     vec3 albedo = vColor.rgb;
 #endif
+    vec3 toCam = uCamPos - vWorld;
+    vec3 c;
+#ifdef FACETED
+    c = vEmission.w > 0.5 ? albedo : albedo * vLit;
+#else
 #ifdef SMOOTH
     vec3 n = normalize(vNormal);
 #else
     vec3 n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
 #endif
-    vec3 toCam = uCamPos - vWorld;
     if (dot(n, toCam) < 0.0) n = -n;
-    vec3 c;
     if (vEmission.w > 0.5) {
         c = albedo;
     } else {
@@ -118,6 +148,7 @@ void main() {
         vec3 amb = mix(uAmbGround, uAmbSky, n.y * 0.5 + 0.5);
         c = albedo * (amb + uLightColor * ndl);
     }
+#endif
     c += vEmission.rgb * alpha;
     float f = 0.0;
     if (uFog.y > 0.0) f = clamp((length(toCam) - uFog.x) * uFog.y, 0.0, 1.0);

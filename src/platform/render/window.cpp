@@ -121,10 +121,19 @@ bool Window::Impl::openWindowed(std::string& error) {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
     // Automatic multisampling needs to know the rasteriser, which only a context tells: the first
-    // window asks for 4x and is made again without it on a software rasteriser.
-    bool automatic = config.samples < 0;
+    // window, hidden, asks for none, which a software rasteriser keeps; on a GPU driver it is made
+    // again with 4x. (Asking for 4x first cost a software rasteriser a window and context thrown
+    // away, a fifth of its start-up.)
+    const bool automatic = config.samples < 0;
+    bool remakeForGpu = false;
     for (int attempt = 0; attempt < 3 && !context; ++attempt) {
-        const int wantSamples = attempt == 0 ? (automatic ? automaticSamples(false) : config.samples) : 0;
+        int wantSamples = 0; // the last attempt: none
+        if (attempt == 0) {
+            wantSamples = automatic ? 0 : config.samples;
+        } else if (remakeForGpu) {
+            wantSamples = automaticSamples(false);
+            remakeForGpu = false;
+        }
 #ifdef __EMSCRIPTEN__
         // The page's canvas: WebGL 2, that is OpenGL ES 3.0.
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
@@ -142,16 +151,25 @@ bool Window::Impl::openWindowed(std::string& error) {
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, wantSamples > 1 ? wantSamples : 0);
         window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   config.width, config.height,
-                                  SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                                  SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                                      SDL_WINDOW_HIDDEN);
         if (!window) continue;
         context = SDL_GL_CreateContext(window);
-        if (context && automatic && wantSamples > 0) {
+        // A page keeps its first canvas context: a phone's screen is dense enough without
+        // multisampling, and its fill rate is better spent on the frame rate.
+        const bool pageCanvas =
+#ifdef __EMSCRIPTEN__
+            true;
+#else
+            false;
+#endif
+        if (context && automatic && attempt == 0 && !pageCanvas) {
             SDL_GL_MakeCurrent(window, context);
-            if (isSoftwareRasteriser()) {
+            if (!isSoftwareRasteriser()) {
                 SDL_GL_DeleteContext(context);
                 context = nullptr;
+                remakeForGpu = true;
             }
-            automatic = false;
         }
         if (!context) {
             SDL_DestroyWindow(window);
@@ -162,6 +180,7 @@ bool Window::Impl::openWindowed(std::string& error) {
         error = std::string("no OpenGL 3.3 window: ") + SDL_GetError();
         return false;
     }
+    SDL_ShowWindow(window);
     SDL_GL_MakeCurrent(window, context);
     if (!hasGl33()) {
         error = "the window's OpenGL is older than 3.3: " + glDescription();

@@ -133,5 +133,65 @@ TEST_F(RaycastTest, SeesObjectsMadeThisFrameAndIgnoresOnesItStartsIn) {
     EXPECT_FALSE(Physics::raycast(Vec3(0, 3, 0), Vec3(0, -1, 0))) << "the origin is inside the only collider";
 }
 
+// Rays between steps see a collider where its transforms put it, whatever was edited since the
+// last check: the layer skips its collider check after edits elsewhere (a camera), so each edit
+// that can move a collider must still be seen, re-parenting onto transforms it never saw included.
+TEST_F(RaycastTest, SeesEveryMoveOfACollidersChainAfterEditsElsewhere) {
+    struct Case {
+        const char* why;
+        bool onBody;                         // the chain hangs under a kinematic body, else from the root
+        void (*edit)(RaycastTest&, SceneObject* stand, SceneObject* holder);
+    };
+    const Case cases[] = {
+        {"the top of a free chain moved", false,
+         [](RaycastTest&, SceneObject* stand, SceneObject*) { stand->transform().translate(Vec3(0, 0, 3), true); }},
+        {"the middle of a free chain moved", false,
+         [](RaycastTest&, SceneObject*, SceneObject* holder) { holder->transform().translate(Vec3(0, 0, 3), true); }},
+        {"re-parented onto a new transform, which then moves", false,
+         [](RaycastTest& t, SceneObject* stand, SceneObject* holder) {
+             SceneObject* carrier = t.object("carrier", stand->transform().position());
+             holder->transform().setParent(&carrier->transform());
+             ASSERT_TRUE(Physics::raycast(holder->transform().position() + Vec3(0, 10, 0), Vec3(0, -1, 0)));
+             t.object("camera")->transform().setPosition(Vec3(5, 5, 5));
+             carrier->transform().translate(Vec3(0, 0, 3), true);
+         }},
+        {"the piece's own holder under a body moved", true,
+         [](RaycastTest&, SceneObject*, SceneObject* holder) { holder->transform().translate(Vec3(0, 0, 3), true); }},
+        {"re-parented from a body onto a free transform, which then moves", true,
+         [](RaycastTest& t, SceneObject* stand, SceneObject* holder) {
+             SceneObject* carrier = t.object("carrier", stand->transform().position());
+             holder->transform().setParent(&carrier->transform());
+             ASSERT_TRUE(Physics::raycast(holder->transform().position() + Vec3(0, 10, 0), Vec3(0, -1, 0)));
+             carrier->transform().translate(Vec3(0, 0, 3), true);
+         }},
+    };
+    SceneObject* camera = object("camera");
+    float x = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        x += 10;
+        SceneObject* stand = object("stand", Vec3(x, 0, 0));
+        if (c.onBody) body(stand, 1, true);
+        SceneObject* holder = object("holder", Vec3(0, 1, 0), &stand->transform());
+        SceneObject* piece = object("piece", Vec3(0, 1, 0), &holder->transform());
+        box(piece, Vec3(1));
+        const Vec3 before(x, 10, 0), after(x, 10, 3);
+        auto hit = Physics::raycast(before, Vec3(0, -1, 0));
+        ASSERT_TRUE(hit);
+        EXPECT_EQ(hit->object, piece);
+        camera->transform().setPosition(Vec3(x, 5, -10)); // an edit the colliders do not care about
+        ASSERT_TRUE(Physics::raycast(before, Vec3(0, -1, 0)));
+        c.edit(*this, stand, holder);
+        camera->transform().setPosition(Vec3(x, 6, -10));
+        hit = Physics::raycast(after, Vec3(0, -1, 0));
+        ASSERT_TRUE(hit) << "the piece is not seen where it went";
+        EXPECT_EQ(hit->object, piece);
+        EXPECT_NEAR(hit->point.y, 2.5f, 1e-3f);
+        EXPECT_FALSE(Physics::raycast(before, Vec3(0, -1, 0))) << "the piece is still seen where it was";
+        stand->transform().translate(Vec3(0, -100, 0), true); // out of the next cases' way
+        holder->transform().setParent(&stand->transform());
+    }
+}
+
 } // namespace
 } // namespace sm::test

@@ -458,6 +458,70 @@ TEST_F(OffscreenTest, WorldTextFacesTheCameraAtItsPlace) {
     EXPECT_EQ(inkFar, 0);
 }
 
+// Flat faces are lit from their vertices' normals when those are the faces' own, else from the
+// screen: both must give the same picture. Each row draws a mesh as it is, then a copy whose
+// normals point elsewhere (so its faces are lit from the screen), and compares the frames.
+TEST_F(OffscreenTest, FacesLitFromTheirVerticesLookAsFacesLitFromTheScreen) {
+    struct Case {
+        const char* mesh;
+        Vec3 position, scale, euler;
+        bool textured, batched;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"cube", {0, 0, 0}, Vec3(1), {0, 30, 0}, false, false, "a cube turned to show three faces"},
+        {"cube", {0, 0, 0}, {2.5f, 0.4f, 1}, {10, 40, 20}, false, false, "a stretched, tilted cube"},
+        {"plane", {0, -0.5f, 0}, {0.4f, 1, 0.4f}, {0, 0, 0}, true, false, "a textured plane from above"},
+        {"plane", {0, 0, 0}, {0.4f, 1, 0.4f}, {180, 20, 0}, false, false,
+         "a plane upside down, seen from its back"},
+        {"cube", {0, 0, 0}, {0.3f, 0.3f, 0.3f}, {0, 25, 0}, true, true, "textured cubes merged into one call"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        SetUp();
+        Camera* cam = addCamera({0, 3, -3});
+        cam->transform().lookAt({0, 0, 0});
+        SceneObject* sun = m_engine->createObject("Sun");
+        sun->transform().setLocalEulerAngles({50, -30, 0});
+        sun->addBehaviour<Light>();
+        auto material = std::make_shared<Material>();
+        material->color = {0.9f, 0.6f, 0.3f, 1};
+        material->setFloat("_Cull", 0);
+        if (c.textured) {
+            auto texture = std::make_shared<Texture>(4, 4, 0xffffffffu);
+            for (int i = 0; i < 16; i += 3)
+                texture->setPixel(i % 4, i / 4, 64, 128, 192, 255);
+            material->mainTexture = texture;
+        }
+        const std::shared_ptr<Mesh> own = primitive(c.mesh);
+        auto elsewhere = std::make_shared<Mesh>();
+        elsewhere->setVertices(own->vertices());
+        elsewhere->setUv(own->uv());
+        ASSERT_TRUE(elsewhere->setTriangles(own->triangles()));
+        elsewhere->setNormals(std::vector<Vec3>(own->vertices().size(), glm::normalize(Vec3(0.6f, 0.64f, 0.48f))));
+        std::vector<MeshFilter*> filters;
+        const int copies = c.batched ? 6 : 1;
+        for (int i = 0; i < copies; ++i) {
+            SceneObject* o = addShape(c.mesh, c.position + Vec3(0.7f * static_cast<float>(i - copies / 2), 0, 0),
+                                      c.scale, material);
+            o->transform().setLocalEulerAngles(c.euler);
+            filters.push_back(o->getBehaviour<MeshFilter>());
+        }
+        frame();
+        const std::vector<uint8_t> lit = m_pixels;
+        for (MeshFilter* f : filters)
+            f->mesh = elsewhere;
+        frame();
+        int worst = 0, shaded = 0;
+        for (size_t i = 0; i < lit.size(); ++i) {
+            worst = std::max(worst, std::abs(static_cast<int>(lit[i]) - static_cast<int>(m_pixels[i])));
+            shaded += lit[i] > 0 && i % 4 != 3;
+        }
+        EXPECT_GT(shaded, 1000) << "the mesh is on screen";
+        EXPECT_LE(worst, 2);
+    }
+}
+
 TEST(RendererLifetime, AWindowClosedBeforeTheEngineLeavesTheRendererHarmless) {
     std::string why;
     if (!sharedWindow(&why)) GTEST_SKIP() << "no GL context for offscreen rendering: " << why;
