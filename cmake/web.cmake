@@ -75,7 +75,7 @@ function(sketchmobile_web_page target)
         "SHELL:--js-library ${CMAKE_SOURCE_DIR}/src/platform/web/page.js"
         -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728 -sEXIT_RUNTIME=0
         -sEXPORTED_RUNTIME_METHODS=FS -sEXPORTED_FUNCTIONS=_main,_htons,_ntohs,_sm_game_seconds
-        -sMINIFY_HTML=0 -lidbfs.js -sASSERTIONS=1 --profiling-funcs
+        -sMINIFY_HTML=0 -lidbfs.js
         "SHELL:--shell-file ${CMAKE_SOURCE_DIR}/src/platform/web/shell.html"
         "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@${SKETCHMOBILE_WEB_CONTENT_DIR}"
         "SHELL:--exclude-file ${CMAKE_SOURCE_DIR}/content/*/README.md"
