@@ -35,7 +35,10 @@ if [[ "$mode" == ci ]]; then packages+=(clang libclang-rt-14-dev lintian groff-b
 # The web page: Emscripten, what builds the libraries from Debian's sources (SQLite's amalgamation
 # is made with tclsh), Chromium and node for its test (puppeteer-core comes from npm).
 if [[ "$mode" == web || "$mode" == web-test || "$mode" == ci ]]; then
-    packages+=(emscripten dpkg-dev tcl chromium nodejs npm python3)
+    packages+=(emscripten dpkg-dev tcl chromium python3)
+    # A node and npm from elsewhere (a newer node's own npm) serve as well as Debian's.
+    command -v node >/dev/null || packages+=(nodejs)
+    command -v npm >/dev/null || packages+=(npm)
 fi
 
 missing=()

@@ -5,7 +5,8 @@
 // script the desktop suite plays. It sees the win in the event log, takes the coins with
 // NO, THANKS, reloads the page and finds level 2 and the coins kept, exports the profile and reads
 // it with the desktop game, restarts the browser on the same browser profile folder and finds them
-// again. Screenshots of the draw screen and the win panel go to the output folder.
+// again, checks that a second tab is refused, and imports a profile the desktop game wrote.
+// Screenshots of the draw screen and the win panel go to the output folder.
 //
 //   node tools/web_test.mjs [--page DIR] [--binary DESKTOP_BINARY] [--out DIR] [--script FILE]
 //
@@ -228,6 +229,25 @@ try {
   const refusal = await second.evaluate(() => document.getElementById('status').textContent);
   if (!/ALREADY OPEN/.test(refusal)) fail('a second tab', `it was not refused (it shows "${refusal}")`);
   step('a second tab is refused');
+
+  // A profile from the desktop game plays on in the page: made here by the desktop binary, taken in
+  // through #import-profile (the file chooser a player meets), and read back out again.
+  await second.close();
+  await page.close();
+  const desktop = path.join(downloads, 'desktop.db');
+  for (const [key, value] of [['level', '5'], ['money', '777']]) {
+    const r = spawnSync(args.binary, ['profile', 'set', key, 'int', value, '--profile', desktop], { encoding: 'utf8' });
+    if (r.status !== 0) fail('making a desktop profile', r.stderr.trim());
+  }
+  ({ page, cdp } = await openGame(browser, '#import-profile'));
+  current = page;
+  await page.waitForSelector('#import-file', { visible: true, timeout: 30000 });
+  const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: 10000 }), page.click('#import-file')]);
+  await chooser.accept([desktop]);
+  await waitForEvent(page, 'progression start int level 5', 60, 'playing an imported desktop profile');
+  const back = await exportProfile(page, 'exporting the imported profile');
+  if (readProfile(back, 'money') !== '777') fail('the imported profile', 'its coins did not come through');
+  step('a desktop profile imported into the page plays on at its level with its coins');
   console.log('web test: every step passed');
 } catch (e) {
   // What the phone showed when the step failed.
