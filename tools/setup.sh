@@ -2,8 +2,13 @@
 # One-step set-up for a fresh Debian 12 machine.
 #   tools/setup.sh play [game options]   install what is missing, build, launch the game
 #   tools/setup.sh test                  install what is missing, build, run the whole test suite
-#   tools/setup.sh ci                    the same, then the suite again under the address and
-#                                        undefined-behaviour sanitizers, then each fuzz target for 30 s
+#   tools/setup.sh web                   install what is missing, build the libraries for the web once
+#                                        (a cache folder), build the web page into build/web and serve
+#                                        it on http://127.0.0.1:8080/
+#   tools/setup.sh web-test              the same without serving, then play it in headless Chromium
+#   tools/setup.sh ci                    the desktop suite, the web page's test, the suite again under
+#                                        the address and undefined-behaviour sanitizers, then each
+#                                        fuzz target for 30 s
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -11,8 +16,8 @@ cd "$here"
 
 mode="${1:-}"
 case "$mode" in
-    play|test|build|ci) shift ;;
-    *) echo "usage: tools/setup.sh play|test|build|ci [game options]" >&2; exit 2 ;;
+    play|test|build|web|web-test|ci) shift ;;
+    *) echo "usage: tools/setup.sh play|test|build|web|web-test|ci [game options]" >&2; exit 2 ;;
 esac
 
 packages=(
@@ -27,6 +32,14 @@ packages=(
 # The fuzz targets build with clang and link its libFuzzer runtime.
 # CI also checks the Debian package with lintian and the manual page with groff.
 if [[ "$mode" == ci ]]; then packages+=(clang libclang-rt-14-dev lintian groff-base); fi
+# The web page: Emscripten, what builds the libraries from Debian's sources (SQLite's amalgamation
+# is made with tclsh), Chromium and node for its test (puppeteer-core comes from npm).
+if [[ "$mode" == web || "$mode" == web-test || "$mode" == ci ]]; then
+    packages+=(emscripten dpkg-dev tcl chromium python3)
+    # A node and npm from elsewhere (a newer node's own npm) serve as well as Debian's.
+    command -v node >/dev/null || packages+=(nodejs)
+    command -v npm >/dev/null || packages+=(npm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -47,12 +60,32 @@ preset=release
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" -j"$(nproc)"
 
+# The web page: the libraries (once, into the cache folder), then the game into build/web.
+build_web() {
+    local deps
+    deps="$(tools/web/build_deps.sh)"
+    emcmake cmake -S . -B build/web-build -G Ninja -DCMAKE_BUILD_TYPE=Release -DSKETCHMOBILE_WEB_DEPS="$deps" >/dev/null
+    cmake --build build/web-build -j"$(nproc)"
+    [[ -d tools/web/node_modules/puppeteer-core ]] || npm ci --prefix tools/web --no-audit --no-fund >/dev/null
+}
+
 case "$mode" in
     play) exec "build/$preset/src/app/sketchmobile" "$@" ;;
+    web)
+        build_web
+        echo "setup: the game is served on http://127.0.0.1:8080/ (open it in a browser; Ctrl+C stops)"
+        exec python3 -m http.server 8080 --bind 127.0.0.1 --directory build/web
+        ;;
+    web-test)
+        build_web
+        node tools/web_test.mjs
+        ;;
     test) ctest --preset "$preset" -j"$(nproc)" "$@" ;;
     build) ;;
     ci)
         ctest --preset "$preset" -j"$(nproc)"
+        build_web
+        node tools/web_test.mjs
         # The sanitizer build (clang) holds the tests, the game and the fuzz targets; no benchmarks.
         cmake --preset sanitize >/dev/null
         cmake --build --preset sanitize -j"$(nproc)"

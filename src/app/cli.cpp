@@ -1,5 +1,7 @@
 #include "app/cli.h"
 
+#include "platform/numbers.h"
+
 #include <charconv>
 #include <cstdint>
 #include <set>
@@ -97,6 +99,9 @@ Options:
                         binary, else the content of the checkout the build came from)
   --stats               at exit, print the frame count, the median, 99th percentile and worst
                         frame time and the time to the first frame
+  --fixed-step          windowed: every frame moves the game's clock on by exactly 1/60 s, as in
+                        headless runs, however long it took (a scripted or tested window plays
+                        the same every time; the game runs slow when frames take longer)
   --verbose             debug lines on stderr
   --help                this text
   --version             the version
@@ -179,6 +184,8 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
             o.offline = true;
         } else if (a == "--stats") {
             o.stats = true;
+        } else if (a == "--fixed-step") {
+            o.fixedStep = true;
         } else if (a == "--duel") {
             o.duel = true;
         } else if (a == "--verbose") {
@@ -191,14 +198,14 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
         } else if (a == "--quit-after-win") {
             if (!value(v)) return false;
             double seconds = 0;
-            auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), seconds);
+            auto [p, ec] = sm::parseFloatingPoint(v.data(), v.data() + v.size(), seconds);
             if (ec != std::errc() || p != v.data() + v.size() || !(seconds >= 0 && seconds <= 3600))
                 return error = "--quit-after-win takes game seconds from 0 to 3600, not '" + v + "'", false;
             o.quitAfterWin = seconds;
         } else if (a == "--stall-check") {
             if (!value(v)) return false;
             double seconds = 0;
-            auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), seconds);
+            auto [p, ec] = sm::parseFloatingPoint(v.data(), v.data() + v.size(), seconds);
             if (ec != std::errc() || p != v.data() + v.size() || !(seconds >= 0.5 && seconds <= 3600))
                 return error = "--stall-check takes game seconds from 0.5 to 3600, not '" + v + "'", false;
             o.stallCheck = seconds;

@@ -36,6 +36,7 @@ struct Options {
     // --msaa N: multisampling; -1 = automatic (4x on a GPU driver, none on a software rasteriser)
     int msaa = -1;
     bool stats = false; // --stats: frame-time figures at exit
+    bool fixedStep = false; // --fixed-step: windowed frames move the clock on 1/60 s each
     std::string editRoad; // --edit-road: the road track file to write
     // profile get / set
     std::string key, kind, value;

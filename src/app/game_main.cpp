@@ -137,14 +137,14 @@ bool startRoadEditor(const std::string& path) {
 
 // The windowed loop: real time, frames paced by the display.
 void runWindowed(Engine& engine, Window& window, std::optional<uint64_t> frameLimit, const std::string& screenshot,
-                 FrameStats& stats) {
+                 bool fixedStep, FrameStats& stats) SM_YIELDS_TO_PAGE {
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     uint64_t frames = 0;
     while (!engine.quitRequested() && (!frameLimit || frames < *frameLimit)) {
         if (window.pollEvents(engine.input())) break;
         const auto now = Clock::now();
-        engine.setRealDelta(std::chrono::duration<double>(now - last).count());
+        engine.setRealDelta(fixedStep ? 1.0 / 60.0 : std::chrono::duration<double>(now - last).count());
         last = now;
         if (frameLimit && frames + 1 == *frameLimit && !screenshot.empty()) requestScreenshot(screenshot);
         stats.begin();
@@ -157,7 +157,7 @@ void runWindowed(Engine& engine, Window& window, std::optional<uint64_t> frameLi
 }
 } // namespace
 
-int runGame(const Options& o) {
+int runGame(const Options& o) SM_YIELDS_TO_PAGE {
     // Taken before any thread starts, and gone from the environment from then on.
     std::string adSdkKey = services::takeAdSdkKey();
     FrameStats stats;
@@ -417,7 +417,7 @@ int runGame(const Options& o) {
                 if (wonAt && Time::timeAsDouble() + 1.0 / 60.0 > *wonAt + *o.quitAfterWin + 1e-9) break;
             }
         } else {
-            runWindowed(*engine, window, o.frames, o.screenshot, stats);
+            runWindowed(*engine, window, o.frames, o.screenshot, o.fixedStep, stats);
         }
     }
     // Where the run left the car of the scene it ended in, exactly (hex floats), so two runs of one

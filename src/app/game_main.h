@@ -2,11 +2,12 @@
 #pragma once
 
 #include "app/cli.h"
+#include "platform/page.h"
 
 namespace app {
 
 // Plays (windowed or headless) until quit or the frame limit; returns the exit status.
-int runGame(const Options& options);
+int runGame(const Options& options) SM_YIELDS_TO_PAGE;
 // profile dump / get / set.
 int runProfileCommand(const Options& options);
 // events: prints the event log beside the profile.

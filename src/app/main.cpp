@@ -31,6 +31,11 @@ int run(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+#ifdef __EMSCRIPTEN__
+    // In a web page the frame loop gives way to the browser between frames, and it cannot do that
+    // from inside a try block.
+    return run(argc, argv);
+#endif
     // A file-system fault nothing on the way handled (a name too long, a folder where a file should
     // be) still ends as one line naming the file.
     try {

@@ -2,6 +2,7 @@
 
 #include "platform/bounded_file.h"
 #include "platform/log.h"
+#include "platform/numbers.h"
 
 #include <cctype>
 #include <charconv>
@@ -49,7 +50,7 @@ bool parseDecimal(const std::string& token, double& value) {
         ++begin;
         if (begin != end && (*begin == '+' || *begin == '-')) return false;
     }
-    const auto [stop, ec] = std::from_chars(begin, end, value, std::chars_format::general);
+    const auto [stop, ec] = parseFloatingPoint(begin, end, value);
     return ec == std::errc() && stop == end && std::isfinite(value);
 }
 

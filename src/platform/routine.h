@@ -5,7 +5,7 @@
 // A routine stops (its frame is destroyed) when its behaviour's object is destroyed or deactivated.
 #pragma once
 
-#include <coroutine>
+#include "platform/coroutine.h"
 #include <cstdint>
 #include <functional>
 #include <utility>

@@ -1,33 +1,13 @@
 #include "services/local_reachability.h"
 
+#include "platform/network_interfaces.h"
 #include "services/service_support.h"
-
-#include <arpa/inet.h>
-#include <ifaddrs.h>
-#include <net/if.h>
-#include <netinet/in.h>
 
 namespace sm::services {
 
 namespace {
 
 constexpr const char* kSource = "reachability";
-
-// Link-local and loopback addresses exist without any network beyond the machine.
-bool isUsableAddress(const sockaddr* address) {
-    if (!address) return false;
-    if (address->sa_family == AF_INET) {
-        const std::uint32_t ip = ntohl(reinterpret_cast<const sockaddr_in*>(address)->sin_addr.s_addr);
-        const bool loopback = (ip >> 24) == 127;
-        const bool linkLocal = (ip >> 16) == 0xa9fe; // 169.254/16
-        return !loopback && !linkLocal;
-    }
-    if (address->sa_family == AF_INET6) {
-        const in6_addr& ip = reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr;
-        return !IN6_IS_ADDR_LOOPBACK(&ip) && !IN6_IS_ADDR_LINKLOCAL(&ip) && !IN6_IS_ADDR_UNSPECIFIED(&ip);
-    }
-    return false;
-}
 
 bool isMobileBroadband(const std::string& name) {
     for (const char* prefix : {"wwan", "rmnet", "ppp"})
@@ -61,18 +41,8 @@ NetworkReachability reachabilityOf(const std::vector<InterfaceAddress>& interfac
 
 std::vector<InterfaceAddress> readInterfaces() {
     std::vector<InterfaceAddress> list;
-    ifaddrs* addresses = nullptr;
-    if (getifaddrs(&addresses) != 0) return list;
-    for (const ifaddrs* entry = addresses; entry; entry = entry->ifa_next) {
-        InterfaceAddress item;
-        item.name = entry->ifa_name ? entry->ifa_name : "";
-        item.up = (entry->ifa_flags & IFF_UP) != 0;
-        item.running = (entry->ifa_flags & IFF_RUNNING) != 0;
-        item.loopback = (entry->ifa_flags & IFF_LOOPBACK) != 0;
-        item.hasAddress = isUsableAddress(entry->ifa_addr);
-        list.push_back(std::move(item));
-    }
-    freeifaddrs(addresses);
+    for (const NetworkInterface& i : readNetworkInterfaces())
+        list.push_back({i.name, i.up, i.running, i.loopback, i.hasAddress});
     return list;
 }
 

@@ -21,7 +21,7 @@ struct InterfaceAddress {
 // The state the interfaces add up to: local network if any usable non-loopback interface is up with
 // an address, carrier data if only mobile-broadband ones are, else not reachable.
 NetworkReachability reachabilityOf(const std::vector<InterfaceAddress>& interfaces);
-// The machine's interfaces now (getifaddrs); empty when they cannot be read.
+// The machine's interfaces now (the platform's list); empty when they cannot be read.
 std::vector<InterfaceAddress> readInterfaces();
 
 class LocalReachability final : public Reachability {

@@ -1,6 +1,8 @@
 #include "platform/prefs/prefs_store.h"
 
 #include "platform/log.h"
+#include "platform/numbers.h"
+#include "platform/prefs/page_storage.h"
 
 #include <sqlite3.h>
 
@@ -108,9 +110,7 @@ std::string formatLocalTime(std::time_t t, const char* format) {
 }
 
 std::string formatFloat(float value) {
-    char text[32];
-    const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
-    return ec == std::errc() ? std::string(text, end) : std::string();
+    return formatFloatingPoint(value);
 }
 
 // Resets a statement and drops its bindings when a use of it ends, whichever way it ends.
@@ -760,6 +760,7 @@ PrefsStore::Attempt PrefsStore::connect(const std::string& path, bool missingTab
         }
         rc = execute(m_db, "PRAGMA synchronous = NORMAL");
         if (rc != SQLITE_OK) return failWith(rc, "write");
+        keepInPageStorage(m_db);
     }
     rc = execute(m_db, kCreateTable);
     if (rc != SQLITE_OK) return failWith(rc, "write");

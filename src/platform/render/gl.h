@@ -3,7 +3,12 @@
 // only a different header and shader prologue.
 #pragma once
 
+#ifdef __EMSCRIPTEN__
+// The page's WebGL 2 is OpenGL ES 3.0.
+#include <GLES3/gl3.h>
+#else
 #ifndef GL_GLEXT_PROTOTYPES
 #define GL_GLEXT_PROTOTYPES 1
 #endif
 #include <GL/glcorearb.h>
+#endif

@@ -6,7 +6,11 @@
 
 namespace sm::shaders {
 
+#ifdef __EMSCRIPTEN__
+inline constexpr const char* kPrologue = "#version 300 es\nprecision highp float;\n";
+#else
 inline constexpr const char* kPrologue = "#version 330 core\nprecision highp float;\n";
+#endif
 
 // Meshes, instanced: per instance a model matrix, colour, texture scale/offset, emission and
 // extras (height-fog start and end, smooth flag, unlit flag).

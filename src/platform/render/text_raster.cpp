@@ -23,7 +23,12 @@ struct FontKey {
     std::string path;
     int size;
     int outline;
-    auto operator<=>(const FontKey&) const = default;
+    // (Spelt out: the web build's C++ library has no three-way comparison of strings.)
+    bool operator<(const FontKey& o) const {
+        if (path != o.path) return path < o.path;
+        return size != o.size ? size < o.size : outline < o.outline;
+    }
+    bool operator==(const FontKey& o) const { return path == o.path && size == o.size && outline == o.outline; }
 };
 
 // Open fonts by file, size and outline; the oldest are closed beyond a few dozen.

@@ -8,6 +8,9 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -77,8 +80,18 @@ bool hasGl33() {
     GLint major = 0, minor = 0;
     glGetIntegerv(GL_MAJOR_VERSION, &major);
     glGetIntegerv(GL_MINOR_VERSION, &minor);
+#ifdef __EMSCRIPTEN__
+    return major >= 3; // ES 3.0 is what the renderer keeps to
+#else
     return major > 3 || (major == 3 && minor >= 3);
+#endif
 }
+
+#ifdef __EMSCRIPTEN__
+// Gives the browser its turn: the page's frame loop resumes at its next animation frame
+// (src/platform/web/page.js).
+extern "C" void sm_wait_for_animation_frame() noexcept;
+#endif
 
 std::string keyName(SDL_Keycode key) {
     return Input::keyToken(SDL_GetKeyName(key));
@@ -100,6 +113,11 @@ bool Window::Impl::openWindowed(std::string& error) {
         error = "no display to open a window on (use the headless mode)";
         return false;
     }
+#ifdef __EMSCRIPTEN__
+    // The frame loop gives way to the browser in pace(), at the next animation frame; SDL would
+    // otherwise also sleep inside every swap.
+    SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");
+#endif
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
     // Automatic multisampling needs to know the rasteriser, which only a context tells: the first
@@ -116,9 +134,16 @@ bool Window::Impl::openWindowed(std::string& error) {
             wantSamples = automaticSamples(false);
             remakeForGpu = false;
         }
+#ifdef __EMSCRIPTEN__
+        // The page's canvas: WebGL 2, that is OpenGL ES 3.0.
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+#else
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+#endif
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
         SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
@@ -130,7 +155,15 @@ bool Window::Impl::openWindowed(std::string& error) {
                                       SDL_WINDOW_HIDDEN);
         if (!window) continue;
         context = SDL_GL_CreateContext(window);
-        if (context && automatic && attempt == 0) {
+        // A page keeps its first canvas context: a phone's screen is dense enough without
+        // multisampling, and its fill rate is better spent on the frame rate.
+        const bool pageCanvas =
+#ifdef __EMSCRIPTEN__
+            true;
+#else
+            false;
+#endif
+        if (context && automatic && attempt == 0 && !pageCanvas) {
             SDL_GL_MakeCurrent(window, context);
             if (!isSoftwareRasteriser()) {
                 SDL_GL_DeleteContext(context);
@@ -162,6 +195,11 @@ bool Window::Impl::openWindowed(std::string& error) {
 }
 
 bool Window::Impl::openHeadless(std::string& error) {
+#ifdef __EMSCRIPTEN__
+    // A page always has its canvas; there is no offscreen surface of its own to draw into.
+    error = "no headless mode in a web page";
+    return false;
+#else
     auto getPlatformDisplay =
         reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
     const char* clientExt = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
@@ -259,6 +297,7 @@ bool Window::Impl::openHeadless(std::string& error) {
     }
     description = "offscreen EGL, " + glDescription();
     return true;
+#endif
 }
 
 bool Window::Impl::makeTargets(int w, int h) {
@@ -482,8 +521,14 @@ void Window::present() {
     SDL_GL_SwapWindow(m->window);
 }
 
-void Window::pace() {
+void Window::pace() SM_YIELDS_TO_PAGE {
     if (!m->open || m->headless) return;
+#ifdef __EMSCRIPTEN__
+    // The browser paces the page by its display; the loop gives way to it every frame.
+    sm_wait_for_animation_frame();
+    m->lastSwap = std::chrono::steady_clock::now();
+    return;
+#endif
     // Hold the frame to the target rate. With a display that syncs, the swap has waited already and
     // this sleeps not at all; some drivers accept a swap interval and never wait, and without the
     // cap the game would spin a core.

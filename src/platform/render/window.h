@@ -10,6 +10,7 @@
 #pragma once
 
 #include "platform/math.h"
+#include "platform/page.h"
 
 #include <cstdint>
 #include <memory>
@@ -68,7 +69,7 @@ public:
     // The two halves of swap: hand the frame to the display, then wait for the frame rate (so a
     // frame's own cost can be timed without the wait).
     void present();
-    void pace();
+    void pace() SM_YIELDS_TO_PAGE;
     // Reads the finished frame: RGBA rows from the top. False when nothing can be read.
     bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height);
     // Waits until every drawing command given so far has finished (benchmarks).
