@@ -179,11 +179,21 @@ try {
   if (!moves.length) fail('reading the solution', `${args.script} holds no pointer events`);
   // Each touch at its time on the game's clock, as the desktop plays the script (the page may
   // draw fewer frames a second than the desktop, and its game clock then runs behind the wall's).
+  // A touch never shares a frame with the one before it, as two moments of a real finger never do.
+  // The browser hands a touch to the page at its next frame, so a drag's touches, written 0.02 s
+  // apart, can fall behind the script; the rest of the script then waits as long, so the gaps a
+  // player leaves (between START and the wheel button) stay as written.
+  let sentAt = -1;
+  let late = 0;
   for (const m of moves) {
     for (;;) {
       const now = await page.evaluate(() => Module._sm_game_seconds());
-      if (now >= m.t) break;
-      await sleep(Math.min(20, (m.t - now) * 1000));
+      if (now >= m.t + late && now > sentAt) {
+        late = Math.max(late, now - m.t);
+        sentAt = now;
+        break;
+      }
+      await sleep(Math.max(1, Math.min(20, (m.t + late - now) * 1000)));
     }
     await touch(cdp, m.kind, m.x, m.y);
   }
@@ -251,7 +261,11 @@ try {
   console.log('web test: every step passed');
 } catch (e) {
   // What the phone showed when the step failed.
-  if (current) await current.screenshot({ path: path.join(args.out, 'failure.png') }).catch(() => {});
+  if (current) {
+    await current.screenshot({ path: path.join(args.out, 'failure.png') }).catch(() => {});
+    const log = await events(current).catch(() => '');
+    console.error('web test: the end of the event log:\n' + log.trim().split('\n').slice(-12).join('\n'));
+  }
   if (!process.exitCode) {
     console.error(`web test: FAILED: ${e.message}`);
     process.exitCode = 1;

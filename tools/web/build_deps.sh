@@ -20,18 +20,17 @@ log() { echo "web deps: $*" >&2; }
 command -v emcc >/dev/null || { log "emcc not found: install Debian's emscripten package"; exit 2; }
 
 # A private apt configuration that knows Debian 12's source packages.
+# (Written every run, so a cache folder that was moved still works.)
 aptdir="$cache/apt"
-if [[ ! -f "$aptdir/apt.conf" ]]; then
-    mkdir -p "$aptdir/lists/partial" "$aptdir/archives/partial" "$aptdir/sources.list.d"
-    echo "deb-src http://deb.debian.org/debian bookworm main" >"$aptdir/sources.list"
-    cat >"$aptdir/apt.conf" <<EOF
+mkdir -p "$aptdir/lists/partial" "$aptdir/archives/partial" "$aptdir/sources.list.d"
+echo "deb-src http://deb.debian.org/debian bookworm main" >"$aptdir/sources.list"
+cat >"$aptdir/apt.conf" <<EOF
 Dir::Etc::sourcelist "$aptdir/sources.list";
 Dir::Etc::sourceparts "$aptdir/sources.list.d";
 Dir::State::Lists "$aptdir/lists";
 Dir::Cache::archives "$aptdir/archives";
 APT::Sandbox::User "$(id -un)";
 EOF
-fi
 export APT_CONFIG="$aptdir/apt.conf"
 
 # fetch PACKAGE: Debian's source of PACKAGE, unpacked with Debian's patches; prints its folder.
