@@ -17,6 +17,11 @@ bool parseU64(const std::string& s, uint64_t& out) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && p == s.data() + s.size();
 }
+// A whole token as seconds from `lo` to `hi`.
+bool parseSeconds(const std::string& s, double lo, double hi, double& out) {
+    auto [p, ec] = sm::parseFloatingPoint(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size() && out >= lo && out <= hi;
+}
 // "WxH" with both sides whole numbers from 1 to kMaxSide and at most kMaxPixels in all: a frame
 // that size, its depth buffer, the copy read back and the PNG rows stay under a gigabyte (about
 // 730 MB resident at 4096x8192 on a software rasteriser).
@@ -196,17 +201,15 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
             if (!parseU64(v, n)) return error = "--frames takes a whole number of frames, not '" + v + "'", false;
             o.frames = n;
         } else if (a == "--quit-after-win") {
-            if (!value(v)) return false;
             double seconds = 0;
-            auto [p, ec] = sm::parseFloatingPoint(v.data(), v.data() + v.size(), seconds);
-            if (ec != std::errc() || p != v.data() + v.size() || !(seconds >= 0 && seconds <= 3600))
+            if (!value(v)) return false;
+            if (!parseSeconds(v, 0, 3600, seconds))
                 return error = "--quit-after-win takes game seconds from 0 to 3600, not '" + v + "'", false;
             o.quitAfterWin = seconds;
         } else if (a == "--stall-check") {
-            if (!value(v)) return false;
             double seconds = 0;
-            auto [p, ec] = sm::parseFloatingPoint(v.data(), v.data() + v.size(), seconds);
-            if (ec != std::errc() || p != v.data() + v.size() || !(seconds >= 0.5 && seconds <= 3600))
+            if (!value(v)) return false;
+            if (!parseSeconds(v, 0.5, 3600, seconds))
                 return error = "--stall-check takes game seconds from 0.5 to 3600, not '" + v + "'", false;
             o.stallCheck = seconds;
         } else if (a == "--seed") {

@@ -1,6 +1,5 @@
 #include "services/local_reachability.h"
 
-#include "platform/network_interfaces.h"
 #include "services/service_support.h"
 
 namespace sm::services {
@@ -40,10 +39,7 @@ NetworkReachability reachabilityOf(const std::vector<InterfaceAddress>& interfac
 }
 
 std::vector<InterfaceAddress> readInterfaces() {
-    std::vector<InterfaceAddress> list;
-    for (const NetworkInterface& i : readNetworkInterfaces())
-        list.push_back({i.name, i.up, i.running, i.loopback, i.hasAddress});
-    return list;
+    return readNetworkInterfaces();
 }
 
 LocalReachability::LocalReachability(bool offline, bool failToStart,

@@ -1,6 +1,7 @@
 // Reachability from the machine's network interfaces.
 #pragma once
 
+#include "platform/network_interfaces.h"
 #include "services/reachability.h"
 
 #include <functional>
@@ -9,14 +10,8 @@
 
 namespace sm::services {
 
-// One address of one network interface, as getifaddrs reports it.
-struct InterfaceAddress {
-    std::string name;
-    bool up = false;      // administratively up
-    bool running = false; // has a carrier
-    bool loopback = false;
-    bool hasAddress = false; // an IPv4 or IPv6 address that is neither loopback nor link-local
-};
+// One network interface as the platform reports it (its state and whether it has a usable address).
+using InterfaceAddress = NetworkInterface;
 
 // The state the interfaces add up to: local network if any usable non-loopback interface is up with
 // an address, carrier data if only mobile-broadband ones are, else not reachable.
