@@ -1,5 +1,7 @@
 #include "services/desktop_launcher.h"
 
+#include "platform/process.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -55,13 +57,8 @@ LaunchResult SpawnLauncher::launch(const std::vector<std::string>& argv) {
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
 
     pid_t pid = 0;
-#ifdef __EMSCRIPTEN__
-    // A web page starts no programs.
-    const int rc = ENOENT;
-#else
     std::vector<char*> env = childEnvironment();
-    const int rc = posix_spawnp(&pid, args.front(), &actions, nullptr, args.data(), env.data());
-#endif
+    const int rc = spawnProgram(&pid, args.front(), &actions, args.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
     if (rc == ENOENT) return LaunchResult::toolMissing;
     if (rc != 0) return LaunchResult::failed;
