@@ -89,7 +89,10 @@ case "$mode" in
         # The sanitizer build (clang) holds the tests, the game and the fuzz targets; no benchmarks.
         cmake --preset sanitize >/dev/null
         cmake --build --preset sanitize -j"$(nproc)"
-        ctest --preset sanitize -j"$(nproc)"
+        # LeakSanitizer's exit check stops every thread of the process it looks at; with Mesa's
+        # rasterising threads running it can crash itself ("Tracer caught signal 11"), failing a
+        # test that passed. A test that fails is run once more; one that fails twice fails CI.
+        ctest --preset sanitize -j"$(nproc)" --repeat until-pass:2
         FUZZ_PRESET=sanitize tools/fuzz.sh 0.5
         ;;
 esac
