@@ -449,57 +449,40 @@ struct BareScene {
         world.setGravity(btVector3(0, -9.81f, 0));
         world.setForceUpdateAllAabbs(false);
         world.getDispatchInfo().m_deterministicOverlappingPairs = true;
-        btBoxShape* tile = shape<btBoxShape>(btVector3(2, 0.25f, 0.5f));
-        for (int i = 0; i < kRoad; ++i) {
+        // Road tiles and the sleepers' yard: static, asleep, never touching the body's own group.
+        auto addStatic = [&](btCollisionShape* form, const btVector3& at) {
             auto o = std::make_unique<btCollisionObject>();
-            o->setCollisionShape(tile);
-            o->setWorldTransform(
-                btTransform(btQuaternion::getIdentity(),
-                            btVector3(0, -0.25f + roadHeight(i), static_cast<float>(i) - 10)));
+            o->setCollisionShape(form);
+            o->setWorldTransform(btTransform(btQuaternion::getIdentity(), at));
             o->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
             o->setFriction(kFriction);
             o->setRestitution(0);
             o->forceActivationState(ISLAND_SLEEPING);
             world.addCollisionObject(o.get(), kRoadGroup, ~(kBodyGroup | kRoadGroup));
             objects.push_back(std::move(o));
-        }
+        };
         btBoxShape* crate = shape<btBoxShape>(btVector3(0.2f, 0.2f, 0.2f));
-        for (int i = 0; i < kCrates; ++i) {
+        auto addCrate = [&](const sm::Vec3& at) {
             btVector3 inertia;
             crate->calculateLocalInertia(1, inertia);
             auto rb = std::make_unique<btRigidBody>(1, nullptr, crate, inertia);
-            const sm::Vec3 at = crateAt(i);
             rb->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(at.x, at.y, at.z)));
             rb->setSleepingThresholds(0.05f, 0.05f);
             rb->setFriction(kFriction);
             rb->setRestitution(0);
             world.addRigidBody(rb.get(), kDefaultGroup, ~0);
             objects.push_back(std::move(rb));
-        }
-        if (sleepers > 0) {
-            auto o = std::make_unique<btCollisionObject>();
-            o->setCollisionShape(shape<btBoxShape>(btVector3(2.25f, 0.25f, kYardLength / 2)));
-            o->setWorldTransform(
-                btTransform(btQuaternion::getIdentity(), btVector3(7.75f, -0.25f, kYardLength / 2 - 10)));
-            o->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
-            o->setFriction(kFriction);
-            o->setRestitution(0);
-            o->forceActivationState(ISLAND_SLEEPING);
-            world.addCollisionObject(o.get(), kRoadGroup, ~(kBodyGroup | kRoadGroup));
-            objects.push_back(std::move(o));
-        }
-        for (int i = 0; i < sleepers; ++i) {
-            btVector3 inertia;
-            crate->calculateLocalInertia(1, inertia);
-            auto rb = std::make_unique<btRigidBody>(1, nullptr, crate, inertia);
-            const sm::Vec3 at = sleeperAt(i);
-            rb->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(at.x, at.y, at.z)));
-            rb->setSleepingThresholds(0.05f, 0.05f);
-            rb->setFriction(kFriction);
-            rb->setRestitution(0);
-            world.addRigidBody(rb.get(), kDefaultGroup, ~0);
-            objects.push_back(std::move(rb));
-        }
+        };
+        btBoxShape* tile = shape<btBoxShape>(btVector3(2, 0.25f, 0.5f));
+        for (int i = 0; i < kRoad; ++i)
+            addStatic(tile, btVector3(0, -0.25f + roadHeight(i), static_cast<float>(i) - 10));
+        for (int i = 0; i < kCrates; ++i)
+            addCrate(crateAt(i));
+        if (sleepers > 0)
+            addStatic(shape<btBoxShape>(btVector3(2.25f, 0.25f, kYardLength / 2)),
+                      btVector3(7.75f, -0.25f, kYardLength / 2 - 10));
+        for (int i = 0; i < sleepers; ++i)
+            addCrate(sleeperAt(i));
         auto* compound = shape<btCompoundShape>(true, pieces);
         // The layer's capsule: radius 0.05, height 0.15 overall.
         btCapsuleShapeZ* piece = shape<btCapsuleShapeZ>(0.05f, 0.05f);

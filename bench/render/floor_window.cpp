@@ -11,6 +11,8 @@
 #endif
 #include <GL/glcorearb.h>
 
+#include "floor_program.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -24,25 +26,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 GLuint program() {
-    auto compile = [](GLenum kind, const char* body) {
-        const GLuint sh = glCreateShader(kind);
-        glShaderSource(sh, 1, &body, nullptr);
-        glCompileShader(sh);
-        return sh;
-    };
-    const GLuint v = compile(GL_VERTEX_SHADER, "#version 330 core\n"
-                                               "layout(location = 0) in vec2 aPos;\nout vec2 vUv;\n"
-                                               "void main() { vUv = aPos * 0.5 + 0.5; gl_Position = vec4(aPos, 0, 1); }\n");
-    const GLuint f = compile(GL_FRAGMENT_SHADER, "#version 330 core\n"
-                                                 "in vec2 vUv;\nuniform sampler2D uTex;\nout vec4 oColor;\n"
-                                                 "void main() { oColor = texture(uTex, vUv); }\n");
-    const GLuint p = glCreateProgram();
-    glAttachShader(p, v);
-    glAttachShader(p, f);
-    glLinkProgram(p);
-    glDeleteShader(v);
-    glDeleteShader(f);
-    return p;
+    return floor_gl::program("layout(location = 0) in vec2 aPos;\nout vec2 vUv;\n"
+                             "void main() { vUv = aPos * 0.5 + 0.5; gl_Position = vec4(aPos, 0, 1); }\n",
+                             "in vec2 vUv;\nuniform sampler2D uTex;\nout vec4 oColor;\n"
+                             "void main() { oColor = texture(uTex, vUv); }\n");
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include "platform/render/render_types.h"
 #include "platform/render/gl.h"
 #include "platform/render/renderer.h"
+#include "floor_program.h"
 #include "platform/render/text.h"
 #include "platform/render/window.h"
 #include "platform/scene_object.h"
@@ -346,30 +347,7 @@ private:
         glUseProgram(0);
         glFinish();
     }
-    static GLuint program(const char* vs, const char* fs) {
-        auto compile = [](GLenum kind, const char* body) {
-            const std::string text = std::string("#version 330 core\n") + body;
-            const char* src = text.c_str();
-            const GLuint sh = glCreateShader(kind);
-            glShaderSource(sh, 1, &src, nullptr);
-            glCompileShader(sh);
-            return sh;
-        };
-        const GLuint v = compile(GL_VERTEX_SHADER, vs), f = compile(GL_FRAGMENT_SHADER, fs);
-        const GLuint p = glCreateProgram();
-        glAttachShader(p, v);
-        glAttachShader(p, f);
-        glLinkProgram(p);
-        glDeleteShader(v);
-        glDeleteShader(f);
-        GLint linked = 0;
-        glGetProgramiv(p, GL_LINK_STATUS, &linked);
-        if (!linked) {
-            glDeleteProgram(p);
-            return 0;
-        }
-        return p;
-    }
+    static GLuint program(const char* vs, const char* fs) { return floor_gl::program(vs, fs); }
 };
 
 double median(std::vector<double> x) {
