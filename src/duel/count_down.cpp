@@ -78,11 +78,24 @@ Routine CountDown::Go(float delay) {
         log::warn("duel without an enemy car: the player races alone");
 }
 
+bool CountDown::SpeedCovered(const CAMERA_OBJECT* level) {
+    if (!level) return false;
+    if (Settings_button::FullPanelShown(level)) return true;
+    // The duel's own end panels, and any end or offer panel of the level, stand where the label is.
+    for (const Ref<SceneObject>* panel :
+         {&level->winPVP_UI_canvas, &level->losePVP_UI_canvas, &level->win_UI_canvas, &level->lose_UI_canvas,
+          &level->skip_UI_canvas, &level->PVP_UI_canvas, &level->skinOfferCanvas, &level->rateCanvas})
+        if (*panel && (*panel)->activeSelf()) return true;
+    return false;
+}
+
 void CountDown::frameTick() {
-    if (!speedText || !speedText->object().activeInHierarchy()) return;
-    // The ranking board covers the race: its speed reading goes with it.
-    const bool shown = !Settings_button::FullPanelShown(CAMERA_OBJECT::current());
+    if (!speedText) return;
+    // Decided before the label is shown too: it pops in on its own timer, which may fall while a
+    // panel is up, and must not flash over it for a frame.
+    const bool shown = !SpeedCovered(CAMERA_OBJECT::current());
     if (speedText->enabled() != shown) speedText->setEnabled(shown);
+    if (!speedText->object().activeInHierarchy()) return;
     PvpCar* player = Vehicle::me ? Vehicle::me->getBehaviour<PvpCar>() : nullptr;
     const float speed = player && player->myFixer ? player->myFixer->speed : 0;
     speedText->text = SpeedLabel(speed);

@@ -12,6 +12,8 @@
 
 namespace game {
 
+class CAMERA_OBJECT;
+
 class CountDown final : public Behaviour {
 public:
     static inline Ref<CountDown> me;
@@ -41,6 +43,10 @@ public:
     Routine Hide(int i, float delay, int steps, Ref<SceneObject> go);
     Routine ChangeSprite(float delay, std::shared_ptr<Sprite> sprite);
     Routine Go(float delay);
+
+    // A panel of the level stands over the race (a duel's end panels, the ranking board and the other
+    // full panels): the speed read-out gives way to it.
+    static bool SpeedCovered(const CAMERA_OBJECT* level);
 
     // The speed read-out for a follower speed: "SPEED: 12km/h", halves to the even number.
     static std::string SpeedLabel(float speed);

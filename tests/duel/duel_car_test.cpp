@@ -269,6 +269,52 @@ TEST_F(DuelCarTest, CountdownShowsItsCaptionsAndStartsBothCarsAtGo) {
     }
 }
 
+TEST_F(DuelCarTest, SpeedLabelGivesWayToEveryPanelOverTheRaceAndComesBackAfterIt) {
+    SceneObject* host = engine->createObject("countdown");
+    auto* cd = host->addBehaviour<CountDown>();
+    SceneObject* speed = engine->createObject("speed", &host->transform());
+    speed->setActive(false);
+    cd->speedText = speed->addBehaviour<sm::Text>();
+    const auto panel = [&](Ref<SceneObject>& field, const char* name) {
+        field = engine->createObject(name);
+        field->setActive(false);
+    };
+    panel(scr->winPVP_UI_canvas, "win");
+    panel(scr->losePVP_UI_canvas, "lose");
+    panel(scr->leaderboardCanvas, "ranking");
+    panel(scr->shop_canvas, "shop");
+    const auto drawn = [&] { return speed->activeInHierarchy() && cd->speedText->enabled(); };
+    frames(1);
+
+    // A car that never stood on two wheels has lost before the label pops in: it never shows.
+    scr->losePVP_UI_canvas->setActive(true);
+    cd->Init();
+    bool flashed = false;
+    for (int f = 0; f < 5 * 60; ++f) {
+        frames(1);
+        flashed = flashed || drawn();
+    }
+    EXPECT_TRUE(speed->activeSelf()) << "popped in on its own timer";
+    EXPECT_FALSE(flashed) << "not even for the frame it popped in";
+    scr->losePVP_UI_canvas->setActive(false);
+    frames(1);
+    EXPECT_TRUE(drawn()) << "back over the race";
+
+    struct Case { Ref<SceneObject> CAMERA_OBJECT::*field; const char* why; };
+    for (const Case& c : {Case{&CAMERA_OBJECT::winPVP_UI_canvas, "the win panel with its claim"},
+                          Case{&CAMERA_OBJECT::losePVP_UI_canvas, "the lose panel"},
+                          Case{&CAMERA_OBJECT::leaderboardCanvas, "the ranking board after the claim"},
+                          Case{&CAMERA_OBJECT::shop_canvas, "a full panel"}}) {
+        SCOPED_TRACE(c.why);
+        (scr->*c.field)->setActive(true);
+        frames(1);
+        EXPECT_FALSE(drawn());
+        (scr->*c.field)->setActive(false);
+        frames(1);
+        EXPECT_TRUE(drawn());
+    }
+}
+
 TEST(CountDownLabel, SpeedRoundsHalvesToEven) {
     struct Case { float speed; const char* text; };
     for (const Case& c : {Case{0, "SPEED: 0km/h"}, Case{0.25f, "SPEED: 25km/h"}, Case{0.345f, "SPEED: 34km/h"},
