@@ -62,7 +62,11 @@ void LeaderBoard::onFirstFrame() {
         LeaderSlot* slot = row->getBehaviour<LeaderSlot>();
         if (!slot) continue;
         slot->slotSize = slotSize;
-        slot->scrollSize = slotSize * static_cast<float>(slotsCount - slotsVisible);
+        // The rows the player overtakes settle below the player's own row, not under it: they go
+        // one row further than the rows that stay ahead, so the places read on unbroken past it.
+        const int scrollRows = slotsCount - slotsVisible;
+        const bool overtaken = i > myID && i - scrollRows <= myID;
+        slot->scrollSize = slotSize * static_cast<float>(scrollRows + (overtaken ? 1 : 0));
         SetPlaceText(slot->placeText.get(), i, false);
         SetNameText(slot->nameText.get(), false);
         SetValueText(slot->valueText.get(), i, false);

@@ -4,7 +4,11 @@
 #include "economy_fixture.h"
 #include "ui/button_impact.h"
 
+#include <cmath>
+#include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace game::test {
 namespace {
@@ -93,23 +97,46 @@ TEST(RankingBoard, TheRowsScrollPastThePlayerAndTheShowEndsOnce) {
     EXPECT_EQ(s.splashes(), 0u) << "not before the scroll has ended";
     s.runSeconds(8);
     EXPECT_EQ(s.splashes(), 1u) << "one splash, from row 0";
-    // Every row ends at its target; the 41 invented rows whose target lies below the board were
-    // pushed one row further on leaving at the bottom.
+    // Every row ends at its target: 42 rows below the rows that stay ahead (row 47 and up), the 42 the
+    // player overtakes one row further still, past the player's own row; those whose target lies
+    // below the board were pushed one row further on leaving at the bottom.
     int pushed = 0;
     for (size_t k = 0; k < 49; ++k) {
         const int i = k < 4 ? static_cast<int>(k) : static_cast<int>(k) + 1;
         const LeaderSlot* slot = s.rows->transform().child(k).object().getBehaviour<LeaderSlot>();
-        const float target = 45.0f * static_cast<float>(i) - 1890;
+        const bool overtaken = i > 4 && i <= 46;
+        const float target = 45.0f * static_cast<float>(i) - 1890 - (overtaken ? 45.0f : 0.0f);
         const bool wasPushed = target < 0;
         pushed += wasPushed;
         EXPECT_FALSE(slot->pushMe) << "row " << i;
         EXPECT_NEAR(slot->pos, wasPushed ? target - 45 : target, 0.01f) << "row " << i;
         EXPECT_NEAR(s.rows->transform().child(k).object().transform().localPosition().y, slot->pos, 2.0f) << "row " << i;
     }
-    EXPECT_EQ(pushed, 41);
+    EXPECT_EQ(pushed, 42);
     EXPECT_EQ(s.mine->transform().localPosition().y, 180);
     s.runSeconds(2);
     EXPECT_EQ(s.splashes(), 1u);
+}
+
+TEST(RankingBoard, WhenTheScrollEndsThePlacesInViewRunOnUnbrokenPastThePlayer) {
+    BoardScene s;
+    s.runSeconds(10);
+    // The eight rows in view from the top down, the player's among them, and none hidden under it.
+    std::map<int, std::string> inView; // row slot -> place
+    for (sm::Transform* r : s.rows->transform().children()) {
+        const float y = r->localPosition().y;
+        const int at = static_cast<int>(std::lround(y / 45));
+        if (at < 0 || at >= 8) continue;
+        EXPECT_NEAR(y, 45.0f * at, 2.0f) << "settled on a row";
+        EXPECT_FALSE(inView.count(at)) << "two rows on row " << at;
+        EXPECT_NE(at, 4) << "an invented row rests under the player's, place " << s.label(&r->object(), 0);
+        inView[at] = s.label(&r->object(), 0);
+    }
+    inView[4] = s.label(s.mine, 0);
+    std::vector<std::string> read;
+    for (auto it = inView.rbegin(); it != inView.rend(); ++it) read.push_back(it->second);
+    const std::vector<std::string> expected = {"#4997", "#4998", "#4999", "#5000", "#5001", "#5002", "#5003", "#5004"};
+    EXPECT_EQ(read, expected);
 }
 
 TEST(RankingBoard, TheNextButtonLoadsTheNextLevelHalfASecondLater) {
