@@ -53,12 +53,12 @@ Options:
   --frames N            stop after N frames (headless default: the input script's end plus 2 s,
                         or 600 frames without a script)
   --quit-after-win SECONDS
-                        headless: end the run SECONDS of game time after the car reaches the
+                        headless: end the run SECONDS after the car reaches the
                         finish (0 to 3600; the win panel, which saves the level, opens about
                         0.6 s after the finish), or at --frames if that comes first
   --stall-check SECONDS
                         headless: end the run with exit status 3 and one line naming the scene,
-                        the open panels and the last input once, for SECONDS of game time (0.5
+                        the open panels and the last input once, for SECONDS (0.5
                         to 3600), no press anywhere would reach an enabled button, the drawing
                         area or an in-play control, no scene is loading and nothing moves
   --profile PATH        the profile to play with (default: $XDG_DATA_HOME/sketchmobile/profile.db,
@@ -74,7 +74,8 @@ Options:
                           <seconds> down <x> <y> | <seconds> move <x> <y> | <seconds> up <x> <y>
                           <seconds> key <name> | <seconds> keydown <name> | <seconds> keyup <name>
                           <seconds> shot <file.png>
-                        times in game seconds since launch, 0 to 3600; x, y in the 720 x 1280
+                        times in seconds since launch, 0 to 3600, on the clock that runs on
+                        while a full-window ad holds the game still; x, y in the 720 x 1280
                         canvas (origin at the centre, y up); key names are one word (space,
                         return, left_ctrl); a shot is a plain file name, written into the
                         --shots folder; a regular file of at most 16 MB

@@ -256,7 +256,7 @@ int runGame(const Options& o) SM_YIELDS_TO_PAGE {
                   : recorded.seed ? *recorded.seed
                                   : static_cast<uint64_t>(std::time(nullptr)) ^ (static_cast<uint64_t>(getpid()) << 32);
     auto engine = std::make_unique<Engine>(config);
-    if (o.clock) engine->wallClock().runFrom(*o.clock, [] { return Time::timeAsDouble(); });
+    if (o.clock) engine->wallClock().runFrom(*o.clock, [] { return Time::launchTimeAsDouble(); });
     if (!o.script.empty()) {
         std::string error;
         if (!engine->input().loadScript(o.script, error)) {
@@ -412,9 +412,9 @@ int runGame(const Options& o) SM_YIELDS_TO_PAGE {
                         break;
                     }
                 if (!o.quitAfterWin) continue;
-                if (!wonAt && game::Vehicle::STATUS == "win") wonAt = Time::timeAsDouble();
+                if (!wonAt && game::Vehicle::STATUS == "win") wonAt = Time::launchTimeAsDouble();
                 // The next frame would begin past the wait after the win.
-                if (wonAt && Time::timeAsDouble() + 1.0 / 60.0 > *wonAt + *o.quitAfterWin + 1e-9) break;
+                if (wonAt && Time::launchTimeAsDouble() + 1.0 / 60.0 > *wonAt + *o.quitAfterWin + 1e-9) break;
             }
         } else {
             runWindowed(*engine, window, o.frames, o.screenshot, o.fixedStep, stats);

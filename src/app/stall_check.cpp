@@ -133,7 +133,8 @@ std::string StallCheck::reachable(Engine& engine) {
 }
 
 std::optional<std::string> StallCheck::afterFrame(Engine& engine) {
-    const double now = Time::timeAsDouble();
+    // On the launch clock: a player waits under a paused game too.
+    const double now = Time::launchTimeAsDouble();
     if (now + 1e-9 < m_nextLook) return std::nullopt;
     m_nextLook = now + kLookEvery;
     const Camera* camera = Camera::main();
@@ -171,7 +172,7 @@ void PanelLog::afterFrame(Engine& engine) {
     m_last = std::move(now);
     m_scene = scene;
     char at[48];
-    std::snprintf(at, sizeof at, "panels at %.3f s in ", Time::timeAsDouble());
+    std::snprintf(at, sizeof at, "panels at %.3f s in ", Time::launchTimeAsDouble());
     log::debug(at + m_scene + ": " + joined(m_last));
 }
 

@@ -262,7 +262,7 @@ void CAMERA_OBJECT::Watch(SceneObject& car) {
     if (count_no_progress == ticks(stuckGiveUpAfter) && !stuckLossShown) {
         stuckLossShown = true;
         char line[64];
-        std::snprintf(line, sizeof line, "stuck car given up at %.3f s", Time::timeAsDouble());
+        std::snprintf(line, sizeof line, "stuck car given up at %.3f s", Time::launchTimeAsDouble());
         log::debug(line);
         ShowStuckHint(false);
         Fail(0);
@@ -276,7 +276,7 @@ void CAMERA_OBJECT::ShowStuckHint(bool on) {
     show(stuckFinger, on);
     if (on) {
         char line[64];
-        std::snprintf(line, sizeof line, "stuck hint shown at %.3f s", Time::timeAsDouble());
+        std::snprintf(line, sizeof line, "stuck hint shown at %.3f s", Time::launchTimeAsDouble());
         log::debug(line);
     }
 }
@@ -291,7 +291,7 @@ void CAMERA_OBJECT::Victory() {
     ShowStuckHint(false);
     HardHint::LevelWon();
     char line[96];
-    std::snprintf(line, sizeof line, "finish reached at %.3f s with %d coins taken", Time::timeAsDouble(), coins_collected);
+    std::snprintf(line, sizeof line, "finish reached at %.3f s with %d coins taken", Time::launchTimeAsDouble(), coins_collected);
     log::debug(line);
 }
 

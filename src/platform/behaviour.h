@@ -17,6 +17,9 @@
 //   (render)
 //   onDisable / onDestroy, then destruction of everything destroyed during the frame
 //
+// While the game is paused (Engine::setPaused) only the behaviours that run while paused get hooks,
+// game time stands still and nothing else moves until it resumes.
+//
 // Inactive objects and disabled behaviours get no hooks. A routine belongs to its behaviour and stops
 // when the object is deactivated or destroyed; a delayed call survives deactivation, not destruction.
 #pragma once
@@ -83,6 +86,12 @@ public:
     void cancelAllInvokes();
     bool isInvoking(const std::string& name) const;
 
+    // Keeps this behaviour's first frame, frame and late ticks and pointer hooks going while the game
+    // is paused (for what covers the game, as a full-window ad does); it then moves by
+    // Time::launchDeltaTime(), as game time stands still. Its routines and delayed calls wait.
+    void setRunsWhilePaused(bool on) { m_runsWhilePaused = on; }
+    bool runsWhilePaused() const { return m_runsWhilePaused; }
+
     // Hooks; see the order above.
     virtual void onCreate() {}
     virtual void onEnable() {}
@@ -118,6 +127,7 @@ private:
     bool m_started = false;      // onFirstFrame has run
     bool m_enabledState = false; // onEnable ran without a matching onDisable
     bool m_pendingDestroy = false;
+    bool m_runsWhilePaused = false;
     size_t m_slot = 0; // index in the engine's behaviour list
     size_t m_unstartedSlot = SIZE_MAX; // index in the engine's list of those still to start
     static constexpr uint8_t kIdlePhysicsTick = 1, kIdleFrameTick = 2, kIdleLateTick = 4;

@@ -30,6 +30,9 @@ Engine::Engine(EngineConfig config) : m_config(config), m_random(config.seed), m
     }
     s_current = this;
     Time::s_time = 0;
+    Time::s_launchTime = 0;
+    Time::s_launchDelta = 1.0 / 60.0;
+    Time::s_paused = false;
     Time::s_fixedTime = 0;
     Time::s_delta = 1.0 / 60.0;
     Time::s_frame = 0;
@@ -509,11 +512,13 @@ void Engine::runFirstFrameHooks() {
     // Only those not yet started are looked at, in creation order, and only after something may
     // have made one ready; a first-frame hook may create behaviours that also need theirs before
     // the tick (what the hooks change is looked at again next time).
+    // While paused only those that run while paused start; the rest are looked at again on resume.
     if (m_unstartedChecked == s_startableChanges) return;
     m_unstartedChecked = s_startableChanges;
+    const bool paused = Time::s_paused;
     for (size_t i = 0; i < m_unstarted.size(); ++i) {
         Behaviour* b = m_unstarted[i];
-        if (b && !b->m_started && !b->m_pendingDestroy && live(b)) {
+        if (b && !b->m_started && !b->m_pendingDestroy && live(b) && (!paused || b->m_runsWhilePaused)) {
             b->m_started = true;
             b->onFirstFrame();
         }
@@ -578,7 +583,7 @@ void Engine::pointerPhase() {
         Ref<SceneObject> ref(o);
         for (size_t i = 0; ref && i < o->m_behaviours.size(); ++i) {
             Behaviour* b = o->m_behaviours[i].get();
-            if (b->isActiveAndEnabled()) (b->*hook)();
+            if (b->isActiveAndEnabled() && (!Time::s_paused || b->m_runsWhilePaused)) (b->*hook)();
         }
     };
     if (m_input.pointerDown() && m_picker) {
@@ -601,30 +606,46 @@ void Engine::pointerPhase() {
     }
 }
 
+void Engine::setPaused(bool paused) {
+    if (m_paused == paused) return;
+    m_paused = paused;
+    // What could not start while the game stood still starts now.
+    if (!paused) noteStartableChange();
+}
+
 void Engine::runFrame() {
-    Time::s_delta = m_config.simulatedClock ? 1.0 / 60.0 : std::clamp(m_realDelta, 0.0, 0.1);
+    double delta = m_config.simulatedClock ? 1.0 / 60.0 : std::clamp(m_realDelta, 0.0, 0.1);
     // A replayed windowed recording brings its own frame lengths.
     if (m_config.simulatedClock)
-        if (const auto d = m_input.scriptedDelta(Time::s_time)) Time::s_delta = *d;
-    m_input.noteFrame(Time::s_time, Time::s_delta);
-    m_input.beginFrame(Time::s_time);
-    MainThread::instance().runDue(Time::s_time);
+        if (const auto d = m_input.scriptedDelta(Time::s_launchTime)) delta = *d;
+    Time::s_launchDelta = delta;
+    m_input.noteFrame(Time::s_launchTime, delta);
+    m_input.beginFrame(Time::s_launchTime);
+    MainThread::instance().runDue(Time::s_launchTime);
+    // Decided after the callbacks, so that the frame in which an ad closes already moves.
+    const bool paused = m_paused;
+    Time::s_paused = paused;
+    Time::s_delta = paused ? 0 : delta;
+    const auto ticks = [paused](Behaviour* b) { return b->m_started && (!paused || b->m_runsWhilePaused); };
     m_scenes.update();
-    physicsPhase();
+    if (!paused) physicsPhase();
     pointerPhase();
     runFirstFrameHooks();
-    forEachLive(Behaviour::kIdleFrameTick, [](Behaviour* b) {
-        if (b->m_started) b->frameTick();
+    forEachLive(Behaviour::kIdleFrameTick, [&](Behaviour* b) {
+        if (ticks(b)) b->frameTick();
     });
-    resumeRoutines(false);
-    runDueInvokes();
-    forEachLive(Behaviour::kIdleLateTick, [](Behaviour* b) {
-        if (b->m_started) b->lateTick();
+    if (!paused) {
+        resumeRoutines(false);
+        runDueInvokes();
+    }
+    forEachLive(Behaviour::kIdleLateTick, [&](Behaviour* b) {
+        if (ticks(b)) b->lateTick();
     });
     if (m_renderer) m_renderer->render();
     destroyPending();
     m_scenes.endOfFrame();
     Time::s_time += Time::s_delta;
+    Time::s_launchTime += delta;
     ++Time::s_frame;
 }
 

@@ -1,7 +1,7 @@
 // The engine: owns every scene object, runs the frame, keeps routines, delayed calls and deferred
 // destruction, and holds the seams that the physics, rendering and audio layers fill.
 //
-// A frame: input -> zero or more physics steps (first-frame hooks, physics ticks, world step, trigger
+// A frame: input and service callbacks (on the launch clock) -> zero or more physics steps (first-frame hooks, physics ticks, world step, trigger
 // and collision events, routines waiting for a physics step) -> press/release/leave hooks ->
 // first-frame hooks, frame ticks -> due routines and delayed calls -> late ticks -> render ->
 // deferred destruction and scene replacement.
@@ -106,6 +106,13 @@ public:
     // Windowed mode: the real seconds since the last frame (clamped).
     void setRealDelta(double seconds) { m_realDelta = seconds; }
     void quit() { m_quit = true; }
+    // Pauses or resumes the game from the next frame on (a frame that has begun runs as it began,
+    // except that a resume at its start, from a service callback, lets it run). While paused game
+    // time stands still: no physics step, no routine or delayed call, and only behaviours that run
+    // while paused get their hooks; the launch clock, input, service callbacks, scene loads,
+    // rendering and deferred destruction go on. Resuming carries on from where the game stopped.
+    void setPaused(bool paused);
+    bool isPaused() const { return m_paused; }
     bool quitRequested() const { return m_quit; }
 
     // --- services of the engine ---
@@ -226,6 +233,7 @@ private:
     std::optional<double> m_sceneStepPhase; // what the accumulator holds as a scene starts; see restartFixedSteps
     double m_realDelta = 1.0 / 60.0;
     bool m_quit = false;
+    bool m_paused = false;
     int m_hookSuspension = 0;
     Routine::Handle m_running;       // the routine being resumed now
     bool m_runningStopped = false;   // it was stopped while it ran; destroyed once it suspends

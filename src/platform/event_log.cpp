@@ -50,7 +50,7 @@ bool EventLog::open(const std::string& path, std::string& error) {
     m_failed = false;
     m_sinceCheck = 0;
     trimIfLarge();
-    write(Time::timeAsDouble(), "launch", "game started");
+    write(Time::launchTimeAsDouble(), "launch", "game started");
     return true;
 }
 
@@ -118,7 +118,7 @@ void EventLog::record(const std::string& source, const std::string& text) {
     std::string clean = text;
     for (char& c : clean)
         if (c == '\t' || c == '\n' || c == '\r') c = ' ';
-    LoggedEvent e{Time::timeAsDouble(), source, clean};
+    LoggedEvent e{Time::launchTimeAsDouble(), source, clean};
     write(e.gameTime, e.source, e.text);
     m_events.push_back(std::move(e));
 }

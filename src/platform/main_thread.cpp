@@ -12,7 +12,7 @@ MainThread& MainThread::instance() {
 }
 
 void MainThread::post(std::function<void()> fn, double delaySeconds) {
-    m_queue.push_back({Time::timeAsDouble() + std::max(0.0, delaySeconds), ++m_seq, std::move(fn)});
+    m_queue.push_back({Time::launchTimeAsDouble() + std::max(0.0, delaySeconds), ++m_seq, std::move(fn)});
 }
 
 void MainThread::runDue(double now) {

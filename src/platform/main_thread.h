@@ -1,5 +1,6 @@
 // Callbacks that services deliver "later, on the main thread": queued here and run by the engine at
-// the start of a frame once their game-time delay has passed, in the order they were posted.
+// the start of a frame once their delay on the launch clock has passed, in the order they were posted.
+// They run while the game is paused too: an ad's own countdown goes on under it.
 #pragma once
 
 #include <cstdint>
@@ -11,10 +12,10 @@ namespace sm {
 class MainThread {
 public:
     static MainThread& instance();
-    // Queues `fn` to run on the main thread at the first frame whose game time is at least
+    // Queues `fn` to run on the main thread at the first frame whose launch time is at least
     // `delaySeconds` after now (0: the next frame).
     void post(std::function<void()> fn, double delaySeconds = 0);
-    // Runs every callback that is due at game time `now`; callbacks posted meanwhile wait for the
+    // Runs every callback that is due at launch time `now`; callbacks posted meanwhile wait for the
     // next call. Called by the engine once per frame.
     void runDue(double now);
     // Drops everything queued (engine reset between tests).

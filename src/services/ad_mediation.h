@@ -71,7 +71,7 @@ struct AdPanel {
     bool closeAllowed = false;  // the countdown is over: the close button is shown and works
     bool rewardEarned = false;  // rewarded ads: the countdown ran out; the reward is paid at the close
 
-    // Seconds left on the countdown at game time `now` (Time::timeAsDouble()), never below 0.
+    // Seconds left on the countdown at launch time `now` (Time::launchTimeAsDouble()), never below 0.
     double secondsLeft(double now) const { return showing && now < endsAt ? endsAt - now : 0; }
 };
 

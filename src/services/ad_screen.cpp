@@ -17,6 +17,8 @@ void setActive(const Ref<SceneObject>& object, bool on) {
 } // namespace
 
 void AdScreen::onCreate() {
+    // The ad's countdown and buttons go on while the game stands still under it.
+    setRunsWhilePaused(true);
     m_ads = &services().ads();
     m_ads->setPresenter(this);
     showAll(false, false);
@@ -27,6 +29,7 @@ void AdScreen::onDestroy() {
     // A registry replaced since (tests) has forgotten this screen already.
     if (m_ads && m_ads == &services().ads()) m_ads->setPresenter(nullptr);
     m_ads = nullptr;
+    if (std::exchange(m_holdsGame, false)) engine().setPaused(false);
 }
 
 void AdScreen::showAll(bool fullScreenOn, bool appOpenOn) {
@@ -45,10 +48,16 @@ void AdScreen::adOpened(const services::AdPanel& panel) {
     if (headline) headline->text = panel.format == AdFormat::rewarded ? rewardedHeadline : interstitialHeadline;
     if (footer) footer->text = panel.format == AdFormat::rewarded ? rewardedPromise : "";
     m_pressOpened = engine().input().pointerDown();
+    // A full-window ad covers the whole game: the game holds still behind it, where nobody sees
+    // the preview fly, the car drive or a timer run out, and goes on where it stopped once the ad
+    // closes.
+    m_holdsGame = true;
+    engine().setPaused(true);
 }
 
 void AdScreen::adClosed(const services::AdPanel&) {
     showAll(false, false);
+    if (std::exchange(m_holdsGame, false)) engine().setPaused(false);
 }
 
 void AdScreen::bannerChanged(const services::BannerState& state) {
@@ -60,7 +69,7 @@ void AdScreen::frameTick() {
     const services::AdPanel& panel = m_ads->panel();
     if (!panel.showing) return;
     const bool card = panel.format == AdFormat::appOpen;
-    const int left = static_cast<int>(std::ceil(panel.secondsLeft(Time::timeAsDouble())));
+    const int left = static_cast<int>(std::ceil(panel.secondsLeft(Time::launchTimeAsDouble())));
     Text* label = card ? appOpenCountdown.get() : countdown.get();
     if (label) {
         if (panel.closeAllowed) label->text = "";

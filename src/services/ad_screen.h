@@ -1,6 +1,7 @@
 // AdScreen: how the local ad network's house ads look in the game window. Full-screen ads
 // (interstitial, rewarded, app-open) cover the game with their countdown and close button, the
-// banner is a strip at the bottom of the screen. It lives on the ad object, so ads stay up across
+// banner is a strip at the bottom of the screen. While a full-window ad is up the game is paused
+// under it; this screen runs on, on the launch clock. It lives on the ad object, so ads stay up across
 // scene loads, and it only draws: what an ad does is the ad network's and the placements' business.
 #pragma once
 
@@ -54,6 +55,7 @@ private:
     void showAll(bool fullScreenOn, bool appOpenOn);
     services::AdMediation* m_ads = nullptr; // the service this screen is the presenter of
     bool m_pressOpened = false; // the press that opened the ad is not a tap on it
+    bool m_holdsGame = false;   // a full-window ad is up and the game is paused under it
 };
 
 } // namespace game

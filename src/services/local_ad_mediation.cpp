@@ -206,7 +206,8 @@ void LocalAdMediation::show(AdFormat format, const std::string& adUnitId, const 
     m_panel.adUnitId = adUnitId;
     m_panel.placement = placement;
     m_panel.durationSeconds = duration;
-    m_panel.endsAt = Time::timeAsDouble() + duration;
+    // The ad's countdown runs on the launch clock: the game stands still under the ad, the ad does not.
+    m_panel.endsAt = Time::launchTimeAsDouble() + duration;
     const int showNumber = ++m_showNumber;
     if (m_presenter) m_presenter->adOpened(m_panel);
 

@@ -45,7 +45,8 @@ public:
     OwnedCalls(const OwnedCalls&) = delete;
     OwnedCalls& operator=(const OwnedCalls&) = delete;
 
-    // Runs `fn` on the main thread after `delaySeconds` of game time, if the owner still exists.
+    // Runs `fn` on the main thread after `delaySeconds` on the launch clock (also while the game is
+    // paused), if the owner still exists.
     void post(std::function<void()> fn, double delaySeconds = 0) {
         MainThread::instance().post(
             [alive = std::weak_ptr<bool>(m_alive), fn = std::move(fn)] {

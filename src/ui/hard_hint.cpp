@@ -80,7 +80,7 @@ void HardHint::frameTick() {
         (*button)->ShowFinger(this);
     }
     char line[64];
-    std::snprintf(line, sizeof line, "hint shown at %.3f s", Time::timeAsDouble());
+    std::snprintf(line, sizeof line, "hint shown at %.3f s", Time::launchTimeAsDouble());
     log::debug(line);
     // Only a button of the hinted kind can release a frozen car: without that gadget on the car the
     // hint shows nothing and the car drives on.

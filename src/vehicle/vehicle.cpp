@@ -123,7 +123,7 @@ void Vehicle::frameTick() {
         if (wait_till_next_update == 0) {
             STATUS = "play";
             char line[64];
-            std::snprintf(line, sizeof line, "drive started at %.3f s", Time::timeAsDouble());
+            std::snprintf(line, sizeof line, "drive started at %.3f s", Time::launchTimeAsDouble());
             log::debug(line);
             transform().setParent(nullptr, true);
             RigidBody* rb = object().getBehaviour<RigidBody>();

@@ -8,7 +8,7 @@ extern "C" {
 // The game's clock: seconds since launch, the time base of input scripts and of the event log.
 // Lets a browser test time its touches as the desktop's scripts time their events.
 EMSCRIPTEN_KEEPALIVE double sm_game_seconds() {
-    return sm::Time::timeAsDouble();
+    return sm::Time::launchTimeAsDouble();
 }
 
 } // extern "C"

@@ -278,5 +278,37 @@ TEST_F(EngineTest, MainThreadCallbacksWaitForTheirDelay) {
     EXPECT_EQ(calls, 1);
 }
 
+TEST_F(EngineTest, APausedGameHooksOnlyWhatRunsWhilePausedAndGoesOnWhereItStopped) {
+    Recorder* game = make("game");
+    Recorder* ad = make("ad");
+    ad->setRunsWhilePaused(true);
+    engine.runFrames(3);
+    take();
+    const float gameTime = Time::time();
+    const uint64_t steps = Time::physicsStepCount();
+    const double launched = Time::launchTimeAsDouble();
+    engine.setPaused(true);
+    Recorder* born = make("born"); // made under the pause: created now, started on resume
+    int callbacks = 0;
+    MainThread::instance().post([&] { ++callbacks; }, 0.05);
+    engine.runFrames(6);
+    std::vector<std::string> expected;
+    for (int i = 0; i < 6; ++i) expected.insert(expected.end(), {"ad.frame", "ad.late"});
+    EXPECT_EQ(take(), expected) << "only the behaviour that runs while paused";
+    EXPECT_EQ(Time::time(), gameTime);
+    EXPECT_EQ(Time::deltaTime(), 0.0f);
+    EXPECT_EQ(Time::physicsStepCount(), steps);
+    EXPECT_NEAR(Time::launchTimeAsDouble() - launched, 0.1, 1e-9) << "the launch clock runs on";
+    EXPECT_EQ(callbacks, 1) << "service callbacks run on the launch clock";
+    engine.setPaused(false);
+    engine.runFrame();
+    const auto j = take();
+    EXPECT_NE(std::find(j.begin(), j.end(), "born.first"), j.end());
+    EXPECT_NE(std::find(j.begin(), j.end(), "game.frame"), j.end());
+    EXPECT_NEAR(Time::time() - gameTime, 1.0 / 60.0, 1e-6) << "one frame on from where the game stopped";
+    (void)game;
+    (void)born;
+}
+
 } // namespace
 } // namespace sm::test
