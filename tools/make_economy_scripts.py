@@ -4,7 +4,7 @@
     tests/economy/win_payout.script   win level 1, take the plain payout, go on to level 2
     tests/economy/lose_thrice.script  lose level 1, restart from the lose panel with the same car, twice
 
-Positions are in canvas units (720 x 1280, origin at the centre, y up), times in game seconds.
+Positions are in canvas units (720 x 1280, origin at the centre, y up), times in seconds since launch.
 
     tools/make_economy_scripts.py
 """

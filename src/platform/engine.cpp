@@ -583,11 +583,17 @@ void Engine::pointerPhase() {
         Ref<SceneObject> ref(o);
         for (size_t i = 0; ref && i < o->m_behaviours.size(); ++i) {
             Behaviour* b = o->m_behaviours[i].get();
-            if (b->isActiveAndEnabled() && (!Time::s_paused || b->m_runsWhilePaused)) (b->*hook)();
+            if (b->isActiveAndEnabled()) (b->*hook)();
         }
     };
     if (m_input.pointerDown() && m_picker) {
         SceneObject* hit = m_picker(pos);
+        // Under a pause a press reaches only what runs while paused. A press begun before the pause
+        // still gets its leave and release: they end it, they start nothing.
+        if (hit && Time::s_paused &&
+            std::none_of(hit->m_behaviours.begin(), hit->m_behaviours.end(),
+                         [](const auto& b) { return b->m_runsWhilePaused; }))
+            hit = nullptr;
         m_pressed = hit;
         m_pressedInside = hit != nullptr;
         send(hit, &Behaviour::onPress);

@@ -310,5 +310,42 @@ TEST_F(EngineTest, APausedGameHooksOnlyWhatRunsWhilePausedAndGoesOnWhereItStoppe
     (void)born;
 }
 
+TEST_F(EngineTest, UnderAPauseAPressReachesOnlyWhatRunsWhilePausedAndOneBegunBeforeEnds) {
+    Recorder* button = make("button");
+    Recorder* cover = make("cover");
+    cover->setRunsWhilePaused(true);
+    SceneObject* under = &button->object();
+    engine.setPointerPicker([&](Vec2) { return under; });
+    const auto press = [&](InputEvent::Kind kind) {
+        engine.input().feed({kind, Vec2(10, 10), {}});
+        engine.runFrame();
+    };
+    engine.runFrame();
+    take();
+    press(InputEvent::Kind::Down); // held on the button as the game pauses, the cover comes over it
+    engine.setPaused(true);
+    under = &cover->object();
+    engine.runFrame();
+    press(InputEvent::Kind::Up);
+    const auto pressed = [](const std::vector<std::string>& j, const std::string& what) {
+        return std::find(j.begin(), j.end(), what) != j.end();
+    };
+    auto j = take();
+    EXPECT_TRUE(pressed(j, "button.leave")) << "the press begun before the pause left the button";
+    EXPECT_TRUE(pressed(j, "button.release"));
+    under = &button->object();
+    press(InputEvent::Kind::Down);
+    press(InputEvent::Kind::Up);
+    j = take();
+    EXPECT_FALSE(pressed(j, "button.press")) << "a press under the pause does not reach the game";
+    EXPECT_FALSE(pressed(j, "button.release"));
+    under = &cover->object();
+    press(InputEvent::Kind::Down);
+    press(InputEvent::Kind::Up);
+    j = take();
+    EXPECT_TRUE(pressed(j, "cover.press"));
+    EXPECT_TRUE(pressed(j, "cover.release"));
+}
+
 } // namespace
 } // namespace sm::test
