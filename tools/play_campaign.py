@@ -485,10 +485,9 @@ class Campaign:
         duel's end panel shows."""
         k = int(scene.split()[1])
         start, build, taps, xs = self.duel_reference(scene)
-        # Whole frames, and whole physics steps too (frames at 60 Hz, physics at 50 Hz meet every
-        # 0.1 s), so every tap meets the car at the same physics step as on a launch into the duel.
-        frames = round((came_up - start) * 60)
-        shift = -(-frames // 6) * 6 / 60
+        # Whole frames: a scene's physics steps fall at the same moments of its life in every launch,
+        # so every tap then meets the car at the same physics step as on a launch into the duel.
+        shift = round((came_up - start) * 60) / 60
         for line in build:
             at, rest = line.split(" ", 1)
             launch.lines.append(f"{float(at) + shift:.4f} {rest}")
