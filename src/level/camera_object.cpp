@@ -291,7 +291,8 @@ void CAMERA_OBJECT::Victory() {
     ShowStuckHint(false);
     HardHint::LevelWon();
     char line[96];
-    std::snprintf(line, sizeof line, "finish reached at %.3f s with %d coins taken", Time::launchTimeAsDouble(), coins_collected);
+    std::snprintf(line, sizeof line, "finish reached at %.3f s with %d coins taken",
+                  Time::launchTimeAsDouble(), coins_collected);
     log::debug(line);
 }
 

@@ -1,10 +1,10 @@
 // The engine: owns every scene object, runs the frame, keeps routines, delayed calls and deferred
 // destruction, and holds the seams that the physics, rendering and audio layers fill.
 //
-// A frame: input and service callbacks (on the launch clock) -> zero or more physics steps (first-frame hooks, physics ticks, world step, trigger
-// and collision events, routines waiting for a physics step) -> press/release/leave hooks ->
-// first-frame hooks, frame ticks -> due routines and delayed calls -> late ticks -> render ->
-// deferred destruction and scene replacement.
+// A frame: input and service callbacks (on the launch clock) -> zero or more physics steps (first-frame
+// hooks, physics ticks, world step, trigger and collision events, routines waiting for a physics step) ->
+// press/release/leave hooks -> first-frame hooks, frame ticks -> due routines and delayed calls -> late ticks
+// -> render -> deferred destruction and scene replacement.
 #pragma once
 
 #include "platform/input.h"
