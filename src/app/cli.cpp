@@ -58,9 +58,10 @@ Options:
                         0.6 s after the finish), or at --frames if that comes first
   --stall-check SECONDS
                         headless: end the run with exit status 3 and one line naming the scene,
-                        the open panels and the last input once, for SECONDS (0.5
-                        to 3600), no press anywhere would reach an enabled button, the drawing
-                        area or an in-play control, no scene is loading and nothing moves
+                        the open panels and the last input once, for SECONDS (0.5 to 3600),
+                        no press anywhere would reach an enabled button, the drawing area or
+                        an in-play control, no scene is loading, no full-window ad is up and
+                        nothing moves
   --profile PATH        the profile to play with (default: $XDG_DATA_HOME/sketchmobile/profile.db,
                         else ~/.local/share/sketchmobile/profile.db); its event log is PATH.events,
                         beside the file that symbolic links in PATH lead to

@@ -143,7 +143,8 @@ std::optional<std::string> StallCheck::afterFrame(Engine& engine) {
     const bool cameraMoved = cameraAt && m_cameraAt && glm::length(*cameraAt - *m_cameraAt) > kStillCamera;
     m_cameraAt = cameraAt;
     // The probe presses the screen only while everything else says the game may be stuck.
-    bool stuck = !cameraMoved && !engine.scenes().loading() && !bodiesMove(engine);
+    // A paused game waits for what covers it (a full-window ad), which goes on its own clock.
+    bool stuck = !engine.isPaused() && !cameraMoved && !engine.scenes().loading() && !bodiesMove(engine);
     if (stuck) stuck = reachable(engine).empty();
     if (!stuck) {
         m_stuckSince.reset();

@@ -66,12 +66,14 @@ TEST(StallCheck, FiresOnlyWhenNothingCanBePressedAndNothingMoves) {
         bool buttonShown;
         bool bodyFalls;   // a body falls through the scene meanwhile
         bool duelInPlay;  // a duel's play, where a tap anywhere punches
+        bool paused;      // a full-window ad holds the game still and runs out on its own
         bool stalls;
     };
-    for (const Case& c : {Case{"a panel whose button takes presses", true, false, false, false},
-                          Case{"a panel without a button that takes presses", false, false, false, true},
-                          Case{"the same while a body falls", false, true, false, false},
-                          Case{"the same in a duel's play", false, false, true, false}}) {
+    for (const Case& c : {Case{"a panel whose button takes presses", true, false, false, false, false},
+                          Case{"a panel without a button that takes presses", false, false, false, false, true},
+                          Case{"the same while a body falls", false, true, false, false, false},
+                          Case{"the same in a duel's play", false, false, true, false, false},
+                          Case{"the same under a full-window ad", false, false, false, true, false}}) {
         SCOPED_TRACE(c.what);
         Panel p;
         p.button->setActive(c.buttonShown);
@@ -82,6 +84,7 @@ TEST(StallCheck, FiresOnlyWhenNothingCanBePressedAndNothingMoves) {
         }
         game::LevelManager::PVP = c.duelInPlay;
         if (c.duelInPlay) game::Vehicle::STATUS = "play";
+        p.engine->setPaused(c.paused);
         EXPECT_EQ(!p.run(3).empty(), c.stalls);
     }
 }
