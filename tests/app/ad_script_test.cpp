@@ -99,6 +99,29 @@ TEST(AdScripts, InterstitialsFollowTheRemoteFirstLevelAndInterval) {
     }
 }
 
+TEST(AdScripts, TheGameHoldsStillBehindAnInterstitialAndGoesOnAfterIt) {
+    // Level 1 won and its payout taken by NO, THANKS: the coins fly and level 2 loads, with an
+    // interstitial over the win panel or without one. Behind the ad nothing moves on, so level 2
+    // comes the ad's half second later; and the game goes on from there as it would have.
+    struct Case { const char* config; bool ad; };
+    std::vector<double> activated;
+    for (const Case& c : {Case{R"({"first_ad": "after_5", "ad_limit": "5_sec"})", false},
+                          Case{R"({"ad_limit": "5_sec"})", true}}) {
+        SCOPED_TRACE(c.config);
+        const fs::path config = fs::path(::testing::TempDir()) / ("ads_hold_" + std::to_string(::getpid()) + ".json");
+        std::ofstream(config) << c.config;
+        HeadlessRun run("hold", "levels_1_to_3.script", "--remote-config " + config.string(), 1900);
+        fs::remove(config);
+        const std::vector<double> shows = run.times("interstitial show");
+        const std::vector<double> level2 = run.times("scene activated 2 Level 2");
+        ASSERT_EQ(level2.size(), 1u) << run.events;
+        ASSERT_EQ(!shows.empty() && shows[0] < level2[0], c.ad) << run.events;
+        activated.push_back(level2[0]);
+        EXPECT_NE(run.events.find("progression complete int level 2"), std::string::npos) << "level 2 is still won";
+    }
+    EXPECT_NEAR(activated[1] - activated[0], 0.5, 1.5 / 60) << "the ad's countdown, and nothing of the game under it";
+}
+
 TEST(AdScripts, UnfilledLoadsAreRetriedWithAGrowingDelay) {
     HeadlessRun run("no_fill", "levels_1_to_3.script", "--ads no-fill", 3300);
     const std::vector<double> loads = run.times("interstitial load sm-");
