@@ -66,6 +66,7 @@ SceneObject* Engine::createObject(std::string name, Transform* parent) {
     SceneObject* o = owned.get();
     m_objects.emplace(o, std::move(owned));
     m_roots.push_back(o);
+    Transform::noteHierarchyEdit();
     if (parent) {
         o->m_realm = parent->object().realm();
         o->transform().setParent(parent, false);
@@ -75,6 +76,7 @@ SceneObject* Engine::createObject(std::string name, Transform* parent) {
 
 void Engine::rootChanged(SceneObject& object, bool isRoot) {
     noteStartableChange();
+    Transform::noteHierarchyEdit();
     if (isRoot) {
         m_roots.push_back(&object);
         if (object.m_realm == Realm::Persistent) object.m_realm = Realm::Scene;
@@ -246,6 +248,7 @@ void Engine::dontDestroyOnLoad(SceneObject& object) {
     if (root.isTemplate()) return;
     root.forEachInTree([](SceneObject& o) { o.m_realm = Realm::Persistent; });
     noteStartableChange();
+    Transform::noteHierarchyEdit();
 }
 
 void Engine::makeTemplate(SceneObject& root) {
@@ -263,6 +266,7 @@ void Engine::makeTemplate(SceneObject& root) {
         }
     });
     noteStartableChange();
+    Transform::noteHierarchyEdit();
 }
 
 void Engine::freeBehaviour(Behaviour* b) {
@@ -294,6 +298,7 @@ void Engine::freeTree(SceneObject& root) {
     for (SceneObject* o : tree)
         for (auto& l : m_destroyListeners) l(*o);
     if (!rootRef) return;
+    Transform::noteHierarchyEdit();
     if (Transform* p = root.transform().parent()) {
         auto& sib = p->m_children;
         sib.erase(std::remove(sib.begin(), sib.end(), &root.transform()), sib.end());
