@@ -232,6 +232,7 @@ void PhysicsWorld::addBody(RigidBody& rb) {
     rec->body = std::make_unique<btRigidBody>(info);
     rec->body->setUserPointer(rec.get());
     rec->body->setUserIndex(kBodyRecord);
+    rec->body->setUserIndex2(-1); // no rank yet (putInOrder)
     rb.m_record = rec.get();
     const uint64_t serial = rec->serial;
     m_bodies.insert(serial, std::move(rec));
@@ -385,6 +386,7 @@ void PhysicsWorld::addStandalone(ColliderRecord& c) {
     obj->setCollisionShape(c.shape.get());
     obj->setUserPointer(&c);
     obj->setUserIndex(kColliderRecord);
+    obj->setUserIndex2(-1); // no rank yet (putInOrder)
     obj->setFriction(kFriction);
     obj->setRestitution(0);
     int flags = c.trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0;
@@ -1012,34 +1014,51 @@ void PhysicsWorld::putInOrder() {
         m_places.clear();
         ++m_placeGeneration;
         m_placesAt = edits;
+        m_ranksWritten = false;
     }
+    // Each object's rank goes into its second user index, where the sorts below read it. Once
+    // written, a rank holds until the places are dropped or renumbered; a new object's index is
+    // Bullet's -1 until it gets one.
     m_unranked.clear();
-    const auto need = [&](const btCollisionObject* o) {
+    bool onlyNew = m_ranksWritten;
+    const auto visit = [&](btCollisionObject* o) {
+        if (onlyNew && o->getUserIndex2() >= 0) return;
         const Placed p = placedOf(o);
-        if (!p.slot || p.slot->generation == m_placeGeneration) return;
-        p.slot->generation = m_placeGeneration;
-        p.slot->node = nullptr;
-        m_unranked.emplace_back(p.transform, p.slot);
+        if (!p.slot) {
+            o->setUserIndex2(0);
+        } else if (p.slot->generation != m_placeGeneration) {
+            p.slot->generation = m_placeGeneration;
+            p.slot->node = nullptr;
+            m_unranked.emplace_back(p.transform, p.slot);
+        } else if (p.slot->node) {
+            o->setUserIndex2(p.slot->node->rank);
+        }
     };
-    const btCollisionObjectArray& objects = m_world->getCollisionObjectArray();
-    for (int i = 0; i < objects.size(); ++i)
-        if (!objects[i]->isStaticObject()) need(objects[i]);
-    for (int i = 0; i < m_world->getNumConstraints(); ++i) {
-        const btTypedConstraint* c = m_world->getConstraint(i);
-        need(&c->getRigidBodyA());
-        need(&c->getRigidBodyB());
+    const auto visitAll = [&] {
+        btCollisionObjectArray& objects = m_world->getCollisionObjectArray();
+        for (int i = 0; i < objects.size(); ++i)
+            if (!objects[i]->isStaticObject()) visit(objects[i]);
+        for (int i = 0; i < m_world->getNumConstraints(); ++i) {
+            btTypedConstraint* c = m_world->getConstraint(i);
+            visit(&c->getRigidBodyA());
+            visit(&c->getRigidBodyB());
+        }
+        for (int i = 0; i < m_dispatcher->getNumManifolds(); ++i) {
+            btPersistentManifold* m = m_dispatcher->getManifoldByIndexInternal(i);
+            visit(const_cast<btCollisionObject*>(m->getBody0()));
+            visit(const_cast<btCollisionObject*>(m->getBody1()));
+        }
+    };
+    visitAll();
+    if (!m_unranked.empty()) {
+        // New places may renumber the others: every rank is written again.
+        rankPlaces();
+        onlyNew = false;
+        visitAll();
     }
-    for (int i = 0; i < m_dispatcher->getNumManifolds(); ++i) {
-        const btPersistentManifold* m = m_dispatcher->getManifoldByIndexInternal(i);
-        need(m->getBody0());
-        need(m->getBody1());
-    }
-    if (!m_unranked.empty()) rankPlaces();
+    m_ranksWritten = true;
 
-    const auto rank = [](const btCollisionObject* o) {
-        const PlaceSlot* s = placedOf(o).slot;
-        return s ? s->node->rank : 0;
-    };
+    const auto rank = [](const btCollisionObject* o) { return o->getUserIndex2(); };
     static_cast<OrderedWorld&>(*m_world).order(rank);
     static_cast<Dispatcher&>(*m_dispatcher).order([&](const btPersistentManifold* a, const btPersistentManifold* b) {
         const int ra = rank(a->getBody0()), rb = rank(b->getBody0());

@@ -328,6 +328,7 @@ private:
     std::vector<std::unique_ptr<PlaceNode>> m_places;
     uint64_t m_placesAt = ~0ull;     // Transform::hierarchyEditCount() they were worked out at
     uint64_t m_placeGeneration = 1;  // bumped when they are dropped
+    bool m_ranksWritten = false;     // every ranked object's index holds its current rank
     std::vector<std::pair<const Transform*, PlaceSlot*>> m_unranked;
     std::unique_ptr<btOverlapFilterCallback> m_filter;
 
@@ -359,6 +360,8 @@ private:
     std::vector<PairKey> m_contactPairs; // actor pairs in contact, sorted
     std::vector<std::pair<PairKey, ContactFound>> m_contactScratch;
     std::vector<PairKey> m_contactKeysScratch;
+    std::vector<PairKey> m_contactMergeScratch;
+    std::vector<char> m_stillInContactScratch;
     std::vector<BodyRecord*> m_movedScratch;
     std::vector<Event> m_events;
 };

@@ -85,6 +85,12 @@ TEST_F(OrderTest, AfterAHierarchyEditBodiesStepInTheOrderOfASceneBuiltThatWay) {
         {"a re-parenting", {{"P", "p", "", false}, {"Q", "q", "", false}, {"X", "x", "P"}, {"Y", "x", "Q"}},
          [](Built& b, Engine&) { b["X"]->transform().setParent(&b["Q"]->transform()); },
          {{"P", "p", "", false}, {"Q", "q", "", false}, {"Y", "x", "Q"}, {"X", "x", "Q"}}},
+        {"a body added to an object in place", {{"A", "a", ""}, {"B", "b", "", false}, {"C", "c", ""}},
+         [](Built& b, Engine&) {
+             b["B"]->addBehaviour<BoxCollider>()->setSize(Vec3(0.5f));
+             b["B"]->addBehaviour<RigidBody>();
+         },
+         {{"A", "a", ""}, {"B", "b", ""}, {"C", "c", ""}}},
         // Eleven same-named siblings left: "k#10" sorts before "k#2", so the renumbering reorders.
         {"a removal among siblings", sameNamed(12, "r"), [](Built& b, Engine& e) { e.destroy(b["K0"]); }, lessOne},
         {"a removal among roots", sameNamed(12, ""), [](Built& b, Engine& e) { e.destroy(b["K0"]); }, rootsLessOne},
