@@ -206,6 +206,7 @@ void Engine::onActivationChanged(SceneObject& object, bool nowActive) {
 void Engine::registerBehaviour(Behaviour* b) {
     b->m_slot = m_behaviours.size();
     m_behaviours.push_back(b);
+    m_behaviourIdle.push_back(b->m_idleTicks);
     b->m_unstartedSlot = m_unstarted.size();
     m_unstarted.push_back(b);
     noteStartableChange();
@@ -214,12 +215,15 @@ void Engine::registerBehaviour(Behaviour* b) {
 void Engine::compactBehaviours() {
     if (!m_listHasHoles) return;
     size_t j = 0;
-    for (Behaviour* b : m_behaviours) {
+    for (size_t i = 0; i < m_behaviours.size(); ++i) {
+        Behaviour* b = m_behaviours[i];
         if (!b) continue;
         b->m_slot = j;
+        m_behaviourIdle[j] = m_behaviourIdle[i];
         m_behaviours[j++] = b;
     }
     m_behaviours.resize(j);
+    m_behaviourIdle.resize(j);
     m_listHasHoles = false;
 }
 
@@ -503,10 +507,15 @@ bool Engine::live(const Behaviour* b) {
 template <class F> void Engine::forEachLive(uint8_t idleMask, F&& f) {
     // New behaviours join from the next pass; destroyed ones stay in the list until the frame ends.
     // Those whose class leaves this tick to the base are passed over.
+    // The idle bits are also kept beside the list, so a behaviour known to pass over this tick is
+    // not even looked at; they only ever gain bits, learnt by the tick itself.
     const size_t count = m_behaviours.size();
     for (size_t i = 0; i < count; ++i) {
+        if (m_behaviourIdle[i] & idleMask) continue;
         Behaviour* b = m_behaviours[i];
-        if (b && !(b->m_idleTicks & idleMask) && live(b)) f(b);
+        if (!b) continue;
+        if (!(b->m_idleTicks & idleMask) && live(b)) f(b);
+        if (m_behaviours[i] == b) m_behaviourIdle[i] = b->m_idleTicks;
     }
 }
 
