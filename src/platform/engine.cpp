@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdlib>
+#include <cstring>
 
 namespace sm {
 
@@ -510,7 +511,16 @@ template <class F> void Engine::forEachLive(uint8_t idleMask, F&& f) {
     // The idle bits are also kept beside the list, so a behaviour known to pass over this tick is
     // not even looked at; they only ever gain bits, learnt by the tick itself.
     const size_t count = m_behaviours.size();
+    const uint64_t allIdle = 0x0101010101010101ull * idleMask;
     for (size_t i = 0; i < count; ++i) {
+        // Eight at a time over the long runs of those that pass over it.
+        while (i + 8 <= count) {
+            uint64_t eight;
+            std::memcpy(&eight, m_behaviourIdle.data() + i, sizeof eight);
+            if ((eight & allIdle) != allIdle) break;
+            i += 8;
+        }
+        if (i >= count) break;
         if (m_behaviourIdle[i] & idleMask) continue;
         Behaviour* b = m_behaviours[i];
         if (!b) continue;
