@@ -233,6 +233,7 @@ void PhysicsWorld::addBody(RigidBody& rb) {
     rec->body->setUserPointer(rec.get());
     rec->body->setUserIndex(kBodyRecord);
     rec->body->setUserIndex2(-1); // no rank yet (putInOrder)
+    rec->body->setUserIndex3(-1);
     rb.m_record = rec.get();
     const uint64_t serial = rec->serial;
     m_bodies.insert(serial, std::move(rec));
@@ -387,6 +388,7 @@ void PhysicsWorld::addStandalone(ColliderRecord& c) {
     obj->setUserPointer(&c);
     obj->setUserIndex(kColliderRecord);
     obj->setUserIndex2(-1); // no rank yet (putInOrder)
+    obj->setUserIndex3(-1);
     obj->setFriction(kFriction);
     obj->setRestitution(0);
     int flags = c.trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0;
@@ -1014,24 +1016,26 @@ void PhysicsWorld::putInOrder() {
         m_places.clear();
         ++m_placeGeneration;
         m_placesAt = edits;
-        m_ranksWritten = false;
+        ++m_rankEpoch;
     }
-    // Each object's rank goes into its second user index, where the sorts below read it. Once
-    // written, a rank holds until the places are dropped or renumbered; a new object's index is
-    // Bullet's -1 until it gets one.
+    // Each object's rank goes into its second user index, where the sorts below read it, and the
+    // ranking it came from into its third: a rank holds until the places are dropped or renumbered,
+    // and an object that was out of every list meanwhile (a static one no longer touching anything)
+    // is ranked again when it comes back. Bullet starts both at -1.
     m_unranked.clear();
-    bool onlyNew = m_ranksWritten;
     const auto visit = [&](btCollisionObject* o) {
-        if (onlyNew && o->getUserIndex2() >= 0) return;
+        if (o->getUserIndex3() == m_rankEpoch) return;
         const Placed p = placedOf(o);
         if (!p.slot) {
             o->setUserIndex2(0);
+            o->setUserIndex3(m_rankEpoch);
         } else if (p.slot->generation != m_placeGeneration) {
             p.slot->generation = m_placeGeneration;
             p.slot->node = nullptr;
             m_unranked.emplace_back(p.transform, p.slot);
         } else if (p.slot->node) {
             o->setUserIndex2(p.slot->node->rank);
+            o->setUserIndex3(m_rankEpoch);
         }
     };
     const auto visitAll = [&] {
@@ -1051,12 +1055,10 @@ void PhysicsWorld::putInOrder() {
     };
     visitAll();
     if (!m_unranked.empty()) {
-        // New places may renumber the others: every rank is written again.
-        rankPlaces();
-        onlyNew = false;
+        // New places renumber the others: every rank is written again.
+        if (rankPlaces()) ++m_rankEpoch;
         visitAll();
     }
-    m_ranksWritten = true;
 
     const auto rank = [](const btCollisionObject* o) { return o->getUserIndex2(); };
     static_cast<OrderedWorld&>(*m_world).order(rank);
@@ -1066,7 +1068,7 @@ void PhysicsWorld::putInOrder() {
     });
 }
 
-void PhysicsWorld::rankPlaces() {
+bool PhysicsWorld::rankPlaces() {
     Places places;
     std::vector<std::pair<const std::string*, PlaceSlot*>> fresh;
     const auto byPlace = [](const std::unique_ptr<PlaceNode>& n, const std::string& p) { return n->place < p; };
@@ -1079,7 +1081,7 @@ void PhysicsWorld::rankPlaces() {
             fresh.emplace_back(&p, slot);
     }
     m_unranked.clear();
-    if (fresh.empty()) return;
+    if (fresh.empty()) return false;
     std::sort(fresh.begin(), fresh.end(), [](const auto& a, const auto& b) { return *a.first < *b.first; });
     std::vector<std::unique_ptr<PlaceNode>> added;
     for (auto& [p, slot] : fresh) {
@@ -1093,6 +1095,7 @@ void PhysicsWorld::rankPlaces() {
                [](const std::unique_ptr<PlaceNode>& a, const std::unique_ptr<PlaceNode>& b) { return a->place < b->place; });
     m_places = std::move(merged);
     for (size_t i = 0; i < m_places.size(); ++i) m_places[i]->rank = static_cast<int>(i) + 1;
+    return true;
 }
 
 void PhysicsWorld::enforceLimits() {

@@ -322,13 +322,13 @@ private:
     std::unique_ptr<btDiscreteDynamicsWorld> m_world;
     // Puts Bullet's lists of objects, joints and contacts in scene order before a step.
     void putInOrder();
-    // Ranks every object in `m_unranked` among those ranked before.
-    void rankPlaces();
+    // Ranks every object in `m_unranked` among those ranked before; true when that renumbered them.
+    bool rankPlaces();
     // The places ranked since the hierarchy last changed, sorted (and so in rank order), distinct.
     std::vector<std::unique_ptr<PlaceNode>> m_places;
     uint64_t m_placesAt = ~0ull;     // Transform::hierarchyEditCount() they were worked out at
     uint64_t m_placeGeneration = 1;  // bumped when they are dropped
-    bool m_ranksWritten = false;     // every ranked object's index holds its current rank
+    int m_rankEpoch = 0;             // bumped whenever ranks are dropped or renumbered
     std::vector<std::pair<const Transform*, PlaceSlot*>> m_unranked;
     std::unique_ptr<btOverlapFilterCallback> m_filter;
 

@@ -6,6 +6,7 @@
 #include "platform/physics/physics_world.h"
 #include "platform/scene_object.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -118,6 +119,65 @@ TEST_F(OrderTest, AfterAHierarchyEditBodiesStepInTheOrderOfASceneBuiltThatWay) {
         for (SceneObject* r : engine.roots()) engine.destroy(r);
         steps(1);
     }
+}
+
+// Contacts are met in the order of their objects' places too. A static object is ranked when it first
+// touches something; one that stops touching while new places are ranked before it must come back
+// in its new place.
+TEST_F(OrderTest, AStaticObjectTouchingAgainTakesItsPlaceAmongThoseRankedMeanwhile) {
+    const auto slab = [&](const std::string& name, float x) {
+        SceneObject* o = engine.createObject(name);
+        o->transform().setPosition(Vec3(x, 0, 0));
+        box(o, Vec3(2, 1, 2));
+        return o;
+    };
+    const auto crate = [&](const std::string& name, float x, float length) {
+        SceneObject* o = engine.createObject(name);
+        o->transform().setPosition(Vec3(x, 0.9f, 0));
+        box(o, Vec3(length, 0.8f, 0.8f));
+        body(o);
+        return o;
+    };
+    const auto placeOf = [](const btCollisionObject* o) {
+        const physics_detail::Tag t = physics_detail::tagOf(o);
+        const Transform* tr = t.kind == physics_detail::kBodyRecord ? t.body->transform : &t.collider->collider->transform();
+        return tr->object().name() + "#0/";
+    };
+    const auto contactsInOrder = [&] {
+        btDispatcher& d = *physics_detail::PhysicsWorld::current()->world().getDispatcher();
+        std::vector<std::pair<std::string, std::string>> keys;
+        for (int i = 0; i < d.getNumManifolds(); ++i) {
+            const btPersistentManifold* m = d.getManifoldByIndexInternal(i);
+            keys.emplace_back(placeOf(m->getBody0()), placeOf(m->getBody1()));
+        }
+        return keys;
+    };
+    // Everything is built first: the hierarchy stays as it is, so the places ranked so far hold.
+    slab("s", 0);
+    slab("b", 20);
+    slab("c", 4);
+    SceneObject* plank = crate("x1", 0, 4); // on "s" alone, then across "s" and "c"
+    std::vector<SceneObject*> later = {crate("x2", 20, 0.8f), crate("x3", 4.6f, 0.8f)};
+    const auto drop = [](SceneObject* o, float x, float y) {
+        o->transform().setPosition(Vec3(x, y, 0));
+        o->getBehaviour<RigidBody>()->setVelocity(Vec3(0));
+    };
+    for (SceneObject* o : later) drop(o, o->transform().position().x, 100);
+    steps(10);
+    ASSERT_EQ(contactsInOrder().size(), 1u);
+    drop(plank, 0, 100);
+    steps(10);
+    ASSERT_TRUE(contactsInOrder().empty()) << "the plank left the slab";
+    // Two slabs ranked before "s" while it touches nothing.
+    drop(later[0], 20, 0.9f);
+    drop(later[1], 4.6f, 0.9f);
+    steps(10);
+    ASSERT_EQ(contactsInOrder().size(), 2u);
+    drop(plank, 2, 0.9f);
+    steps(5);
+    const auto keys = contactsInOrder();
+    ASSERT_EQ(keys.size(), 4u);
+    EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end())) << keys[0].second << " " << keys[1].second;
 }
 
 } // namespace
