@@ -9,8 +9,16 @@ namespace game {
 
 namespace {
 
+// Asked by most cues and every frame: the setting is read again only once the profile may have
+// changed.
 bool soundOn() {
-    return prefs().getInt("sound") == 1;
+    static uint64_t readAt = 0;
+    static bool on = false;
+    if (const uint64_t revision = prefs().revision(); revision != readAt) {
+        on = prefs().getInt("sound") == 1;
+        readAt = revision;
+    }
+    return on;
 }
 
 // A throttled cue may play when its flag is still clear; playing sets it until the frame tick.

@@ -14,8 +14,18 @@ public:
 
     void onFirstFrame() override { frameTick(); }
     void frameTick() override {
-        if (coins) coins->text = std::to_string(prefs().getInt("money"));
+        if (!coins) return;
+        // The balance is read again only once the profile may have changed.
+        if (const uint64_t revision = prefs().revision(); revision != m_readAt) {
+            m_text = std::to_string(prefs().getInt("money"));
+            m_readAt = revision;
+        }
+        coins->text = m_text;
     }
+
+private:
+    std::string m_text;
+    uint64_t m_readAt = 0; // PrefsStore::revision() when the balance was read; 0: not yet
 };
 
 } // namespace game

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdlib>
+#include <cstring>
 
 namespace sm {
 
@@ -69,6 +70,7 @@ SceneObject* Engine::createObject(std::string name, Transform* parent) {
     SceneObject* o = owned.get();
     m_objects.emplace(o, std::move(owned));
     m_roots.push_back(o);
+    Transform::noteHierarchyEdit();
     if (parent) {
         o->m_realm = parent->object().realm();
         o->transform().setParent(parent, false);
@@ -78,6 +80,7 @@ SceneObject* Engine::createObject(std::string name, Transform* parent) {
 
 void Engine::rootChanged(SceneObject& object, bool isRoot) {
     noteStartableChange();
+    Transform::noteHierarchyEdit();
     if (isRoot) {
         m_roots.push_back(&object);
         if (object.m_realm == Realm::Persistent) object.m_realm = Realm::Scene;
@@ -207,6 +210,7 @@ void Engine::onActivationChanged(SceneObject& object, bool nowActive) {
 void Engine::registerBehaviour(Behaviour* b) {
     b->m_slot = m_behaviours.size();
     m_behaviours.push_back(b);
+    m_behaviourIdle.push_back(b->m_idleTicks);
     b->m_unstartedSlot = m_unstarted.size();
     m_unstarted.push_back(b);
     noteStartableChange();
@@ -215,12 +219,15 @@ void Engine::registerBehaviour(Behaviour* b) {
 void Engine::compactBehaviours() {
     if (!m_listHasHoles) return;
     size_t j = 0;
-    for (Behaviour* b : m_behaviours) {
+    for (size_t i = 0; i < m_behaviours.size(); ++i) {
+        Behaviour* b = m_behaviours[i];
         if (!b) continue;
         b->m_slot = j;
+        m_behaviourIdle[j] = m_behaviourIdle[i];
         m_behaviours[j++] = b;
     }
     m_behaviours.resize(j);
+    m_behaviourIdle.resize(j);
     m_listHasHoles = false;
 }
 
@@ -249,6 +256,7 @@ void Engine::dontDestroyOnLoad(SceneObject& object) {
     if (root.isTemplate()) return;
     root.forEachInTree([](SceneObject& o) { o.m_realm = Realm::Persistent; });
     noteStartableChange();
+    Transform::noteHierarchyEdit();
 }
 
 void Engine::makeTemplate(SceneObject& root) {
@@ -266,6 +274,7 @@ void Engine::makeTemplate(SceneObject& root) {
         }
     });
     noteStartableChange();
+    Transform::noteHierarchyEdit();
 }
 
 void Engine::freeBehaviour(Behaviour* b) {
@@ -297,6 +306,7 @@ void Engine::freeTree(SceneObject& root) {
     for (SceneObject* o : tree)
         for (auto& l : m_destroyListeners) l(*o);
     if (!rootRef) return;
+    Transform::noteHierarchyEdit();
     if (Transform* p = root.transform().parent()) {
         auto& sib = p->m_children;
         sib.erase(std::remove(sib.begin(), sib.end(), &root.transform()), sib.end());
@@ -501,10 +511,24 @@ bool Engine::live(const Behaviour* b) {
 template <class F> void Engine::forEachLive(uint8_t idleMask, F&& f) {
     // New behaviours join from the next pass; destroyed ones stay in the list until the frame ends.
     // Those whose class leaves this tick to the base are passed over.
+    // The idle bits are also kept beside the list, so a behaviour known to pass over this tick is
+    // not even looked at; they only ever gain bits, learnt by the tick itself.
     const size_t count = m_behaviours.size();
+    const uint64_t allIdle = 0x0101010101010101ull * idleMask;
     for (size_t i = 0; i < count; ++i) {
+        // Eight at a time over the long runs of those that pass over it.
+        while (i + 8 <= count) {
+            uint64_t eight;
+            std::memcpy(&eight, m_behaviourIdle.data() + i, sizeof eight);
+            if ((eight & allIdle) != allIdle) break;
+            i += 8;
+        }
+        if (i >= count) break;
+        if (m_behaviourIdle[i] & idleMask) continue;
         Behaviour* b = m_behaviours[i];
-        if (b && !(b->m_idleTicks & idleMask) && live(b)) f(b);
+        if (!b) continue;
+        if (!(b->m_idleTicks & idleMask) && live(b)) f(b);
+        if (m_behaviours[i] == b) m_behaviourIdle[i] = b->m_idleTicks;
     }
 }
 

@@ -220,6 +220,7 @@ private:
     std::unordered_map<SceneObject*, std::unique_ptr<SceneObject>> m_objects; // owner of every object
     std::vector<SceneObject*> m_roots;                   // roots of every realm, in order
     std::vector<Behaviour*> m_behaviours;                // every behaviour but templates', creation order
+    std::vector<uint8_t> m_behaviourIdle;                // beside it: the ticks each is known to pass over
     std::vector<Behaviour*> m_unstarted;                 // those whose first frame is still to come, in order
     static inline uint64_t s_startableChanges = 0;
     uint64_t m_unstartedChecked = UINT64_MAX; // s_startableChanges when m_unstarted was last looked over

@@ -22,7 +22,11 @@ public:
     ~SceneObject() override;
 
     const std::string& name() const { return m_name; }
-    void setName(std::string name) { m_name = std::move(name); }
+    void setName(std::string name) {
+        if (name == m_name) return;
+        m_name = std::move(name);
+        Transform::noteHierarchyEdit();
+    }
     const std::string& tag() const { return m_tag; }
     void setTag(std::string tag) { m_tag = std::move(tag); }
     bool compareTag(const std::string& tag) const { return m_tag == tag; }

@@ -109,6 +109,7 @@ void Transform::setParent(Transform* parent, bool keepWorld) {
         m_localScale = Vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z);
     }
     touched();
+    noteHierarchyEdit();
     if (Engine::exists()) {
         if (wasRoot != (parent == nullptr)) Engine::get().rootChanged(m_owner, parent == nullptr);
         m_owner.refreshActiveInHierarchy(parent ? parent->m_owner.activeInHierarchy() : true);
@@ -127,6 +128,7 @@ void Transform::setSiblingIndex(int index) {
     sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
     index = std::clamp(index, 0, static_cast<int>(sib.size()));
     sib.insert(sib.begin() + index, this);
+    noteHierarchyEdit();
 }
 
 Transform* Transform::find(const std::string& name) const {

@@ -89,6 +89,11 @@ public:
     // a mark left behind costs a check, never a missed move.
     void watch() const { m_watched = true; }
     static uint64_t watchedEditCount() { return s_watchedEdits; }
+    // Changes to the scenes' structure so far (main thread): an object made or freed, re-parented,
+    // moved among its siblings, renamed, or its root moved between realms. Equal counts mean every
+    // object has the same name, parent, siblings before it and roots before its root as it had.
+    static uint64_t hierarchyEditCount() { return s_hierarchyEdits; }
+    static void noteHierarchyEdit() { ++s_hierarchyEdits; }
 
 private:
     friend class SceneObject;
@@ -105,6 +110,7 @@ private:
     mutable bool m_watched = false;
     static inline uint64_t s_edits = 0;
     static inline uint64_t s_watchedEdits = 0;
+    static inline uint64_t s_hierarchyEdits = 0;
 };
 
 } // namespace sm

@@ -105,6 +105,9 @@ void PhysicsWorld::collectContacts() {
     found.clear();
     std::vector<PairKey>& now = m_contactKeysScratch;
     now.clear();
+    // Which of the pairs in contact before still are; the new ones come in key order below.
+    std::vector<char>& stillInContact = m_stillInContactScratch;
+    stillInContact.assign(m_contactPairs.size(), 0);
     const int manifolds = m_dispatcher->getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         btPersistentManifold* m = m_dispatcher->getManifoldByIndexInternal(i);
@@ -121,13 +124,12 @@ void PhysicsWorld::collectContacts() {
         const PairKey key = keyOf(actor0, actor1);
         // A pair already in contact only has to show one point between known pieces to stay so;
         // the point details matter only to the event of a new contact.
-        if (std::binary_search(m_contactPairs.begin(), m_contactPairs.end(), key)) {
-            for (int k = 0; k < points; ++k) {
+        if (auto known = std::lower_bound(m_contactPairs.begin(), m_contactPairs.end(), key);
+            known != m_contactPairs.end() && *known == key) {
+            char& stays = stillInContact[static_cast<size_t>(known - m_contactPairs.begin())];
+            for (int k = 0; k < points && !stays; ++k) {
                 const btManifoldPoint& p = m->getContactPoint(k);
-                if (colliderOf(m->getBody0(), p.m_index0) && colliderOf(m->getBody1(), p.m_index1)) {
-                    now.push_back(key);
-                    break;
-                }
+                if (colliderOf(m->getBody0(), p.m_index0) && colliderOf(m->getBody1(), p.m_index1)) stays = 1;
             }
             continue;
         }
@@ -192,9 +194,17 @@ void PhysicsWorld::collectContacts() {
         m_events.push_back(ea);
         m_events.push_back(eb);
     }
-    std::sort(now.begin(), now.end());
-    now.erase(std::unique(now.begin(), now.end()), now.end());
-    m_contactPairs.swap(now);
+    // Both lists are sorted and share no key: merged, they are the pairs in contact now.
+    std::vector<PairKey>& inContact = m_contactMergeScratch;
+    inContact.clear();
+    size_t next = 0;
+    for (size_t i = 0; i < m_contactPairs.size(); ++i) {
+        if (!stillInContact[i]) continue;
+        while (next < now.size() && now[next] < m_contactPairs[i]) inContact.push_back(now[next++]);
+        inContact.push_back(m_contactPairs[i]);
+    }
+    inContact.insert(inContact.end(), now.begin() + static_cast<long>(next), now.end());
+    m_contactPairs.swap(inContact);
 }
 
 void PhysicsWorld::forgetPairsOf(uint64_t serial) {

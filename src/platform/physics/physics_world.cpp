@@ -11,7 +11,9 @@
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 
 #include <algorithm>
+#include <iterator>
 #include <unordered_map>
+#include <unordered_set>
 #include <cmath>
 
 namespace sm::physics_detail {
@@ -57,6 +59,20 @@ bool piecesCollide(const btCollisionShape* a, const btCollisionShape* b) {
     return (s_current->row(ca->layer) >> cb->layer) & 1u;
 }
 
+// Sorts one of Bullet's lists, stably. A list already in order (nothing joined or left it since the
+// last step, nothing moved in the scene's hierarchy) is left as it is, as a stable sort would leave
+// it, for the cost of one look along it.
+template <class T, class Less> void sortStably(btAlignedObjectArray<T>& list, Less less) {
+    bool sorted = true;
+    for (int i = 1; i < list.size() && sorted; ++i)
+        sorted = !less(list[i], list[i - 1]);
+    if (sorted) return;
+    std::vector<T> copy(static_cast<size_t>(list.size()));
+    for (int i = 0; i < list.size(); ++i) copy[static_cast<size_t>(i)] = list[i];
+    std::stable_sort(copy.begin(), copy.end(), less);
+    for (int i = 0; i < list.size(); ++i) list[i] = copy[static_cast<size_t>(i)];
+}
+
 // Trigger pairs are tested exactly after the step (physics_events.cpp); the narrow phase skips them.
 class Dispatcher final : public btCollisionDispatcher {
 public:
@@ -68,14 +84,8 @@ public:
     }
     // Contacts in the order of their two objects' places (see OrderedWorld).
     template <class Less> void order(Less less) {
-        auto& list = m_manifoldsPtr;
-        std::vector<btPersistentManifold*> sorted(list.size());
-        for (int i = 0; i < list.size(); ++i) sorted[static_cast<size_t>(i)] = list[i];
-        std::stable_sort(sorted.begin(), sorted.end(), less);
-        for (int i = 0; i < list.size(); ++i) {
-            list[i] = sorted[static_cast<size_t>(i)];
-            list[i]->m_index1a = i;
-        }
+        sortStably(m_manifoldsPtr, less);
+        for (int i = 0; i < m_manifoldsPtr.size(); ++i) m_manifoldsPtr[i]->m_index1a = i;
     }
 };
 
@@ -89,24 +99,17 @@ public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
     template <class Rank> void order(Rank rank) {
         const auto byRank = [&](const btCollisionObject* a, const btCollisionObject* b) { return rank(a) < rank(b); };
-        auto sortArray = [&](auto& list, auto less) {
-            using T = std::remove_reference_t<decltype(list[0])>;
-            std::vector<T> sorted(static_cast<size_t>(list.size()));
-            for (int i = 0; i < list.size(); ++i) sorted[static_cast<size_t>(i)] = list[i];
-            std::stable_sort(sorted.begin(), sorted.end(), less);
-            for (int i = 0; i < list.size(); ++i) list[i] = sorted[static_cast<size_t>(i)];
-        };
         // The static objects first, as they are (they take no part in the islands, and ranking the
-        // whole road every step would cost more than the step), then the moving ones by place.
-        sortArray(m_collisionObjects, [&](const btCollisionObject* a, const btCollisionObject* b) {
+        // whole road would cost more than the step), then the moving ones by place.
+        sortStably(m_collisionObjects, [&](const btCollisionObject* a, const btCollisionObject* b) {
             if (a->isStaticObject() || b->isStaticObject()) return a->isStaticObject() && !b->isStaticObject();
             return byRank(a, b);
         });
         for (int i = 0; i < m_collisionObjects.size(); ++i) m_collisionObjects[i]->setWorldArrayIndex(i);
-        sortArray(m_nonStaticRigidBodies, byRank);
-        sortArray(m_constraints, [&](const btTypedConstraint* a, const btTypedConstraint* b) {
-            const int c = rank(&a->getRigidBodyA()).compare(rank(&b->getRigidBodyA()));
-            return c != 0 ? c < 0 : rank(&a->getRigidBodyB()) < rank(&b->getRigidBodyB());
+        sortStably(m_nonStaticRigidBodies, byRank);
+        sortStably(m_constraints, [&](const btTypedConstraint* a, const btTypedConstraint* b) {
+            const int ra = rank(&a->getRigidBodyA()), rb = rank(&b->getRigidBodyA());
+            return ra != rb ? ra < rb : rank(&a->getRigidBodyB()) < rank(&b->getRigidBodyB());
         });
     }
 };
@@ -229,6 +232,8 @@ void PhysicsWorld::addBody(RigidBody& rb) {
     rec->body = std::make_unique<btRigidBody>(info);
     rec->body->setUserPointer(rec.get());
     rec->body->setUserIndex(kBodyRecord);
+    rec->body->setUserIndex2(-1); // no rank yet (putInOrder)
+    rec->body->setUserIndex3(-1);
     rb.m_record = rec.get();
     const uint64_t serial = rec->serial;
     m_bodies.insert(serial, std::move(rec));
@@ -382,6 +387,8 @@ void PhysicsWorld::addStandalone(ColliderRecord& c) {
     obj->setCollisionShape(c.shape.get());
     obj->setUserPointer(&c);
     obj->setUserIndex(kColliderRecord);
+    obj->setUserIndex2(-1); // no rank yet (putInOrder)
+    obj->setUserIndex3(-1);
     obj->setFriction(kFriction);
     obj->setRestitution(0);
     int flags = c.trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0;
@@ -948,51 +955,147 @@ void PhysicsWorld::step(float dt) {
 
 namespace {
 
-// Where an object stands in its scene: its name and, among same-named siblings, its rank, from the
-// root down. Roots rank among the roots of the same name.
-std::string placeOf(const Transform& t, const std::map<const Transform*, int>& rootRank) {
-    std::string out;
-    for (const Transform* at = &t; at; at = at->parent()) {
-        int rank = 0;
-        if (const Transform* parent = at->parent()) {
-            for (const Transform* sibling : parent->children()) {
-                if (sibling == at) break;
-                if (sibling->object().name() == at->object().name()) ++rank;
-            }
-        } else if (auto it = rootRank.find(at); it != rootRank.end()) {
-            rank = it->second;
-        }
-        out = at->object().name() + "#" + std::to_string(rank) + "/" + out;
-    }
-    return out;
+// The place slot of what a Bullet object stands for, and that thing's transform; none for an
+// object of no record (Bullet's fixed body), whose place is the empty one, before every other.
+struct Placed {
+    PlaceSlot* slot = nullptr;
+    const Transform* transform = nullptr;
+};
+Placed placedOf(const btCollisionObject* o) {
+    const Tag t = tagOf(o);
+    if (t.kind == kBodyRecord && t.body) return {&t.body->place, t.body->transform};
+    if (t.kind == kColliderRecord && t.collider) return {&t.collider->place, &t.collider->collider->transform()};
+    return {};
 }
+
+// Where objects stand in their scene: from the root down, each object's name and, among its
+// same-named siblings before it, its rank ("Car#0/Body#0/Piece#3/"). Roots rank among the roots
+// of the same name. Each parent's children are ranked in one pass, each place built once from its
+// parent's.
+class Places {
+public:
+    const std::string& of(const Transform* t) {
+        if (auto it = m_place.find(t); it != m_place.end()) return it->second;
+        std::string p = t->parent() ? of(t->parent()) : std::string();
+        p += t->object().name();
+        p += '#';
+        p += std::to_string(rankOf(t));
+        p += '/';
+        return m_place.emplace(t, std::move(p)).first->second;
+    }
+
+private:
+    int rankOf(const Transform* t) {
+        const Transform* parent = t->parent();
+        if (parent ? m_parentsRanked.insert(parent).second : !m_rootsRanked) {
+            std::unordered_map<std::string, int> seen;
+            if (parent) {
+                for (const Transform* c : parent->children()) m_rank[c] = seen[c->object().name()]++;
+            } else {
+                for (SceneObject* r : Engine::get().roots()) m_rank[&r->transform()] = seen[r->name()]++;
+                m_rootsRanked = true;
+            }
+        }
+        auto it = m_rank.find(t);
+        return it == m_rank.end() ? 0 : it->second;
+    }
+
+    std::unordered_map<const Transform*, std::string> m_place;
+    std::unordered_map<const Transform*, int> m_rank;
+    std::unordered_set<const Transform*> m_parentsRanked;
+    bool m_rootsRanked = false;
+};
 
 } // namespace
 
 void PhysicsWorld::putInOrder() {
-    // Places are worked out when first asked for in this step, for the moving objects and for the
-    // static ones that touch something.
-    std::map<const Transform*, int> rootRank;
-    bool rootsRanked = false;
-    std::unordered_map<const btCollisionObject*, std::string> place;
-    const auto rank = [&](const btCollisionObject* o) -> const std::string& {
-        if (auto it = place.find(o); it != place.end()) return it->second;
-        const Tag t = tagOf(o);
-        const Transform* tr = t.kind == kBodyRecord && t.body         ? t.body->transform
-                              : t.kind == kColliderRecord && t.collider ? &t.collider->collider->transform()
-                                                                        : nullptr;
-        if (tr && !rootsRanked) {
-            std::map<std::string, int> seen;
-            for (SceneObject* r : Engine::get().roots()) rootRank[&r->transform()] = seen[r->name()]++;
-            rootsRanked = true;
+    // Places hold until the hierarchy changes; until then each object is ranked once, when it first
+    // needs a place: the moving objects, and the static ones that touch something.
+    const uint64_t edits = Transform::hierarchyEditCount();
+    if (edits != m_placesAt) {
+        m_places.clear();
+        ++m_placeGeneration;
+        m_placesAt = edits;
+        ++m_rankEpoch;
+    }
+    // Each object's rank goes into its second user index, where the sorts below read it, and the
+    // ranking it came from into its third: a rank holds until the places are dropped or renumbered,
+    // and an object that was out of every list meanwhile (a static one no longer touching anything)
+    // is ranked again when it comes back. Bullet starts both at -1.
+    m_unranked.clear();
+    const auto visit = [&](btCollisionObject* o) {
+        if (o->getUserIndex3() == m_rankEpoch) return;
+        const Placed p = placedOf(o);
+        if (!p.slot) {
+            o->setUserIndex2(0);
+            o->setUserIndex3(m_rankEpoch);
+        } else if (p.slot->generation != m_placeGeneration) {
+            p.slot->generation = m_placeGeneration;
+            p.slot->node = nullptr;
+            m_unranked.emplace_back(p.transform, p.slot);
+        } else if (p.slot->node) {
+            o->setUserIndex2(p.slot->node->rank);
+            o->setUserIndex3(m_rankEpoch);
         }
-        return place.emplace(o, tr ? placeOf(*tr, rootRank) : std::string()).first->second;
     };
+    const auto visitAll = [&] {
+        btCollisionObjectArray& objects = m_world->getCollisionObjectArray();
+        for (int i = 0; i < objects.size(); ++i)
+            if (!objects[i]->isStaticObject()) visit(objects[i]);
+        for (int i = 0; i < m_world->getNumConstraints(); ++i) {
+            btTypedConstraint* c = m_world->getConstraint(i);
+            visit(&c->getRigidBodyA());
+            visit(&c->getRigidBodyB());
+        }
+        for (int i = 0; i < m_dispatcher->getNumManifolds(); ++i) {
+            btPersistentManifold* m = m_dispatcher->getManifoldByIndexInternal(i);
+            visit(const_cast<btCollisionObject*>(m->getBody0()));
+            visit(const_cast<btCollisionObject*>(m->getBody1()));
+        }
+    };
+    visitAll();
+    if (!m_unranked.empty()) {
+        // New places renumber the others: every rank is written again.
+        if (rankPlaces()) ++m_rankEpoch;
+        visitAll();
+    }
+
+    const auto rank = [](const btCollisionObject* o) { return o->getUserIndex2(); };
     static_cast<OrderedWorld&>(*m_world).order(rank);
     static_cast<Dispatcher&>(*m_dispatcher).order([&](const btPersistentManifold* a, const btPersistentManifold* b) {
-        const int c = rank(a->getBody0()).compare(rank(b->getBody0()));
-        return c != 0 ? c < 0 : rank(a->getBody1()) < rank(b->getBody1());
+        const int ra = rank(a->getBody0()), rb = rank(b->getBody0());
+        return ra != rb ? ra < rb : rank(a->getBody1()) < rank(b->getBody1());
     });
+}
+
+bool PhysicsWorld::rankPlaces() {
+    Places places;
+    std::vector<std::pair<const std::string*, PlaceSlot*>> fresh;
+    const auto byPlace = [](const std::unique_ptr<PlaceNode>& n, const std::string& p) { return n->place < p; };
+    for (auto& [transform, slot] : m_unranked) {
+        const std::string& p = places.of(transform);
+        auto it = std::lower_bound(m_places.begin(), m_places.end(), p, byPlace);
+        if (it != m_places.end() && (*it)->place == p)
+            slot->node = it->get();
+        else
+            fresh.emplace_back(&p, slot);
+    }
+    m_unranked.clear();
+    if (fresh.empty()) return false;
+    std::sort(fresh.begin(), fresh.end(), [](const auto& a, const auto& b) { return *a.first < *b.first; });
+    std::vector<std::unique_ptr<PlaceNode>> added;
+    for (auto& [p, slot] : fresh) {
+        if (added.empty() || added.back()->place != *p) added.push_back(std::make_unique<PlaceNode>(PlaceNode{*p, 0}));
+        slot->node = added.back().get();
+    }
+    std::vector<std::unique_ptr<PlaceNode>> merged;
+    merged.reserve(m_places.size() + added.size());
+    std::merge(std::make_move_iterator(m_places.begin()), std::make_move_iterator(m_places.end()),
+               std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()), std::back_inserter(merged),
+               [](const std::unique_ptr<PlaceNode>& a, const std::unique_ptr<PlaceNode>& b) { return a->place < b->place; });
+    m_places = std::move(merged);
+    for (size_t i = 0; i < m_places.size(); ++i) m_places[i]->rank = static_cast<int>(i) + 1;
+    return true;
 }
 
 void PhysicsWorld::enforceLimits() {

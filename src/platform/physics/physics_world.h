@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace sm {
@@ -56,6 +57,18 @@ enum RecordKind : int { kNoRecord = 0, kBodyRecord = 1, kColliderRecord = 2 };
 struct BodyRecord;
 struct ColliderRecord;
 
+// A place in the scene's order (PhysicsWorld::putInOrder): the place's text and its rank among
+// the places ranked since the scene's hierarchy last changed.
+struct PlaceNode {
+    std::string place;
+    int rank = 0;
+};
+// A Bullet object's place, valid while `generation` is the world's current one.
+struct PlaceSlot {
+    uint64_t generation = 0;
+    const PlaceNode* node = nullptr;
+};
+
 // What a Bullet collision object stands for.
 struct Tag {
     int kind = kNoRecord;
@@ -84,6 +97,7 @@ struct ColliderRecord {
     bool refresh = true;     // owner, placement or pose may have changed
     bool inert = false;      // a solid mesh under a body: left out
     bool warned = false;
+    PlaceSlot place; // of its standalone object
 };
 
 struct WheelRecord {
@@ -143,6 +157,7 @@ struct BodyRecord {
     btVector3 preStepSpin{0, 0, 0};
     std::optional<Vec3> movePosition;
     std::optional<Quat> moveRotation;
+    PlaceSlot place;
 };
 
 inline Tag tagOf(const btCollisionObject* o) {
@@ -307,6 +322,14 @@ private:
     std::unique_ptr<btDiscreteDynamicsWorld> m_world;
     // Puts Bullet's lists of objects, joints and contacts in scene order before a step.
     void putInOrder();
+    // Ranks every object in `m_unranked` among those ranked before; true when that renumbered them.
+    bool rankPlaces();
+    // The places ranked since the hierarchy last changed, sorted (and so in rank order), distinct.
+    std::vector<std::unique_ptr<PlaceNode>> m_places;
+    uint64_t m_placesAt = ~0ull;     // Transform::hierarchyEditCount() they were worked out at
+    uint64_t m_placeGeneration = 1;  // bumped when they are dropped
+    int m_rankEpoch = 0;             // bumped whenever ranks are dropped or renumbered
+    std::vector<std::pair<const Transform*, PlaceSlot*>> m_unranked;
     std::unique_ptr<btOverlapFilterCallback> m_filter;
 
     RecordTable<BodyRecord> m_bodies;
@@ -337,6 +360,8 @@ private:
     std::vector<PairKey> m_contactPairs; // actor pairs in contact, sorted
     std::vector<std::pair<PairKey, ContactFound>> m_contactScratch;
     std::vector<PairKey> m_contactKeysScratch;
+    std::vector<PairKey> m_contactMergeScratch;
+    std::vector<char> m_stillInContactScratch;
     std::vector<BodyRecord*> m_movedScratch;
     std::vector<Event> m_events;
 };

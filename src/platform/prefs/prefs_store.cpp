@@ -3,6 +3,7 @@
 #include "platform/log.h"
 #include "platform/numbers.h"
 #include "platform/prefs/page_storage.h"
+#include "platform/time.h"
 
 #include <sqlite3.h>
 
@@ -631,6 +632,10 @@ void PrefsStore::setCurrent(PrefsStore* store) {
 
 PrefsStore::OpenResult PrefsStore::open(const std::string& path) {
     close();
+    struct Changed {
+        const PrefsStore& store;
+        ~Changed() { store.changed(); }
+    } changedAtEnd{*this};
     OpenResult result;
     if (path.empty()) {
         result.error = "no place for the profile: neither XDG_DATA_HOME nor HOME is set";
@@ -786,11 +791,12 @@ bool PrefsStore::prepareStatements() {
                    " ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
                    m_upsert) &&
            prepare("SELECT key, kind, value FROM prefs ORDER BY key", m_selectAll) &&
-           prepare("SELECT kind, value FROM prefs WHERE key = ?1", m_selectEntry);
+           prepare("SELECT kind, value FROM prefs WHERE key = ?1", m_selectEntry) &&
+           prepare("PRAGMA data_version", m_dataVersion);
 }
 
 void PrefsStore::finalizeStatements() {
-    for (sqlite3_stmt** stmt : {&m_selectValue, &m_selectKey, &m_upsert, &m_selectAll, &m_selectEntry}) {
+    for (sqlite3_stmt** stmt : {&m_selectValue, &m_selectKey, &m_upsert, &m_selectAll, &m_selectEntry, &m_dataVersion}) {
         sqlite3_finalize(*stmt);
         *stmt = nullptr;
     }
@@ -931,6 +937,7 @@ void PrefsStore::stopKeeping() {
 }
 
 void PrefsStore::close() {
+    changed();
     stopKeeping();
     finalizeStatements();
     if (m_db != nullptr) {
@@ -1011,7 +1018,23 @@ std::string PrefsStore::getString(const std::string& key, const std::string& fal
     return row != nullptr ? columnBytes(row, 0) : fallback;
 }
 
+std::uint64_t PrefsStore::revision() const {
+    if (m_dataVersion != nullptr && Time::frameCount() != m_foreignCheckedAt) {
+        m_foreignCheckedAt = Time::frameCount();
+        StatementUse use(m_dataVersion);
+        if (sqlite3_step(m_dataVersion) == SQLITE_ROW) {
+            const std::int64_t version = sqlite3_column_int64(m_dataVersion, 0);
+            if (version != m_foreignVersion) changed();
+            m_foreignVersion = version;
+        } else {
+            changed();
+        }
+    }
+    return m_revision;
+}
+
 bool PrefsStore::write(const std::string& key, const Value& value) {
+    changed();
     if (m_db == nullptr) {
         log::warn("no profile is open; '" + key + "' was not saved");
         return false;
@@ -1051,6 +1074,11 @@ bool PrefsStore::write(const std::string& key, const Value& value) {
 }
 
 bool PrefsStore::transaction(const std::function<void()>& writes) {
+    // A group that fails takes its writes back: what was read inside it may be gone.
+    struct Changed {
+        const PrefsStore& store;
+        ~Changed() { store.changed(); }
+    } changedAtEnd{*this};
     if (m_transactionDepth > 0) {
         ++m_transactionDepth;
         writes();

@@ -93,6 +93,11 @@ public:
     bool transaction(const std::function<void()>& writes);
     // Every key with its kind and value, sorted by key (byte order); for the profile dump.
     std::vector<Entry> all() const;
+    // A number that moves on whenever a value read from this store may have changed: every set
+    // (saved, kept for a lock or refused), the end of every group, open and close, and a commit by
+    // another program, which is looked for once a frame (Time::frameCount()). No two stores share
+    // a number. Values read every frame are kept by their readers while it stays the same.
+    std::uint64_t revision() const;
 
     // "int", "float" or "string".
     static const char* kindName(Kind kind);
@@ -132,7 +137,14 @@ private:
     void stopKeeping();
     sqlite3_stmt* lookUp(const std::string& key, Kind kind) const;
 
+    void changed() const { m_revision = ++s_revisions; }
+
     sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_dataVersion = nullptr;
+    static inline std::uint64_t s_revisions = 0;
+    mutable std::uint64_t m_revision = ++s_revisions;
+    mutable std::uint64_t m_foreignCheckedAt = UINT64_MAX; // the frame of the last look for commits
+    mutable std::int64_t m_foreignVersion = -1;            // what SQLite's data_version said then
     sqlite3_stmt* m_selectValue = nullptr;
     sqlite3_stmt* m_selectKey = nullptr;
     sqlite3_stmt* m_upsert = nullptr;

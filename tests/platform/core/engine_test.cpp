@@ -269,6 +269,28 @@ TEST_F(EngineTest, TicksAClassDoesNotOverrideArePassedOverAndTheOthersStillRun) 
     (void)all;
 }
 
+// What the engine has learnt a behaviour passes over stays with that behaviour when others leave the
+// list and the rest move up.
+TEST_F(EngineTest, TicksPassedOverStayWithTheirBehaviourWhenOthersAreDestroyed) {
+    std::vector<SceneObject*> lateOnes;
+    std::vector<OnlyLate*> survivors;
+    for (int i = 0; i < 4; ++i) {
+        SceneObject* o = engine.createObject("only" + std::to_string(i));
+        auto* b = o->addBehaviour<OnlyLate>();
+        (i % 2 == 0 ? lateOnes.push_back(o) : survivors.push_back(b));
+        make("all" + std::to_string(i));
+    }
+    engine.runFrames(3);
+    for (SceneObject* o : lateOnes) engine.destroy(o);
+    engine.runFrame();
+    take();
+    engine.runFrames(5);
+    const auto j = take();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(std::count(j.begin(), j.end(), "all" + std::to_string(i) + ".frame"), 5) << i;
+    for (OnlyLate* b : survivors) EXPECT_EQ(b->late, 9);
+}
+
 TEST_F(EngineTest, MainThreadCallbacksWaitForTheirDelay) {
     int calls = 0;
     MainThread::instance().post([&] { ++calls; }, 0.1);

@@ -3,6 +3,8 @@
 
 #include "prefs_test_support.h"
 
+#include "platform/engine.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -10,6 +12,8 @@
 #include <sys/wait.h>
 
 #include <charconv>
+#include <functional>
+#include <vector>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -359,6 +363,45 @@ TEST(PrefsStore, IntegersBeyond32BitsReadAsTheFallback) {
     EXPECT_EQ(store.getInt("money", -9), -9);
     ASSERT_TRUE(store.entry("level"));
     EXPECT_EQ(store.entry("level")->value, "2147483648");
+}
+
+// Readers keep a value while the store's revision stays the same, so the revision must move on with
+// every change they could miss: the store's own writes at once, another connection's commits by the
+// next frame, and never when nothing changed (or the kept values would be read again every frame).
+TEST(PrefsRevision, MovesOnWithEveryChangeAReaderCouldMiss) {
+    struct Case {
+        const char* what;
+        std::function<void(PrefsStore& own, PrefsStore& other)> act;
+        bool movesAtOnce, movesByNextFrame;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](PrefsStore&, PrefsStore&) {}, false, false},
+        {"reads of its own", [](PrefsStore& own, PrefsStore&) { (void)own.getInt("money"); }, false, false},
+        {"a set of its own", [](PrefsStore& own, PrefsStore&) { own.setInt("money", 7); }, true, true},
+        {"a group of its own",
+         [](PrefsStore& own, PrefsStore&) { own.transaction([&] { own.setFloat("punch_1", 2.5f); }); }, true, true},
+        {"another connection's commit", [](PrefsStore&, PrefsStore& other) { other.setInt("money", 9); }, false, true},
+        {"the store closed", [](PrefsStore& own, PrefsStore&) { own.close(); }, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir;
+        const std::string path = dir.file("profile.db");
+        Engine engine;
+        PrefsStore own, other;
+        ASSERT_TRUE(own.open(path).ok);
+        ASSERT_TRUE(other.open(path).ok);
+        own.setInt("money", 1);
+        engine.runFrame();
+        const uint64_t before = own.revision();
+        c.act(own, other);
+        EXPECT_EQ(own.revision() != before, c.movesAtOnce);
+        engine.runFrame();
+        const uint64_t next = own.revision();
+        EXPECT_EQ(next != before, c.movesByNextFrame);
+        engine.runFrame();
+        EXPECT_EQ(own.revision(), next) << "settles once seen";
+    }
 }
 
 } // namespace
