@@ -213,6 +213,10 @@ struct Renderer::Impl {
         uint32_t version = 0;
         std::vector<float> vertices; // small meshes keep their vertices (8 floats each) for merging
         std::vector<uint32_t> indices;
+        // Small flat meshes whose faces share corners: the same faces, each with a last vertex that
+        // carries the face's own normal (for merging, lit per face); the subs' ranges hold.
+        std::vector<float> facetedVertices;
+        std::vector<uint32_t> facetedIndices;
         std::vector<std::pair<int, int>> subs; // first index, index count
         bool faceted = false; // every triangle's last vertex carries the triangle's own normal
         Vec3 lowest{0}, highest{0}; // the corners of the vertices' box
@@ -625,6 +629,35 @@ bool isFaceted(const std::vector<Vec3>& v, const std::vector<Vec3>& n, const std
     return true;
 }
 
+// Makes each triangle's last vertex (the one GL takes flat outputs from) carry the triangle's own
+// normal, so that flat shading can light it once: a triangle whose corners another triangle has not
+// taken yet is turned (its winding kept) to end on a free one, which takes the normal; the others get
+// a copy of a corner of their own. Vertices are 8 floats: position, normal, uv.
+void giveFacesOwnCorners(std::vector<float>& vertices, std::vector<uint32_t>& indices) {
+    std::vector<bool> taken(vertices.size() / 8, false);
+    auto at = [&](uint32_t i) { return Vec3(vertices[i * 8], vertices[i * 8 + 1], vertices[i * 8 + 2]); };
+    for (size_t k = 0; k + 2 < indices.size(); k += 3) {
+        uint32_t* t = &indices[k];
+        const Vec3 face = glm::cross(at(t[1]) - at(t[0]), at(t[2]) - at(t[0]));
+        int free = -1;
+        for (int c = 2; c >= 0 && free < 0; --c)
+            if (!taken[t[c]]) free = c;
+        if (free < 0) {
+            const size_t copy = vertices.size() / 8;
+            vertices.insert(vertices.end(), vertices.begin() + static_cast<long>(t[2]) * 8,
+                            vertices.begin() + static_cast<long>(t[2]) * 8 + 8);
+            taken.push_back(false);
+            t[2] = static_cast<uint32_t>(copy);
+        } else if (free == 0) {
+            std::rotate(t, t + 1, t + 3); // a b c -> b c a
+        } else if (free == 1) {
+            std::rotate(t, t + 2, t + 3); // a b c -> c a b
+        }
+        taken[t[2]] = true;
+        std::copy_n(glm::value_ptr(face), 3, &vertices[static_cast<size_t>(t[2]) * 8 + 3]);
+    }
+}
+
 } // namespace
 
 Renderer::Impl::GpuMesh* Renderer::Impl::gpuMesh(const std::shared_ptr<Mesh>& mesh) {
@@ -683,11 +716,21 @@ Renderer::Impl::GpuMesh* Renderer::Impl::gpuMesh(const std::shared_ptr<Mesh>& me
     glBindVertexArray(0);
     g.version = mesh->version();
     if (v.size() <= kBatchMaxVertices) {
+        if (!g.faceted) {
+            g.facetedVertices = data;
+            g.facetedIndices = idx;
+            giveFacesOwnCorners(g.facetedVertices, g.facetedIndices);
+        } else {
+            g.facetedVertices.clear();
+            g.facetedIndices.clear();
+        }
         g.vertices = std::move(data);
         g.indices = std::move(idx);
     } else {
         g.vertices.clear();
         g.indices.clear();
+        g.facetedVertices.clear();
+        g.facetedIndices.clear();
     }
     return &g;
 }
@@ -984,16 +1027,18 @@ void Renderer::Impl::mergeSmallMeshes() {
             continue;
         }
         const auto [firstIndex, indexCount] = c.mesh->subs[static_cast<size_t>(c.sub)];
-        const std::vector<float>& mv = c.mesh->vertices;
+        // Flat meshes whose faces share their corners (spheres, cylinders) are merged in the form
+        // whose faces each end on a corner with their own normal: a face is then lit once, in the
+        // vertex shader, instead of at every pixel from screen derivatives, the same light either way.
+        const bool ownCorners = !(c.variant & kMeshSmooth) && !(c.variant & kMeshFaceted) &&
+                                !c.mesh->facetedVertices.empty();
+        const std::vector<float>& mv = ownCorners ? c.mesh->facetedVertices : c.mesh->vertices;
+        const std::vector<uint32_t>& mi = ownCorners ? c.mesh->facetedIndices : c.mesh->indices;
         const size_t vertexCount = mv.size() / 8;
         c.batchFirst = static_cast<int>(batchIndices.size());
         // Faces turned away from the camera are left out here, where the vertices are moved anyway:
         // a software rasteriser would shade their corners before culling them.
         const bool cullHere = c.cull && c.pass == kWorldPass && camera;
-        // Flat meshes whose vertices are shared between faces (spheres, cylinders) give each face a
-        // last vertex of its own carrying the face's normal: the face is then lit once, in the vertex
-        // shader, instead of at every pixel from screen derivatives, the same light either way.
-        const bool ownCorners = !(c.variant & kMeshSmooth) && !(c.variant & kMeshFaceted);
         for (int i = 0; i < c.count; ++i) {
             const Instance& in = instances[static_cast<size_t>(c.first + i)];
             const uint32_t base = static_cast<uint32_t>(batchVertices.size());
@@ -1016,21 +1061,15 @@ void Renderer::Impl::mergeSmallMeshes() {
                 if (noFog) noFog = fogFree(p, in);
             }
             for (int k = 0; k + 2 < indexCount; k += 3) {
-                const uint32_t i0 = c.mesh->indices[static_cast<size_t>(firstIndex + k)],
-                               i1 = c.mesh->indices[static_cast<size_t>(firstIndex + k + 1)];
-                uint32_t i2 = c.mesh->indices[static_cast<size_t>(firstIndex + k + 2)];
-                const Vec3 pa = glm::make_vec3(batchVertices[base + i0].pos),
-                           pb = glm::make_vec3(batchVertices[base + i1].pos),
-                           pd = glm::make_vec3(batchVertices[base + i2].pos);
-                // Front faces wind clockwise seen from outside: their cross product points out.
-                const Vec3 face = glm::cross(pb - pa, pd - pa);
-                if (cullHere && glm::dot(face, camPos - pa) < 0) continue;
-                if (ownCorners) {
-                    if (glm::dot(face, face) <= 0) continue; // covers no pixel
-                    BatchVertex last = batchVertices[base + i2];
-                    last.normal[0] = face.x, last.normal[1] = face.y, last.normal[2] = face.z;
-                    batchVertices.push_back(last);
-                    i2 = static_cast<uint32_t>(batchVertices.size()) - 1 - base;
+                const uint32_t i0 = mi[static_cast<size_t>(firstIndex + k)],
+                               i1 = mi[static_cast<size_t>(firstIndex + k + 1)],
+                               i2 = mi[static_cast<size_t>(firstIndex + k + 2)];
+                if (cullHere) {
+                    const Vec3 pa = glm::make_vec3(batchVertices[base + i0].pos),
+                               pb = glm::make_vec3(batchVertices[base + i1].pos),
+                               pd = glm::make_vec3(batchVertices[base + i2].pos);
+                    // Front faces wind clockwise seen from outside: their cross product points out.
+                    if (glm::dot(glm::cross(pb - pa, pd - pa), camPos - pa) < 0) continue;
                 }
                 batchIndices.insert(batchIndices.end(), {base + i0, base + i1, base + i2});
             }
