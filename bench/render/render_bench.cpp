@@ -179,9 +179,16 @@ struct Fixture {
     }
 };
 
-// One scene at a time: the engine allows one, so the fixtures take turns.
-Fixture& fixture(int samples, int bodyPieces) {
+// One scene at a time: the engine allows one, so the fixtures take turns. The last one is closed by
+// main(), before the program's statics go: left to the end of the program, its objects would leave
+// the object registry after the registry itself was gone (a double free at exit).
+std::unique_ptr<Fixture>& currentFixture() {
     static std::unique_ptr<Fixture> f;
+    return f;
+}
+
+Fixture& fixture(int samples, int bodyPieces) {
+    std::unique_ptr<Fixture>& f = currentFixture();
     static std::pair<int, int> made{-2, -2};
     if (made != std::pair{samples, bodyPieces}) {
         f.reset();
@@ -415,3 +422,12 @@ BENCHMARK(BM_LevelFrameOverFloor720x1280)
 
 } // namespace
 } // namespace sm
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    sm::currentFixture().reset();
+    benchmark::Shutdown();
+    return 0;
+}

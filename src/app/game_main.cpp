@@ -42,6 +42,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <future>
 #include <charconv>
 #include <chrono>
 #include <optional>
@@ -52,6 +53,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <system_error>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -289,6 +291,13 @@ int runGame(const Options& o) SM_YIELDS_TO_PAGE {
     // The surface opens before the profile, so a size the driver refuses writes nothing.
     Window window;
     const bool wantsPictures = !o.screenshot.empty() || engine->input().hasShots();
+    // Laying a road never touches the player's profile.
+    PrefsStore store;
+    auto openTheProfile = [&] { return o.editRoad.empty() ? openProfile(o, store) : store.open(":memory:").ok; };
+    // Once the window is open, the profile (its file, the copy taken at launch and their checks)
+    // opens on another thread while the renderer builds its shaders: the two stood one after the
+    // other between the launch and the first frame, and neither touches the other's.
+    std::future<bool> profileOpened;
     if (!o.headless || wantsPictures) {
         WindowConfig wc;
         wc.headless = o.headless;
@@ -303,6 +312,11 @@ int runGame(const Options& o) SM_YIELDS_TO_PAGE {
         }
         std::string error;
         if (window.open(wc, error)) {
+            try {
+                profileOpened = std::async(std::launch::async, openTheProfile);
+            } catch (const std::system_error&) {
+                // no thread to be had: the profile opens below, after the renderer
+            }
             RendererOptions ro;
             ro.onlyWhenCapturing = o.headless;
             ro.shotsDir = o.shotsDir;
@@ -318,13 +332,7 @@ int runGame(const Options& o) SM_YIELDS_TO_PAGE {
         }
     }
 
-    PrefsStore store;
-    // Laying a road never touches the player's profile.
-    if (!o.editRoad.empty()) {
-        if (!store.open(":memory:").ok) return 1;
-    } else if (!openProfile(o, store)) {
-        return 1;
-    }
+    if (!(profileOpened.valid() ? profileOpened.get() : openTheProfile())) return 1;
     // Another program holding the profile locked must not stop the frames: writes it refuses are
     // kept and saved as soon as it lets go.
     store.keepWritesWhileLocked();

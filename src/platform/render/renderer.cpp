@@ -25,9 +25,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <future>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <map>
+#include <system_error>
 #include <unordered_map>
 #include <utility>
 
@@ -124,6 +126,26 @@ GLuint link(const char* vs, const char* fs, const char* name, const char* define
     return p;
 }
 
+// Whether a screen quad (corners in pixels, in the order of emitQuad) maps more than one texel of a
+// texture of `texels` onto a pixel anywhere, that is, whether mipmapped sampling would reach past the
+// full-size level. The mapping is affine, so one gradient holds for the whole quad. The sum of the
+// gradient's parts bounds every rasteriser's estimate of it from above.
+bool minifies(const Vec3 corners[4], Vec4 uv, Vec2 texels) {
+    const Vec2 e1 = Vec2(corners[1] - corners[0]), e2 = Vec2(corners[3] - corners[0]);
+    const float det = e1.x * e2.y - e2.x * e1.y;
+    if (std::abs(det) < 1e-6f) return true;
+    const float du = (uv.z - uv.x) * texels.x, dv = (uv.w - uv.y) * texels.y;
+    // Pixel steps along x and y in the quad's own coordinates (s along e1, t along e2).
+    const float dsdx = e2.y / det, dsdy = -e2.x / det, dtdx = -e1.y / det, dtdy = e1.x / det;
+    const float rhoX = std::abs(du * dsdx) + std::abs(dv * dtdx), rhoY = std::abs(du * dsdy) + std::abs(dv * dtdy);
+    return std::max(rhoX, rhoY) > 1.001f;
+}
+
+// The size of a texture that is sampled through mipmaps, or none.
+Vec2 mipmappedSize(const Texture* t) {
+    return t && t->smooth && t->width() > 0 ? Vec2(t->width(), t->height()) : Vec2(0);
+}
+
 Vec4 premultiplied(Color c) {
     return {c.r * c.a, c.g * c.a, c.b * c.a, c.a};
 }
@@ -166,14 +188,18 @@ struct Renderer::Impl {
         GLint viewProj = -1, tex = -1, camPos = -1, toLight = -1, lightColor = -1, ambSky = -1, ambGround = -1,
               fogColor = -1, fog = -1;
     };
-    static constexpr int kMeshTextured = 1, kMeshSmooth = 2, kMeshBatched = 4, kMeshFaceted = 8;
-    static constexpr int kMeshPrograms = 16; // smooth and faceted never together
+    static constexpr int kMeshTextured = 1, kMeshSmooth = 2, kMeshBatched = 4, kMeshFaceted = 8, kMeshNoFog = 16;
+    static constexpr int kMeshPrograms = 32; // smooth and faceted never together; no fog only untextured faceted
+    static constexpr bool meshVariantExists(int k) {
+        return !((k & kMeshSmooth) && (k & kMeshFaceted)) &&
+               (!(k & kMeshNoFog) || ((k & kMeshFaceted) && !(k & kMeshTextured)));
+    }
     MeshProgram meshPrograms[kMeshPrograms];
     struct QuadProgram {
         GLuint id = 0;
         GLint viewProj = -1;
     };
-    QuadProgram quadPrograms[kQuadPrograms];
+    QuadProgram quadPrograms[2 * kQuadPrograms]; // per slot count: mipmapped, then base level only
     GLuint instanceVbo = 0, quadVao = 0, quadVbo = 0, quadIbo = 0, emptyVao = 0, batchVao = 0, batchVbo = 0,
            batchIbo = 0;
     std::vector<BatchVertex> batchVertices;
@@ -187,8 +213,13 @@ struct Renderer::Impl {
         uint32_t version = 0;
         std::vector<float> vertices; // small meshes keep their vertices (8 floats each) for merging
         std::vector<uint32_t> indices;
+        // Small flat meshes whose faces share corners: the same faces, each with a last vertex that
+        // carries the face's own normal (for merging, lit per face); the subs' ranges hold.
+        std::vector<float> facetedVertices;
+        std::vector<uint32_t> facetedIndices;
         std::vector<std::pair<int, int>> subs; // first index, index count
         bool faceted = false; // every triangle's last vertex carries the triangle's own normal
+        Vec3 lowest{0}, highest{0}; // the corners of the vertices' box
         std::weak_ptr<Mesh> owner;
         uint64_t lastUsed = 0;
     };
@@ -270,6 +301,7 @@ struct Renderer::Impl {
         BlendMode blend = BlendMode::Opaque;
         bool cull = true;
         bool depthTest = true, depthWrite = true;
+        bool baseLevel = false; // quads: no texture is drawn smaller than painted
     };
 
     std::vector<MeshDraw> opaque;
@@ -287,6 +319,8 @@ struct Renderer::Impl {
     Vec3 camPos{0}, camForward{0, 0, 1}, camRight{1, 0, 0}, camUp{0, 1, 0};
     float pixelsPerUnitAtOne = 0; // on-screen pixels of one world unit at distance 1
     int width = 1, height = 1;
+    bool distanceFog = false; // the camera's fog, from fogStart on
+    float fogStart = 0;
     size_t skyAt = 0; // the sky goes after the opaque meshes, only where none was drawn
 
     const BehaviourType* tMeshRenderer = nullptr;
@@ -309,7 +343,8 @@ struct Renderer::Impl {
     void sweep();
 
     GpuMesh* gpuMesh(const std::shared_ptr<Mesh>& mesh);
-    GLuint gpuTexture(const std::shared_ptr<Texture>& tex);
+    // `prepared`: the texture's pixels already made ready for GL (preparedPixels), when at hand.
+    GLuint gpuTexture(const std::shared_ptr<Texture>& tex, std::vector<uint8_t>* prepared = nullptr);
     GLuint uploadTexture(GLuint tex, int w, int h, const std::vector<uint8_t>& rgba, bool repeat, bool smooth,
                          bool mips);
     GLuint uploadPrepared(GLuint tex, int w, int h, std::vector<uint8_t> px, bool repeat, bool smooth, bool mips);
@@ -318,12 +353,13 @@ struct Renderer::Impl {
     bool placeInAtlas(const std::vector<uint8_t>& px, int w, int h, Vec4& uv);
 
     void addInstance(const MeshDraw& d);
+    bool fogFree(const Vec3& p, const Instance& in) const;
     void mergeSmallMeshes();
     void warmUp();
     void emitMesh(const MeshDraw& d, int pass, bool depthWrite);
     void emitElement(const Element& e, int pass, bool depthTest);
-    void emitQuad(const Vec3 corners[4], Vec4 uv, Vec4 color, GLuint tex, int pass, BlendMode blend,
-                  bool depthTest);
+    void emitQuad(const Vec3 corners[4], Vec4 uv, Vec4 color, GLuint tex, Vec2 mipmapped, int pass,
+                  BlendMode blend, bool depthTest);
     void emitSprite(const Mat4& world, const Sprite* sprite, Vec2 size, Vec2 pivot, float borderUnitsPerPixel,
                     Color color, bool flipX, bool flipY, bool preserveAspect, int pass, bool depthTest);
     float pixelsPerUnit(const Mat4& world, int pass) const;
@@ -349,11 +385,12 @@ const std::shared_ptr<Mesh>* Renderer::Impl::detailFor(const std::shared_ptr<Mes
 bool Renderer::Impl::init() {
     window.makeCurrent();
     for (int k = 0; k < kMeshPrograms; ++k) {
-        if ((k & kMeshSmooth) && (k & kMeshFaceted)) continue;
+        if (!meshVariantExists(k)) continue;
         const std::string defines = std::string(k & kMeshTextured ? "#define TEXTURED\n" : "") +
                                     (k & kMeshSmooth ? "#define SMOOTH\n" : "") +
                                     (k & kMeshFaceted ? "#define FACETED\n" : "") +
-                                    (k & kMeshBatched ? "#define BATCHED\n" : "");
+                                    (k & kMeshBatched ? "#define BATCHED\n" : "") +
+                                    (k & kMeshNoFog ? "#define NOFOG\n" : "");
         MeshProgram& m = meshPrograms[k];
         m.id = link(shaders::kMeshVertex, shaders::kMeshFragment, "mesh", defines.c_str());
         if (!m.id) return false;
@@ -369,14 +406,15 @@ bool Renderer::Impl::init() {
     }
     skyProgram = link(shaders::kSkyVertex, shaders::kSkyFragment, "sky");
     if (!skyProgram) return false;
-    for (int k = 0; k < kQuadPrograms; ++k) {
-        const std::string fragment = shaders::quadFragment(kQuadSlots[k]);
+    for (int k = 0; k < 2 * kQuadPrograms; ++k) {
+        const int slots = kQuadSlots[k / 2];
+        const std::string fragment = shaders::quadFragment(slots, k % 2 == 1);
         QuadProgram& q = quadPrograms[k];
         q.id = link(shaders::kQuadVertex, fragment.c_str(), "sprite");
         if (!q.id) return false;
         q.viewProj = glGetUniformLocation(q.id, "uViewProj");
         glUseProgram(q.id);
-        for (int i = 0; i < kQuadSlots[k]; ++i)
+        for (int i = 0; i < slots; ++i)
             glUniform1i(glGetUniformLocation(q.id, ("uTex" + std::to_string(i)).c_str()), i);
     }
     glUseProgram(0);
@@ -457,7 +495,19 @@ void Renderer::Impl::warmUp() {
     // first shows it (a panel of icons took 150 ms to paint).
     for (const std::string& name : builtinSpriteNames())
         makeBuiltinSprite(name);
-    const GLuint atlasTexture = gpuTexture(whiteSprite ? whiteSprite->texture : nullptr);
+    // They are painted (and made ready for GL) on other threads while this one has the rasteriser
+    // build the mesh shaders below, which touch nothing of theirs: the two were a third of start-up
+    // one after the other.
+    const std::shared_ptr<Texture> atlas = whiteSprite ? whiteSprite->texture : nullptr;
+    std::future<std::vector<uint8_t>> atlasPixels;
+    if (atlas && atlas->width() > 0) {
+        auto prepare = [atlas] { return preparedPixels(atlas->width(), atlas->height(), atlas->pixels()); };
+        try {
+            atlasPixels = std::async(std::launch::async, prepare);
+        } catch (const std::system_error&) {
+            atlasPixels = std::async(std::launch::deferred, prepare); // no thread to be had: here, later
+        }
+    }
     BatchVertex v[3] = {};
     for (int i = 0; i < 3; ++i) {
         v[i].pos[0] = i == 1 ? 1.0f : 0.0f;
@@ -498,12 +548,15 @@ void Renderer::Impl::warmUp() {
             glBindVertexArray(batchVao);
             glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr);
         }
+    std::vector<uint8_t> atlasReady = atlasPixels.valid() ? atlasPixels.get() : std::vector<uint8_t>{};
+    const GLuint atlasTexture = gpuTexture(atlas, &atlasReady);
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
-    for (int k = 0; k < kQuadPrograms; ++k)
+    for (int k = 0; k < 2 * kQuadPrograms; ++k)
         for (int depth = 0; depth < 2; ++depth)
             for (int additive = 0; additive < 2; ++additive) {
-                if (additive && k > 0) continue;
+                // Base-level sampling is for screen quads, blended over.
+                if ((additive && k / 2 > 0) || (k % 2 == 1 && (depth || additive))) continue;
                 glUseProgram(quadPrograms[k].id);
                 glUniformMatrix4fv(quadPrograms[k].viewProj, 1, GL_FALSE, glm::value_ptr(identity));
                 glActiveTexture(GL_TEXTURE1);
@@ -576,6 +629,35 @@ bool isFaceted(const std::vector<Vec3>& v, const std::vector<Vec3>& n, const std
     return true;
 }
 
+// Makes each triangle's last vertex (the one GL takes flat outputs from) carry the triangle's own
+// normal, so that flat shading can light it once: a triangle whose corners another triangle has not
+// taken yet is turned (its winding kept) to end on a free one, which takes the normal; the others get
+// a copy of a corner of their own. Vertices are 8 floats: position, normal, uv.
+void giveFacesOwnCorners(std::vector<float>& vertices, std::vector<uint32_t>& indices) {
+    std::vector<bool> taken(vertices.size() / 8, false);
+    auto at = [&](uint32_t i) { return Vec3(vertices[i * 8], vertices[i * 8 + 1], vertices[i * 8 + 2]); };
+    for (size_t k = 0; k + 2 < indices.size(); k += 3) {
+        uint32_t* t = &indices[k];
+        const Vec3 face = glm::cross(at(t[1]) - at(t[0]), at(t[2]) - at(t[0]));
+        int free = -1;
+        for (int c = 2; c >= 0 && free < 0; --c)
+            if (!taken[t[c]]) free = c;
+        if (free < 0) {
+            const size_t copy = vertices.size() / 8;
+            vertices.insert(vertices.end(), vertices.begin() + static_cast<long>(t[2]) * 8,
+                            vertices.begin() + static_cast<long>(t[2]) * 8 + 8);
+            taken.push_back(false);
+            t[2] = static_cast<uint32_t>(copy);
+        } else if (free == 0) {
+            std::rotate(t, t + 1, t + 3); // a b c -> b c a
+        } else if (free == 1) {
+            std::rotate(t, t + 2, t + 3); // a b c -> c a b
+        }
+        taken[t[2]] = true;
+        std::copy_n(glm::value_ptr(face), 3, &vertices[static_cast<size_t>(t[2]) * 8 + 3]);
+    }
+}
+
 } // namespace
 
 Renderer::Impl::GpuMesh* Renderer::Impl::gpuMesh(const std::shared_ptr<Mesh>& mesh) {
@@ -608,6 +690,11 @@ Renderer::Impl::GpuMesh* Renderer::Impl::gpuMesh(const std::shared_ptr<Mesh>& me
             idx.push_back(static_cast<uint32_t>(i));
     }
     g.faceted = isFaceted(v, n, idx);
+    g.lowest = g.highest = v.front();
+    for (const Vec3& p : v) {
+        g.lowest = glm::min(g.lowest, p);
+        g.highest = glm::max(g.highest, p);
+    }
     glBindVertexArray(g.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
@@ -629,11 +716,21 @@ Renderer::Impl::GpuMesh* Renderer::Impl::gpuMesh(const std::shared_ptr<Mesh>& me
     glBindVertexArray(0);
     g.version = mesh->version();
     if (v.size() <= kBatchMaxVertices) {
+        if (!g.faceted) {
+            g.facetedVertices = data;
+            g.facetedIndices = idx;
+            giveFacesOwnCorners(g.facetedVertices, g.facetedIndices);
+        } else {
+            g.facetedVertices.clear();
+            g.facetedIndices.clear();
+        }
         g.vertices = std::move(data);
         g.indices = std::move(idx);
     } else {
         g.vertices.clear();
         g.indices.clear();
+        g.facetedVertices.clear();
+        g.facetedIndices.clear();
     }
     return &g;
 }
@@ -690,13 +787,16 @@ GLuint Renderer::Impl::uploadPrepared(GLuint tex, int w, int h, std::vector<uint
     return tex;
 }
 
-GLuint Renderer::Impl::gpuTexture(const std::shared_ptr<Texture>& texture) {
+GLuint Renderer::Impl::gpuTexture(const std::shared_ptr<Texture>& texture, std::vector<uint8_t>* prepared) {
     const std::shared_ptr<Texture>& t = texture && texture->width() > 0 ? texture : whiteTexture;
     GpuTexture& g = textures[t->uid()];
     g.lastUsed = frame;
     if (g.tex && g.version == t->version()) return g.tex;
     g.owner = t;
-    g.tex = uploadTexture(g.tex, t->width(), t->height(), t->pixels(), t->repeat, t->smooth, true);
+    if (prepared && prepared->size() == static_cast<size_t>(t->width()) * static_cast<size_t>(t->height()) * 4)
+        g.tex = uploadPrepared(g.tex, t->width(), t->height(), std::move(*prepared), t->repeat, t->smooth, true);
+    else
+        g.tex = uploadTexture(g.tex, t->width(), t->height(), t->pixels(), t->repeat, t->smooth, true);
     g.version = t->version();
     return g.tex;
 }
@@ -892,14 +992,48 @@ void Renderer::Impl::addInstance(const MeshDraw& d) {
     instances.push_back(in);
 }
 
+bool Renderer::Impl::fogFree(const Vec3& p, const Instance& in) const {
+    // Short of where either fog begins, with a margin for the rasteriser's interpolation: the fog's
+    // amount there is exactly none. The distance is convex and the height linear over a triangle,
+    // so a triangle whose corners all pass has no pixel that the fog reaches.
+    if (distanceFog && glm::length(p - camPos) > fogStart - 1e-4f * std::max(1.0f, std::abs(fogStart)))
+        return false;
+    const float heightFogEnd = in.extra[1];
+    return !(heightFogEnd > in.extra[0]) || p.y > heightFogEnd + 1e-4f * std::max(1.0f, std::abs(heightFogEnd));
+}
+
 void Renderer::Impl::mergeSmallMeshes() {
     batchVertices.clear();
     batchIndices.clear();
     for (Cmd& c : cmds) {
         c.batchFirst = -1;
-        if (c.kind != Cmd::Kind::Mesh || c.count < kBatchMinInstances || c.mesh->vertices.empty()) continue;
+        if (c.kind != Cmd::Kind::Mesh) continue;
+        const bool litByFace = (c.variant & kMeshFaceted) || !(c.variant & kMeshSmooth);
+        bool noFog = litByFace && !(c.variant & kMeshTextured);
+        if (c.count < kBatchMinInstances || c.mesh->vertices.empty()) {
+            // Drawn instanced: the box of each instance's vertices tells whether the fog reaches it.
+            if (!(c.variant & kMeshFaceted)) continue;
+            for (int i = 0; i < c.count && noFog; ++i) {
+                const Instance& in = instances[static_cast<size_t>(c.first + i)];
+                const Mat4 m = glm::make_mat4(in.model);
+                for (int k = 0; k < 8 && noFog; ++k) {
+                    const Vec3 corner((k & 1) ? c.mesh->highest.x : c.mesh->lowest.x,
+                                      (k & 2) ? c.mesh->highest.y : c.mesh->lowest.y,
+                                      (k & 4) ? c.mesh->highest.z : c.mesh->lowest.z);
+                    noFog = fogFree(Vec3(m * Vec4(corner, 1)), in);
+                }
+            }
+            if (noFog) c.variant |= kMeshNoFog;
+            continue;
+        }
         const auto [firstIndex, indexCount] = c.mesh->subs[static_cast<size_t>(c.sub)];
-        const std::vector<float>& mv = c.mesh->vertices;
+        // Flat meshes whose faces share their corners (spheres, cylinders) are merged in the form
+        // whose faces each end on a corner with their own normal: a face is then lit once, in the
+        // vertex shader, instead of at every pixel from screen derivatives, the same light either way.
+        const bool ownCorners = !(c.variant & kMeshSmooth) && !(c.variant & kMeshFaceted) &&
+                                !c.mesh->facetedVertices.empty();
+        const std::vector<float>& mv = ownCorners ? c.mesh->facetedVertices : c.mesh->vertices;
+        const std::vector<uint32_t>& mi = ownCorners ? c.mesh->facetedIndices : c.mesh->indices;
         const size_t vertexCount = mv.size() / 8;
         c.batchFirst = static_cast<int>(batchIndices.size());
         // Faces turned away from the camera are left out here, where the vertices are moved anyway:
@@ -924,11 +1058,12 @@ void Renderer::Impl::mergeSmallMeshes() {
                 std::copy_n(in.color, 4, out.color);
                 std::copy_n(in.emission, 4, out.emission);
                 std::copy_n(in.extra, 4, out.extra);
+                if (noFog) noFog = fogFree(p, in);
             }
             for (int k = 0; k + 2 < indexCount; k += 3) {
-                const uint32_t i0 = c.mesh->indices[static_cast<size_t>(firstIndex + k)],
-                               i1 = c.mesh->indices[static_cast<size_t>(firstIndex + k + 1)],
-                               i2 = c.mesh->indices[static_cast<size_t>(firstIndex + k + 2)];
+                const uint32_t i0 = mi[static_cast<size_t>(firstIndex + k)],
+                               i1 = mi[static_cast<size_t>(firstIndex + k + 1)],
+                               i2 = mi[static_cast<size_t>(firstIndex + k + 2)];
                 if (cullHere) {
                     const Vec3 pa = glm::make_vec3(batchVertices[base + i0].pos),
                                pb = glm::make_vec3(batchVertices[base + i1].pos),
@@ -940,6 +1075,8 @@ void Renderer::Impl::mergeSmallMeshes() {
             }
         }
         c.batchCount = static_cast<int>(batchIndices.size()) - c.batchFirst;
+        if (ownCorners) c.variant |= kMeshFaceted;
+        if (noFog) c.variant |= kMeshNoFog;
     }
 }
 
@@ -980,20 +1117,24 @@ void Renderer::Impl::emitMesh(const MeshDraw& d, int pass, bool depthWrite) {
     cmds.push_back(c);
 }
 
-void Renderer::Impl::emitQuad(const Vec3 corners[4], Vec4 uv, Vec4 color, GLuint tex, int pass,
+void Renderer::Impl::emitQuad(const Vec3 corners[4], Vec4 uv, Vec4 color, GLuint tex, Vec2 mipmapped, int pass,
                               BlendMode blend, bool depthTest) {
     if (color.a <= 0 && blend != BlendMode::Additive) return;
     const int index = static_cast<int>(quads.size() / 4);
     const Vec2 uvs[4] = {{uv.x, uv.y}, {uv.z, uv.y}, {uv.z, uv.w}, {uv.x, uv.w}};
     const BlendMode cmdBlend = blend == BlendMode::Opaque ? BlendMode::Transparent : blend;
+    const bool baseLevel = cmdBlend == BlendMode::Transparent && !depthTest &&
+                           (mipmapped.x <= 0 || (pass == kOverlayPass && !minifies(corners, uv, mipmapped)));
     // Quads keep their painter's order; consecutive ones share a draw call while their textures
     // fit in its slots (sprites, text and icons alternate all through a panel).
     int slot = -1;
     Cmd* into = nullptr;
     if (!cmds.empty()) {
         Cmd& last = cmds.back();
+        // A quad drawn smaller than painted does not join base-level quads (it needs its mipmaps);
+        // the other way round it does, sampling what it would anyway.
         if (last.kind == Cmd::Kind::Quads && last.pass == pass && last.blend == cmdBlend &&
-            last.depthTest == depthTest && last.first + last.count == index) {
+            last.depthTest == depthTest && last.first + last.count == index && (baseLevel || !last.baseLevel)) {
             for (int i = 0; i < last.quadTexCount; ++i)
                 if (last.quadTex[static_cast<size_t>(i)] == tex) slot = i;
             if (slot < 0 && last.quadTexCount < kQuadTextures) {
@@ -1015,6 +1156,7 @@ void Renderer::Impl::emitQuad(const Vec3 corners[4], Vec4 uv, Vec4 color, GLuint
         c.cull = false;
         c.depthTest = depthTest;
         c.depthWrite = false;
+        c.baseLevel = baseLevel;
         cmds.push_back(c);
         into = &cmds.back();
         slot = 0;
@@ -1036,7 +1178,9 @@ void Renderer::Impl::emitSprite(const Mat4& world, const Sprite* sprite, Vec2 si
     const Vec4 whiteMiddle =
         glm::mix(Vec4(white.x, white.y, white.x, white.y), Vec4(white.z, white.w, white.z, white.w),
                  Vec4(0.25f, 0.25f, 0.75f, 0.75f));
-    const GLuint tex = gpuTexture(plain ? (whiteSprite ? whiteSprite->texture : nullptr) : sprite->texture);
+    const std::shared_ptr<Texture>& texture = plain ? (whiteSprite ? whiteSprite->texture : nullptr) : sprite->texture;
+    const GLuint tex = gpuTexture(texture);
+    const Vec2 mipmapped = mipmappedSize(texture.get());
     Vec4 uv = plain ? whiteMiddle : sprite->rect;
     float x0 = -pivot.x * size.x, y0 = -pivot.y * size.y, x1 = x0 + size.x, y1 = y0 + size.y;
     if (preserveAspect && sprite && sprite->pixelSize.x > 0 && sprite->pixelSize.y > 0 && size.x != 0 &&
@@ -1058,7 +1202,7 @@ void Renderer::Impl::emitSprite(const Mat4& world, const Sprite* sprite, Vec2 si
         if (bx - ax == 0 || by - ay == 0) return;
         const Vec3 c[4] = {Vec3(world * Vec4(ax, ay, 0, 1)), Vec3(world * Vec4(bx, ay, 0, 1)),
                            Vec3(world * Vec4(bx, by, 0, 1)), Vec3(world * Vec4(ax, by, 0, 1))};
-        emitQuad(c, {u0, v0, u1, v1}, col, tex, pass, BlendMode::Transparent, depthTest);
+        emitQuad(c, {u0, v0, u1, v1}, col, tex, mipmapped, pass, BlendMode::Transparent, depthTest);
     };
     if (!sprite || !sprite->isSliced() || preserveAspect) {
         quad(x0, y0, x1, y1, uv.x, uv.y, uv.z, uv.w);
@@ -1139,9 +1283,10 @@ void Renderer::Impl::emitElement(const Element& e, int pass, bool depthTest) {
                 v += Vec3(snap.x, snap.y, 0);
         }
         if (te->outlineTex)
-            emitQuad(c, te->outlineUv, premultiplied(t->outlineColor), te->outlineTex, pass, BlendMode::Transparent,
-                     depthTest);
-        emitQuad(c, te->fillUv, premultiplied(t->color), te->fillTex, pass, BlendMode::Transparent, depthTest);
+            emitQuad(c, te->outlineUv, premultiplied(t->outlineColor), te->outlineTex, Vec2(0), pass,
+                     BlendMode::Transparent, depthTest);
+        emitQuad(c, te->fillUv, premultiplied(t->color), te->fillTex, Vec2(0), pass, BlendMode::Transparent,
+                 depthTest);
         break;
     }
     case ElementKind::Particles: {
@@ -1149,6 +1294,7 @@ void Renderer::Impl::emitElement(const Element& e, int pass, bool depthTest) {
         if (ps->particles().empty()) break;
         const Sprite* sp = ps->sprite ? ps->sprite.get() : dotSprite.get();
         const GLuint tex = gpuTexture(sp ? sp->texture : nullptr);
+        const Vec2 mipmapped = mipmappedSize(sp ? sp->texture.get() : nullptr);
         const Vec4 uv = sp ? sp->rect : Vec4(0, 0, 1, 1);
         const float localScale = ps->worldSpace ? 1.0f : glm::length(Vec3(e.world[0]));
         Vec3 right = camRight, up = camUp;
@@ -1164,7 +1310,7 @@ void Renderer::Impl::emitElement(const Element& e, int pass, bool depthTest) {
             const Vec3 centre = ps->worldSpace ? p.position : Vec3(e.world * Vec4(p.position, 1));
             const Vec3 c[4] = {centre - right * s - up * s, centre + right * s - up * s,
                                centre + right * s + up * s, centre - right * s + up * s};
-            emitQuad(c, uv, premultiplied(col), tex, pass, blend, depthTest);
+            emitQuad(c, uv, premultiplied(col), tex, mipmapped, pass, blend, depthTest);
         }
         break;
     }
@@ -1436,7 +1582,7 @@ void Renderer::Impl::execute() {
             int k = 0;
             while (k + 1 < kQuadPrograms && kQuadSlots[k] < c.quadTexCount)
                 ++k;
-            use(quadPrograms[k].id, c.pass);
+            use(quadPrograms[2 * k + (c.baseLevel ? 1 : 0)].id, c.pass);
             glBindVertexArray(quadVao);
             glDrawElements(GL_TRIANGLES, c.count * 6, GL_UNSIGNED_INT,
                            reinterpret_cast<void*>(static_cast<size_t>(c.first) * 6 * sizeof(uint32_t)));
@@ -1494,6 +1640,8 @@ void Renderer::Impl::draw() {
     Canvas::updateAll();
     camera = Camera::main();
     pixelsPerUnitAtOne = 0;
+    distanceFog = camera && camera->fogEnd > camera->fogStart && camera->fogEnd > 0;
+    fogStart = camera ? camera->fogStart : 0;
     if (camera) {
         const float aspect = static_cast<float>(width) / static_cast<float>(height);
         const Mat4 proj = camera->projectionMatrix(aspect);

@@ -33,20 +33,26 @@ uniform vec3 uToLight;
 uniform vec3 uLightColor;
 uniform vec3 uAmbSky;
 uniform vec3 uAmbGround;
+#ifdef TEXTURED
 flat out vec3 vLit; // the facet's light (ambient and sun), the same at each of its pixels
+#endif
 #endif
 // Only what the variant reads is interpolated: a software rasteriser sets up and interpolates every
 // output for every triangle and pixel.
+#ifndef NOFOG
 out vec3 vWorld;
+#endif
 #ifdef SMOOTH
 out vec3 vNormal;
 #endif
 #ifdef TEXTURED
 out vec2 vUv;
 #endif
-flat out vec4 vColor;    // premultiplied colour
+flat out vec4 vColor;    // premultiplied colour (untextured faceted: lit, with its emission)
 flat out vec4 vEmission; // emission, and 1 in w for unlit
+#ifndef NOFOG
 flat out vec2 vHeightFog; // height where the fog ends, 1 / the heights it fades over; 0 for none
+#endif
 void main() {
 #ifdef BATCHED
     // Merged small meshes come in world space, their texture tiling applied.
@@ -83,12 +89,20 @@ void main() {
     // on the same side of a flat face at every one of its points.
     vec3 fn = normalize(normal);
     if (dot(fn, uCamPos - w.xyz) < 0.0) fn = -fn;
-    vLit = mix(uAmbGround, uAmbSky, fn.y * 0.5 + 0.5) + uLightColor * max(dot(fn, uToLight), 0.0);
+    vec3 lit = mix(uAmbGround, uAmbSky, fn.y * 0.5 + 0.5) + uLightColor * max(dot(fn, uToLight), 0.0);
 #endif
-    vWorld = w.xyz;
     vColor = vec4(iColor.rgb * iColor.a, iColor.a);
     vEmission = vec4(iEmission.rgb, iExtra.w);
+#if defined(FACETED) && !defined(TEXTURED)
+    // Untextured, a face's whole colour is known here: the pixels only take it (and the fog).
+    vColor.rgb = (iExtra.w > 0.5 ? vColor.rgb : vColor.rgb * lit) + iEmission.rgb * iColor.a;
+#elif defined(FACETED)
+    vLit = lit;
+#endif
+#ifndef NOFOG
+    vWorld = w.xyz;
     vHeightFog = iExtra.y > iExtra.x ? vec2(iExtra.x, 1.0 / (iExtra.y - iExtra.x)) : vec2(0.0);
+#endif
     gl_Position = uViewProj * w;
 }
 )";
@@ -97,9 +111,12 @@ void main() {
 // TEXTURED samples the main texture, else the surface is its colour; SMOOTH interpolates the
 // normals, else each facet is flat; FACETED (flat meshes whose vertex normals are their faces')
 // lights each face in the vertex shader, else a facet's normal comes from screen derivatives;
-// BATCHED takes merged meshes already in world space.
+// BATCHED takes merged meshes already in world space; NOFOG (faceted only) is for draws that the
+// fog reaches nowhere, as worked out on the CPU, and interpolates nothing.
 inline constexpr const char* kMeshFragment = R"(
+#ifndef NOFOG
 in vec3 vWorld;
+#endif
 #ifdef SMOOTH
 in vec3 vNormal;
 #endif
@@ -108,8 +125,10 @@ in vec2 vUv;
 #endif
 flat in vec4 vColor;
 flat in vec4 vEmission;
+#ifndef NOFOG
 flat in vec2 vHeightFog;
-#ifdef FACETED
+#endif
+#if defined(FACETED) && defined(TEXTURED)
 flat in vec3 vLit;
 #endif
 uniform sampler2D uTex;
@@ -130,10 +149,15 @@ void main() {
     float alpha = vColor.a;
     vec3 albedo = vColor.rgb;
 #endif
+#ifndef NOFOG
     vec3 toCam = uCamPos - vWorld;
+#endif
     vec3 c;
-#ifdef FACETED
+#if defined(FACETED) && !defined(TEXTURED)
+    c = albedo; // lit, emission added
+#elif defined(FACETED)
     c = vEmission.w > 0.5 ? albedo : albedo * vLit;
+    c += vEmission.rgb * alpha;
 #else
 #ifdef SMOOTH
     vec3 n = normalize(vNormal);
@@ -148,12 +172,16 @@ void main() {
         vec3 amb = mix(uAmbGround, uAmbSky, n.y * 0.5 + 0.5);
         c = albedo * (amb + uLightColor * ndl);
     }
-#endif
     c += vEmission.rgb * alpha;
+#endif
+#ifdef NOFOG
+    oColor = vec4(c, alpha);
+#else
     float f = 0.0;
     if (uFog.y > 0.0) f = clamp((length(toCam) - uFog.x) * uFog.y, 0.0, 1.0);
     if (vHeightFog.y > 0.0) f = max(f, 1.0 - clamp((vWorld.y - vHeightFog.x) * vHeightFog.y, 0.0, 1.0));
     oColor = vec4(mix(c, uFogColor * alpha, f), alpha);
+#endif
 }
 )";
 
@@ -178,14 +206,18 @@ void main() {
 
 // The fragment shader for quads of up to `slots` textures. Every slot is sampled and the vertex's
 // one kept: outside any branch the implicit gradients hold for mipmapped sampling, and a software
-// rasteriser would run each branch anyway.
-inline std::string quadFragment(int slots) {
+// rasteriser would run each branch anyway. `baseLevel` samples the full-size level only, for quads
+// that no texture is drawn smaller than painted on: the same texels as with mipmaps, without
+// working out a level at every pixel.
+inline std::string quadFragment(int slots, bool baseLevel) {
+    const std::string sample = baseLevel ? "textureLod(uTex" : "texture(uTex";
+    const std::string lod = baseLevel ? ", vUv, 0.0);\n" : ", vUv);\n";
     std::string s = "in vec2 vUv;\nin vec4 vColor;\nflat in int vSlot;\n";
     for (int i = 0; i < slots; ++i)
         s += "uniform sampler2D uTex" + std::to_string(i) + ";\n";
-    s += "layout(location = 0) out vec4 oColor;\nvoid main() {\n    vec4 t = texture(uTex0, vUv);\n";
+    s += "layout(location = 0) out vec4 oColor;\nvoid main() {\n    vec4 t = " + sample + "0" + lod;
     for (int i = 1; i < slots; ++i)
-        s += "    vec4 t" + std::to_string(i) + " = texture(uTex" + std::to_string(i) + ", vUv);\n    if (vSlot == " +
+        s += "    vec4 t" + std::to_string(i) + " = " + sample + std::to_string(i) + lod + "    if (vSlot == " +
              std::to_string(i) + ") t = t" + std::to_string(i) + ";\n";
     s += "    oColor = t * vColor;\n}\n";
     return s;

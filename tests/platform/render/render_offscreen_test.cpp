@@ -458,6 +458,122 @@ TEST_F(OffscreenTest, WorldTextFacesTheCameraAtItsPlace) {
     EXPECT_EQ(inkFar, 0);
 }
 
+// Copies of a mesh whose faces share their corners (spheres, cylinders) are merged into one call
+// with a corner of each face's own, lit once per face and, where no fog reaches, with no fog worked
+// out: the picture must be the one each copy gives drawn on its own (a mesh of its own each, lit
+// from the screen, fogged at every pixel). Rows put the fog where it reaches all, some or none.
+TEST_F(OffscreenTest, MergedSharedCornerMeshesLookAsEachDrawnOnItsOwn) {
+    struct Case {
+        const char* mesh;
+        float fogStart, fogEnd;        // the camera's
+        float heightFogStart, heightFogEnd; // the material's (equal: none)
+        bool textured, unlit;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"sphere", 40, 80, 0, 0, false, false, "spheres short of the fog"},
+        {"sphere", 4.3f, 5.5f, 0, 0, false, false, "the fog begins among the spheres"},
+        {"cylinder", 40, 80, 0, 0, true, false, "textured cylinders short of the fog"},
+        {"sphere_joint", 40, 80, -0.1f, 0.1f, false, false, "half-spheres rising out of the height fog"},
+        {"sphere", 40, 80, 0, 0, false, true, "unlit spheres glowing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        SetUp();
+        Camera* cam = addCamera({0, 3, -3});
+        cam->transform().lookAt({0, 0, 0});
+        cam->fogStart = c.fogStart;
+        cam->fogEnd = c.fogEnd;
+        cam->backgroundColor = {0.2f, 0.3f, 0.6f, 1};
+        SceneObject* sun = m_engine->createObject("Sun");
+        sun->transform().setLocalEulerAngles({50, -30, 0});
+        sun->addBehaviour<Light>();
+        auto material = std::make_shared<Material>();
+        material->color = {0.9f, 0.6f, 0.3f, 1};
+        if (c.unlit) {
+            material->shading = Shading::Unlit;
+            material->setColor("_EmissionColor", {0.2f, 0.1f, 0, 1});
+        }
+        if (c.heightFogEnd > c.heightFogStart) {
+            material->setFloat("_HeightFogStart", c.heightFogStart);
+            material->setFloat("_HeightFogEnd", c.heightFogEnd);
+        }
+        if (c.textured) {
+            auto texture = std::make_shared<Texture>(4, 4, 0xffffffffu);
+            for (int i = 0; i < 16; i += 3)
+                texture->setPixel(i % 4, i / 4, 64, 128, 192, 255);
+            material->mainTexture = texture;
+        }
+        const std::shared_ptr<Mesh> shared = primitive(c.mesh);
+        std::vector<MeshFilter*> filters;
+        for (int i = 0; i < 6; ++i) {
+            SceneObject* o = addShape(c.mesh, {0.7f * static_cast<float>(i - 3), 0, 0.6f * static_cast<float>(i % 2)},
+                                      Vec3(0.6f), material);
+            o->transform().setLocalEulerAngles({20.0f * static_cast<float>(i), 35, 0});
+            o->getBehaviour<MeshFilter>()->mesh = shared;
+            filters.push_back(o->getBehaviour<MeshFilter>());
+        }
+        frame();
+        const std::vector<uint8_t> merged = m_pixels;
+        for (MeshFilter* f : filters) {
+            auto own = std::make_shared<Mesh>();
+            own->setVertices(shared->vertices());
+            own->setNormals(shared->normals());
+            own->setUv(shared->uv());
+            ASSERT_TRUE(own->setTriangles(shared->triangles()));
+            f->mesh = own;
+        }
+        frame();
+        int worst = 0, shaded = 0;
+        for (size_t i = 0; i < merged.size(); ++i) {
+            worst = std::max(worst, std::abs(static_cast<int>(merged[i]) - static_cast<int>(m_pixels[i])));
+            shaded += i % 4 == 0 && std::abs(static_cast<int>(merged[i]) - 51) > 8; // red off the background's
+        }
+        EXPECT_GT(shaded, 1000) << "the meshes are on screen";
+        EXPECT_LE(worst, 2);
+    }
+}
+
+// Screen sprites drawn no smaller than painted sample only the full-size texture; one drawn smaller
+// must still be filtered through its mipmaps, drawn before or after the others in the same texture.
+TEST_F(OffscreenTest, SpritesDrawnSmallerThanPaintedKeepTheirMipmaps) {
+    // One-texel black and white stripes: averaged, a quarter size is an even grey; read from the
+    // full-size texture alone it would be stripes.
+    auto texture = std::make_shared<Texture>(64, 64, 0xffffffffu);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; x += 2)
+            texture->setPixel(x, y, 0, 0, 0, 255);
+    const auto sprite = Sprite::fromTexture(texture);
+    for (const bool smallFirst : {false, true}) {
+        SCOPED_TRACE(smallFirst ? "the small one first" : "the large one first");
+        SetUp();
+        addCamera();
+        SceneObject* canvas = addCanvas(CanvasMode::Overlay);
+        auto add = [&](Vec2 at, float size) { addImage(canvas, at, {size, size}, {1, 1, 1, 1})->sprite = sprite; };
+        if (smallFirst) add({150, 0}, 32);
+        add({-150, 0}, 256);
+        if (!smallFirst) add({150, 0}, 32);
+        frame();
+        // The canvas's units are the 720-wide reference's.
+        const float k = static_cast<float>(m_w) / 720.0f;
+        auto spread = [&](Vec2 middle, int reach) {
+            int lowest = 255, highest = 0;
+            for (int dy = -reach; dy <= reach; ++dy)
+                for (int dx = -reach; dx <= reach; ++dx) {
+                    const Rgb p = at(middle + Vec2(dx, dy));
+                    lowest = std::min(lowest, p.g);
+                    highest = std::max(highest, p.g);
+                }
+            return std::pair{lowest, highest};
+        };
+        const auto [lowest, highest] = spread({m_w / 2.0f + 150 * k, m_h / 2.0f}, 6);
+        EXPECT_GT(lowest, 90) << "no black stripe in the small sprite";
+        EXPECT_LT(highest, 170) << "no white stripe in the small sprite";
+        const auto [dark, light] = spread({m_w / 2.0f - 150 * k, m_h / 2.0f}, 6);
+        EXPECT_GT(light - dark, 150) << "the large sprite shows its stripes";
+    }
+}
+
 // Flat faces are lit from their vertices' normals when those are the faces' own, else from the
 // screen: both must give the same picture. Each row draws a mesh as it is, then a copy whose
 // normals point elsewhere (so its faces are lit from the screen), and compares the frames.
