@@ -65,7 +65,7 @@ def track_16(road):
     road.stretch(2)                       # the ramp, up 1.7
     road.angle = 0
     road.pit(100)
-    road.y = 4.4
+    road.y = 4.3
     objects = cliff(road, depth=12)
     far = road.x
     road.stretch(15, border_first=True)
@@ -77,11 +77,11 @@ def track_16(road):
 
 
 def track_17(road):
-    # Propeller over a cliff: a pit before a ledge 2.5 units up, then down a slope to a gap where a
+    # Propeller over a cliff: a pit before a ledge 2.8 units up, then down a slope to a gap where a
     # platform rises and sinks, and a crate past it.
     road.stretch(5)                       # x 0..20
     road.pit(8)
-    road.y = 2.5
+    road.y = 2.8
     objects = cliff(road)
     road.stretch(5, border_first=True)   # x 28..48
     slope_down(road, 4)
@@ -110,7 +110,7 @@ def track_18(road):
     plateau = road.x
     objects = crate_wall(plateau + 6, road.y, "plateau_wall")
     # The first wall is two crates thick and four high: the wheels alone cannot shove it over.
-    objects += crate_wall(6, 0.0, "gate_a", high=4) + crate_wall(7, 0.0, "gate_b", high=4)
+    objects += crate_wall(6, 0.0, "gate_a", high=3) + crate_wall(7, 0.0, "gate_b", high=3)
     objects += [coin(plateau + d, road.y + TOP + 0.75, f"plateau_coin_{d}") for d in (12, 13, 14)]
     road.stretch(5)
     slope_down(road, 3)
@@ -264,10 +264,10 @@ LEVELS = {
              features="ramp, canyon, six saws standing past it, crates, coins",
              teaches="light the firework at the foot of the ramp to fly past the saws"),
     16: dict(track=track_16, cases=[WHEELS_2, FIREWORK, ("umbrella", "", 1), NONE],
-             features="ramp, a 100-unit canyon to a far side 4.4 units up, coins",
+             features="ramp, a 100-unit canyon to a far side 4.3 units up, coins",
              teaches="two gadgets: the firework climbs, the open umbrella holds the flight"),
     17: dict(track=track_17, cases=[WHEELS_2, ("propeller", "", 1), NONE, NONE],
-             features="pit to a ledge 2.5 up, slope down, sinking platform, crate, coins",
+             features="pit to a ledge 2.8 up, slope down, sinking platform, crate, coins",
              teaches="propeller early enough to clear the cliff, off above the ledge"),
     18: dict(track=track_18, cases=[WHEELS_2, ("glove", "right", 1), DRIVER, NONE],
              features="three crate walls: at the start, past a bump, on a plateau; jump platform, coins",

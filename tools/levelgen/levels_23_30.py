@@ -208,7 +208,7 @@ def track_29(road):
     # pit is high and roofed with saws, so lift on and off at the right moments.
     road.stretch(5)
     road.pit(25)
-    road.y += 2.2
+    road.y += 2.3
     far, far_y = road.x, road.y
     road.stretch(5, border_first=True)
     road.angle = -8
@@ -327,7 +327,7 @@ SOLUTIONS = {
               taps=[(1.0, 1), *punches(1.3, 5, 2), (2.85, 1), *punches(3.55, 6, 2)])),
     29: ("a flat body, two wheels, the firework on the tail, the propeller in the middle",
          dict(body=FLAT, wheels=WHEELS, gadgets=[(1, (-150, -20)), (2, (-20, -40))], driver=(3, (120, 10)),
-              taps=[(1.0, 1), (2.15, 2)])),
+              taps=[(0.9, 1), (2.05, 2)])),
     30: ("a flat body, two wheels, the glove under the middle punching down, the umbrella on the nose",
          dict(body=FLAT, wheels=WHEELS, gadgets=[(1, (0, -90)), (2, (150, -40))], driver=(3, (-60, 10)),
               taps=[(2.4, 1), (4.0, 2), (5.4, 2)])),
