@@ -150,10 +150,9 @@ def track_19(road):
 
 
 def track_20(road):
-    # The grand canyon: crates and a kicker that throws the car over a standing saw, then a gentle
-    # ramp; the firework and the umbrella, opened there, carry it over a canyon with a saw island in
-    # its middle to a far side a little below the start, where the finish comes soon after the
-    # landing (an open umbrella brakes a car on the road).
+    # The grand canyon: crates and a kicker that throws the car over a standing saw, then a ramp,
+    # the firework and the open umbrella carry it over a canyon with a saw island in its middle to
+    # a far side seven units up.
     road.stretch(5)                       # x 0..20, the crates
     road.angle = 12
     road.stretch(1)                       # the kicker
@@ -163,26 +162,26 @@ def track_20(road):
     saw_x, road_y_at_saw = kick + 9, road.y
     objects = [standing_saw(road, saw_x)]
     ramp = platform(road)
-    road.angle = 6
-    road.stretch(2)                       # a gentle ramp, up 0.8
+    road.angle = 12
+    road.stretch(2)                       # the ramp, up 1.7
     road.angle = 0
     edge = road.x
-    road.pit(75)
-    road.y = -2.0
+    road.pit(120)
+    road.y = 7.0
     objects += cliff(road, depth=12)
     far = road.x
-    road.stretch(8, border_first=True)
+    road.stretch(24, border_first=True)
     road.edge()
     # The saw island: a resting platform with a tower of two saws, under the flight line.
-    island_x, island_y = edge + 38, -5.5
+    island_x, island_y = edge + 40, 3.0
     objects.append(features.mover(island_x, island_y, lower=island_y, upper=island_y, speed=0.0))
     objects += [features.saw(island_x, island_y + TOP + 1.0), features.saw(island_x, island_y + TOP + 2.9)]
     # The camera pulls in on the saw while the car jumps it.
     objects.append(features.zoom_zone(saw_x, road_y_at_saw + 2.0, radius=10))
     # Coins where the kicker lands the car, along the flight's top over the island, and on the far side.
     objects += [coin(kick + d, kick_y + TOP + 0.75, f"kick_coin_{d}") for d in (42, 43, 44)]
-    objects += [coin(x, y, f"air_coin_{x}") for x, y in ((112, 1.6), (120, 1.3), (128, 0.9))]
-    objects += [coin(far + d, road.y + TOP + 0.75, f"far_coin_{d}") for d in (12, 13, 14)]
+    objects += [coin(x, y, f"air_coin_{x}") for x, y in ((129, 9.5), (140, 9.4), (151, 9.2))]
+    objects += [coin(far + d, road.y + TOP + 0.75, f"far_coin_{d}") for d in (62, 63, 64)]
     return {"coins": [3, 4, 5], "crates": [], "finish": road.x - 4, "objects": objects,
             "platforms": [ramp]}
 
@@ -276,9 +275,8 @@ LEVELS = {
              features="pit to a ledge 2.5 up with a crate wall on it, slope, coins",
              teaches="two gadgets: lift over the cliff, punch through the wall on the ledge"),
     20: dict(track=track_20, cases=[WHEELS_2, FIREWORK, ("umbrella", "", 1), NONE],
-             features="kicker over a saw, jump platform, gentle ramp, canyon with a saw island, zoom, far side 2 down, coins",
-             teaches="milestone: the umbrella starts shut for the kicker, then firework and umbrella over the canyon",
-             umbrella_closed=True),
+             features="kicker over a saw, jump platform, ramp, canyon with a saw island, zoom, far side 7 up, coins",
+             teaches="milestone: umbrella shut for the kicker, then firework and umbrella over the canyon"),
     21: dict(track=track_21, cases=[WHEELS_2, ("propeller", "", 1), ("umbrella", "", 1), NONE],
              features="pit with a rising platform, tower 5 up, long pit with a saw island, coins",
              teaches="two gadgets: propeller up the tower, umbrella down past the saws"),
@@ -312,13 +310,13 @@ SOLUTIONS = {
                                           [(1, 0.6), (1, 2.3)] + punches((3.2, 6), every=0.25, button=2),
                                           driver=(120, 10))),
     "level_20": ("A solution: a flat body, two wheels, a firework on the tail, the umbrella on top, the driver; the "
-                 "umbrella left shut for the kicker, then the firework lit and the umbrella opened at the ramp.",
-                 lambda: build(FLAT, [(1, (-150, -20)), (2, (0, 40))], [(1, 4.0), (2, 4.2)],
+                 "umbrella shut at once for the kicker, then the firework lit and the umbrella opened at the ramp.",
+                 lambda: build(FLAT, [(1, (-150, -20)), (2, (0, 40))], [(2, 0.05), (1, 4.0), (2, 4.2)],
                                           driver=(60, 10))),
     "level_20_b": ("A second solution: a flat body with a mast, two wheels, a firework under the tail, the umbrella on "
-                   "top of the mast, the driver in front; the same two taps, a little earlier.",
+                   "top of the mast, the driver in front; the same three taps, the firework a little earlier.",
                    lambda: build([FLAT[0], [(-100, -60), (-100, 20)]], [(1, (-150, -20)), (2, (-100, 40))],
-                                            [(1, 3.75), (2, 3.95)], driver=(60, 10))),
+                                            [(2, 0.05), (1, 3.75), (2, 3.95)], driver=(60, 10))),
     "level_21": ("A solution: a flat body, two wheels, the propeller in the middle, the umbrella on top, the "
                  "driver in front; propeller on once rolling and off above the tower, the umbrella left open.",
                  lambda: build(FLAT, [(1, (-20, -40)), (2, (0, 40))], [(1, 2.2), (1, 4.5)],
