@@ -216,7 +216,7 @@ def track_29(road):
     road.angle = 0
     road.stretch(2)
     road.edge()
-    objects = [features.saw(far + x, far_y + TOP + 1.9) for x in (3, 8, 13, 18)]
+    objects = [features.saw(far + x, far_y + TOP + 1.75) for x in (3, 8, 13, 18)]
     objects += arc(20, 1.4, far, far_y + 1.0, 1.5, 5) + coins_over(far_y, [far + 6, far + 7])
     return on_poles({"coins": [6, 7, 8], "crates": [], "finish": road.x - 4, "objects": objects}, road)
 
