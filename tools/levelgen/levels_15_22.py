@@ -109,7 +109,7 @@ def track_18(road):
     road.angle = 0
     plateau = road.x
     objects = crate_wall(plateau + 6, road.y, "plateau_wall")
-    # The first wall is two crates thick and four high: the wheels alone cannot shove it over.
+    # The first wall is two crates thick and three high: the wheels alone cannot shove it over.
     objects += crate_wall(6, 0.0, "gate_a", high=3) + crate_wall(7, 0.0, "gate_b", high=3)
     objects += [coin(plateau + d, road.y + TOP + 0.75, f"plateau_coin_{d}") for d in (12, 13, 14)]
     road.stretch(5)
