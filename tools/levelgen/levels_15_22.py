@@ -64,8 +64,8 @@ def track_16(road):
     road.angle = 12
     road.stretch(2)                       # the ramp, up 1.7
     road.angle = 0
-    road.pit(110)
-    road.y = 4.8
+    road.pit(100)
+    road.y = 4.3
     objects = cliff(road, depth=12)
     far = road.x
     road.stretch(15, border_first=True)
@@ -77,11 +77,11 @@ def track_16(road):
 
 
 def track_17(road):
-    # Propeller over a cliff: a pit before a ledge 2.5 units up, then down a slope to a gap where a
+    # Propeller over a cliff: a pit before a ledge 2.8 units up, then down a slope to a gap where a
     # platform rises and sinks, and a crate past it.
     road.stretch(5)                       # x 0..20
     road.pit(8)
-    road.y = 2.5
+    road.y = 2.8
     objects = cliff(road)
     road.stretch(5, border_first=True)   # x 28..48
     slope_down(road, 4)
@@ -109,8 +109,8 @@ def track_18(road):
     road.angle = 0
     plateau = road.x
     objects = crate_wall(plateau + 6, road.y, "plateau_wall")
-    # The first wall is two crates thick and four high: the wheels alone cannot shove it over.
-    objects += crate_wall(6, 0.0, "gate_a", high=4) + crate_wall(7, 0.0, "gate_b", high=4)
+    # The first wall is two crates thick and three high: the wheels alone cannot shove it over.
+    objects += crate_wall(6, 0.0, "gate_a", high=3) + crate_wall(7, 0.0, "gate_b", high=3)
     objects += [coin(plateau + d, road.y + TOP + 0.75, f"plateau_coin_{d}") for d in (12, 13, 14)]
     road.stretch(5)
     slope_down(road, 3)
@@ -131,8 +131,8 @@ def crate_wall(x, road_y, name, high=3):
 
 
 def track_19(road):
-    # Propeller then glove: a crate wall on the way in, a pit to a ledge 2.5 up where a second wall
-    # stands, then down a slope to the finish.
+    # Propeller then glove: a pit to a ledge 2.5 up where a crate wall stands, then down a slope to
+    # the finish. The road in is clear, so the car comes to the pit at the pace it was drawn for.
     road.stretch(5)                       # x 0..20
     road.pit(6)
     road.y = 2.5
@@ -144,7 +144,8 @@ def track_19(road):
     slope_down(road, 3)
     road.stretch(5)
     road.edge()
-    return {"coins": [3, 4, 5, road.x - 12, road.x - 11, road.x - 10], "crates": [], "walls": [8],
+    # An empty "walls" list gives the level the glove's tuning without the plain walls.
+    return {"coins": [3, 4, 5, road.x - 12, road.x - 11, road.x - 10], "crates": [], "walls": [],
             "finish": road.x - 4, "objects": objects}
 
 
@@ -262,17 +263,17 @@ LEVELS = {
              features="ramp, canyon, six saws standing past it, crates, coins",
              teaches="light the firework at the foot of the ramp to fly past the saws"),
     16: dict(track=track_16, cases=[WHEELS_2, FIREWORK, ("umbrella", "", 1), NONE],
-             features="ramp, a 110-unit canyon to a far side 4.8 units up, coins",
+             features="ramp, a 100-unit canyon to a far side 4.3 units up, coins",
              teaches="two gadgets: the firework climbs, the open umbrella holds the flight"),
     17: dict(track=track_17, cases=[WHEELS_2, ("propeller", "", 1), NONE, NONE],
-             features="pit to a ledge 2.5 up, slope down, sinking platform, crate, coins",
+             features="pit to a ledge 2.8 up, slope down, sinking platform, crate, coins",
              teaches="propeller early enough to clear the cliff, off above the ledge"),
     18: dict(track=track_18, cases=[WHEELS_2, ("glove", "right", 1), DRIVER, NONE],
              features="three crate walls: at the start, past a bump, on a plateau; jump platform, coins",
              teaches="punch the walls down; the wheels alone stall at the first"),
     19: dict(track=track_19, cases=[WHEELS_2, ("propeller", "", 1), ("glove", "right", 1), NONE],
-             features="crate wall, pit to a ledge 2.5 up with a second wall on it, slope, coins",
-             teaches="two gadgets: punch, lift over the cliff, punch again on the ledge"),
+             features="pit to a ledge 2.5 up with a crate wall on it, slope, coins",
+             teaches="two gadgets: lift over the cliff, punch through the wall on the ledge"),
     20: dict(track=track_20, cases=[WHEELS_2, FIREWORK, ("umbrella", "", 1), NONE],
              features="kicker over a saw, jump platform, ramp, canyon with a saw island, zoom, far side 7 up, coins",
              teaches="milestone: umbrella shut for the kicker, then firework and umbrella over the canyon"),
@@ -304,10 +305,10 @@ SOLUTIONS = {
                  "then again from the bump to the finish.",
                  lambda: build(FLAT, [(1, (230, -40))], punches((0.5, 2.5), (4.0, 10.0)))),
     "level_19": ("A solution: a flat body, two wheels, the propeller in the middle, a forward glove on the nose, "
-                 "the driver; punch the wall, lift over the cliff, punch the wall on the ledge.",
+                 "the driver; lift over the cliff, punch the wall on the ledge.",
                  lambda: build(FLAT, [(1, (-20, -40)), (2, (230, -40))],
-                                          punches((0.3, 1.5), button=2) + [(1, 0.6), (1, 2.3)]
-                                          + punches((3.2, 6), every=0.25, button=2), driver=(120, 10))),
+                                          [(1, 0.6), (1, 2.3)] + punches((3.2, 6), every=0.25, button=2),
+                                          driver=(120, 10))),
     "level_20": ("A solution: a flat body, two wheels, a firework on the tail, the umbrella on top, the driver; the "
                  "umbrella shut at once for the kicker, then the firework lit and the umbrella opened at the ramp.",
                  lambda: build(FLAT, [(1, (-150, -20)), (2, (0, 40))], [(2, 0.05), (1, 4.0), (2, 4.2)],

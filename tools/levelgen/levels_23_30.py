@@ -124,7 +124,7 @@ def track_25(road):
                                           speed=0.04, pause=2.5))
         road.stretch(4, border_first=True)
     lip = road.x
-    road.pit(22)
+    road.pit(24)
     road.y -= 2.0
     road.stretch(5, border_first=True)
     road.edge()
@@ -171,7 +171,7 @@ def track_27(road):
     ledge = road.x
     road.stretch(7, border_first=True)
     lip = road.x
-    road.pit(46)
+    road.pit(54)
     road.y -= 4.0
     final = road.x
     road.stretch(8, border_first=True)
@@ -190,11 +190,11 @@ def track_28(road):
     plats = [platform(5, 0)]
     objects = []
     for k in range(2):
-        road.pit(8)
+        road.pit(6)
         land = road.x
         road.stretch(6, border_first=True)
-        objects += wall(land + 6, 0.0, high=4)
-        objects += arc(land - 9, 1.4, land + 1, 1.2, 1.2, 3) + coins_over(0.0, [land + 10, land + 11])
+        objects += wall(land + 9, 0.0, high=4)
+        objects += arc(land - 9, 1.4, land + 1, 1.2, 1.2, 3) + coins_over(0.0, [land + 12, land + 13])
         if k == 0:
             plats.append(platform(road.x - 11, 0))
     road.stretch(2)
@@ -207,24 +207,25 @@ def track_29(road):
     # Firework and propeller: the firework's burn also starts the propeller; the far side of the long
     # pit is high and roofed with saws, so lift on and off at the right moments.
     road.stretch(5)
-    road.pit(20)
-    road.y += 2.0
-    far = road.x
+    road.pit(25)
+    road.y += 2.3
+    far, far_y = road.x, road.y
     road.stretch(5, border_first=True)
     road.angle = -8
     road.stretch(3)
     road.angle = 0
     road.stretch(2)
     road.edge()
-    objects = [features.saw(far + x, 2.0 + TOP + 2.2) for x in (3, 8, 13)]
-    objects += arc(20, 1.4, far, 3.0, 1.5, 5) + coins_over(2.0, [far + 6, far + 7])
+    objects = [features.saw(far + x, far_y + TOP + 1.75) for x in (3, 8, 13, 18)]
+    objects += arc(20, 1.4, far, far_y + 1.0, 1.5, 5) + coins_over(far_y, [far + 6, far + 7])
     return on_poles({"coins": [6, 7, 8], "crates": [], "finish": road.x - 4, "objects": objects}, road)
 
 
 def track_30(road):
     # The finale: a bump, a moving bridge over a wide pit, a jump platform before a pit that only a
     # punch into it hops, a saw hung low over the road, then off the cliff the longest glide of the
-    # game on the umbrella, closed in time before the saw gate.
+    # game on the umbrella, which starts shut (open, it would float the car over everything), opened
+    # at the cliff and closed in time before the saw gate.
     road.stretch(1)                       # x 0..4
     road.bump(6)
     road.stretch(3)                       # x 12..24
@@ -232,7 +233,7 @@ def track_30(road):
     bridge = road.x
     road.stretch(4, border_first=True)
     plat = road.x - 13
-    road.pit(14)
+    road.pit(8)
     road.stretch(5, border_first=True)
     low_saw = road.x - 8
     lip = road.x
@@ -245,7 +246,7 @@ def track_30(road):
                               pause=3.0) for dx in (-10.2, -6.2, -2.2)]
     objects += [features.saw(low_saw, TOP + 2.5), features.zoom_zone(lip + 20, 0.5, radius=32)]
     objects += saw_gate(land + 20, road.y)
-    objects += coins_over(0.0, [bridge + 4, bridge + 5]) + arc(plat + 13, 1.4, plat + 29, 1.4, 1.6, 4)
+    objects += coins_over(0.0, [bridge + 4, bridge + 5]) + arc(plat + 13, 1.4, plat + 23, 1.4, 1.6, 4)
     objects += arc(lip + 2, 1.0, lip + 38, -0.4, 0.2, 8) + coins_over(road.y, [land + 8, land + 9])
     return on_poles({"coins": [6, 7, 8], "crates": [], "finish": road.x - 4, "objects": objects,
                      "platforms": [platform(plat, 0)], "walls": []}, road)
@@ -280,7 +281,8 @@ LEVELS = {
              teaches="the firework starts the propeller too: switch it off before the saws"),
     30: dict(track=track_30, cases=wheels_and(("glove", "down", 1), ("umbrella", "", 1)),
              features="finale: bump, moving bridge, jump platform, low saw, cliff, longest glide (zoom), saw gate",
-             teaches="everything at once: time the bridge, punch on the platform, glide, close to land"),
+             teaches="everything at once: time the bridge, punch on the platform, open to glide, close to land",
+             umbrella_closed=True),
 }
 
 
@@ -319,16 +321,16 @@ SOLUTIONS = {
               taps=[*punches(4.3, 12, 1), (10.9, 2)])),
     27: ("a flat body, two wheels, the umbrella on the nose; closed to land, opened to glide, closed again",
          dict(body=FLAT, wheels=WHEELS, gadgets=[(1, (150, -40))], driver=(2, (0, 10)),
-              taps=[(4.3, 1), (5.9, 1), (7.2, 1)])),
+              taps=[(4.3, 1), (5.9, 1), (7.5, 1)])),
     28: ("a flat body, two wheels, a glove under the middle punching down and one on the nose punching forward",
          dict(body=FLAT, wheels=WHEELS, gadgets=[(1, (0, -90)), (2, (230, -40))], driver=(3, (-100, 10)),
               taps=[(1.0, 1), *punches(1.3, 5, 2), (2.85, 1), *punches(3.55, 6, 2)])),
     29: ("a flat body, two wheels, the firework on the tail, the propeller in the middle",
          dict(body=FLAT, wheels=WHEELS, gadgets=[(1, (-150, -20)), (2, (-20, -40))], driver=(3, (120, 10)),
-              taps=[(1.0, 1), (2.0, 2)])),
+              taps=[(0.9, 1), (2.05, 2)])),
     30: ("a flat body, two wheels, the glove under the middle punching down, the umbrella on the nose",
          dict(body=FLAT, wheels=WHEELS, gadgets=[(1, (0, -90)), (2, (150, -40))], driver=(3, (-60, 10)),
-              taps=[(5.1, 1), (8.25, 2)])),
+              taps=[(2.4, 1), (4.0, 2), (5.4, 2)])),
 }
 
 
@@ -336,7 +338,7 @@ SOLUTIONS = {
 SECOND_SOLUTIONS = {
     "level_30_b": (30, "a tub of a body, the glove on the nose punching down, the umbrella in the middle",
                    dict(body=TUB, wheels=[(-150, -85), (150, -85)], gadgets=[(1, (180, -60)), (2, (0, -30))],
-                        driver=(3, (-40, -20)), taps=[(5.1, 1), (8.0, 2)])),
+                        driver=(3, (-40, -20)), taps=[(2.4, 1), (4.0, 2), (5.8, 2)])),
 }
 
 
