@@ -25,6 +25,7 @@
 #include "platform/engine.h"
 #include "platform/event_log.h"
 #include "platform/log.h"
+#include "platform/page.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/physics/physics.h"
 #include "platform/render/png_io.h"
@@ -312,10 +313,12 @@ int runGame(const Options& o) SM_YIELDS_TO_PAGE {
         }
         std::string error;
         if (window.open(wc, error)) {
-            try {
-                profileOpened = std::async(std::launch::async, openTheProfile);
-            } catch (const std::system_error&) {
-                // no thread to be had: the profile opens below, after the renderer
+            if constexpr (kOtherThreads) {
+                try {
+                    profileOpened = std::async(std::launch::async, openTheProfile);
+                } catch (const std::system_error&) {
+                    // no thread to be had: the profile opens below, after the renderer
+                }
             }
             RendererOptions ro;
             ro.onlyWhenCapturing = o.headless;

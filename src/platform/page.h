@@ -12,3 +12,13 @@
 #else
 #define SM_YIELDS_TO_PAGE
 #endif
+
+namespace sm {
+// A page without worker threads runs everything on the browser's one thread: work that the
+// desktop hands to another thread to overlap with its own is done in line there.
+#ifdef __EMSCRIPTEN__
+inline constexpr bool kOtherThreads = false;
+#else
+inline constexpr bool kOtherThreads = true;
+#endif
+} // namespace sm

@@ -1,6 +1,7 @@
 #include "platform/render/renderer.h"
 
 #include "platform/log.h"
+#include "platform/page.h"
 #include "platform/render/builtin_art.h"
 #include "platform/render/camera.h"
 #include "platform/render/canvas.h"
@@ -503,7 +504,7 @@ void Renderer::Impl::warmUp() {
     if (atlas && atlas->width() > 0) {
         auto prepare = [atlas] { return preparedPixels(atlas->width(), atlas->height(), atlas->pixels()); };
         try {
-            atlasPixels = std::async(std::launch::async, prepare);
+            atlasPixels = std::async(kOtherThreads ? std::launch::async : std::launch::deferred, prepare);
         } catch (const std::system_error&) {
             atlasPixels = std::async(std::launch::deferred, prepare); // no thread to be had: here, later
         }
