@@ -27,7 +27,7 @@ void Wheel::physicsTick() {
     if (!wc) return;
     wc->setMotorTorque(0);
     if (Vehicle::wheels_enabled) {
-        wc->setMotorTorque(Vehicle::float_speed < 0.5f ? my_speed : 0);
+        wc->setMotorTorque(Vehicle::float_speed < topSpeed ? my_speed : 0);
         wc->setBrakeTorque(0);
         return;
     }

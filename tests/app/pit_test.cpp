@@ -22,6 +22,7 @@ TEST(LevelOne, ACarDroppedIntoThePitLoses) {
     app::registerTypes();
     PrefsStore store;
     ASSERT_TRUE(store.open(":memory:").ok);
+    store.setInt("level", 1); // a first launch's progress: level 1 opens straight into drawing
     PrefsStore::setCurrent(&store);
     services::Services::install(std::make_unique<services::Services>());
     {
@@ -42,7 +43,7 @@ TEST(LevelOne, ACarDroppedIntoThePitLoses) {
         ASSERT_EQ(game::Vehicle::STATUS, "play");
         engine.runFrames(30);
         ASSERT_TRUE(game::Vehicle::me);
-        game::Vehicle::me->transform().setPosition(Vec3(25.5f, 2, 4)); // over the pit, 24 to 27
+        game::Vehicle::me->transform().setPosition(Vec3(37.5f, 2, 4)); // over the pit, 36 to 39
         if (auto* rb = game::Vehicle::me->getBehaviour<RigidBody>()) rb->setVelocity(Vec3(0));
         engine.runFrames(60 * 4);
         EXPECT_EQ(game::Vehicle::STATUS, "fail");

@@ -58,6 +58,45 @@ TEST_F(WheelTest, MotorAndBrakeFollowTheSwitchesAndZoomZones) {
     }
 }
 
+TEST_F(WheelTest, EachUpgradeDrivesLikeTheBasicWheelAndPushesOnToAHigherTopSpeed) {
+    // An upgrade keeps the basic wheel's size, grip and suspension, so a car drives the same with it
+    // until the basic wheel would stop pushing; past that it pushes on, each level further.
+    level->mySpeed = 400;
+    SceneObject* basic = sm::instantiate(*templ("wheel_1"), Vec3{0, 20, 0}, Quat{1, 0, 0, 0});
+    const sm::WheelCollider& b = *basic->getBehaviour<Wheel>()->collider();
+    float lastLimit = 0;
+    for (int n = 1; n <= 5; ++n) {
+        SCOPED_TRACE("wheel_" + std::to_string(n));
+        SceneObject* w = sm::instantiate(*templ("wheel_" + std::to_string(n)), Vec3{0, 20, 0}, Quat{1, 0, 0, 0});
+        frames(1);
+        Wheel* wheel = w->getBehaviour<Wheel>();
+        sm::WheelCollider* wc = wheel->collider();
+        ASSERT_TRUE(wc);
+        EXPECT_EQ(wc->radius(), b.radius());
+        EXPECT_EQ(wc->forwardFriction(), b.forwardFriction());
+        EXPECT_EQ(wc->sidewaysFriction(), b.sidewaysFriction());
+        EXPECT_EQ(wc->suspensionDistance(), b.suspensionDistance());
+        EXPECT_EQ(wc->spring(), b.spring());
+        EXPECT_EQ(wc->mass(), b.mass());
+        EXPECT_GT(wheel->topSpeed, lastLimit) << "a higher level reaches a higher top speed";
+        Vehicle::wheels_enabled = true;
+        struct Step {
+            float speed;
+            float motor;
+            const char* why;
+        };
+        for (const Step& s : {Step{0.3f, 400, "slow: the same push as the basic wheel"},
+                              Step{lastLimit + 0.01f, 400, "where the level below rests, this one pushes"},
+                              Step{wheel->topSpeed, 0, "at its own top speed it rests"}}) {
+            SCOPED_TRACE(s.why);
+            Vehicle::float_speed = s.speed;
+            wheel->physicsTick();
+            EXPECT_EQ(wc->motorTorque(), s.motor);
+        }
+        lastLimit = wheel->topSpeed;
+    }
+}
+
 TEST_F(WheelTest, EnemyWheelsDriveWithTheEnemyTorque) {
     level->mySpeed = 400;
     level->enemySpeed = 350;

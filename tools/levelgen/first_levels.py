@@ -13,12 +13,14 @@ TWO_WHEELS = [("wheel", "", 2), ("ragdoll", "", 1), ("", "", 0), ("", "", 0)]
 
 
 def track_1(road):
-    road.stretch(6)                       # x 0..24
+    # A long run-up: a short or tall body that rears up as it lands from the drawing panel is back on
+    # its wheels before the pit.
+    road.stretch(9)                       # x 0..36
     road.pit(3)                           # over the water
     road.y -= 0.25                        # the far side a little lower: a car lands on its wheels
-    road.stretch(6, border_first=True)   # x 27..51
+    road.stretch(6, border_first=True)   # x 39..63
     road.edge()
-    return {"coins": [8, 9, 10], "crates": [16], "finish": road.x - 4, "objects": coins_at([30, 31, 32], road.y)}
+    return {"coins": [8, 9, 10], "crates": [22], "finish": road.x - 4, "objects": coins_at([42, 43, 44], road.y)}
 
 
 def coins_at(xs, y):

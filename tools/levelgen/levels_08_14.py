@@ -49,17 +49,18 @@ def track_8(road):
 
 def track_9(road):
     # Moving platforms: a bridge of two platforms rises out of a pit too long to jump and sinks again;
-    # the car waits with its wheels off until the bridge is up. Further on a lift in a shaft carries
-    # the car up to a higher road.
+    # the car waits with its wheels off until the bridge is up. Further on a lift in a shaft a little
+    # longer than itself carries the car up to a higher road; a car whose wheels stand close together
+    # can drop into the gap beside it.
     road.stretch(3)                       # x 0..12
     road.pit(8)                           # the bridge, x 12..20
     road.stretch(4, border_first=True)   # x 20..36
-    road.pit(5)                           # the lift's shaft, x 36..41
+    road.pit(6)                           # the lift's shaft, x 36..42
     road.y += 2.5
-    road.stretch(6, border_first=True)   # x 41..65, up high
+    road.stretch(6, border_first=True)   # x 42..66, up high
     road.edge()
     bridge = [features.mover(x, -3.0, lower=-3.0, upper=0.0, speed=0.05, pause=2.0) for x in (14, 18)]
-    lift = features.mover(38.5, 0.0, lower=0.0, upper=2.5, speed=0.04, pause=1.5)
+    lift = features.mover(39.0, 0.0, lower=0.0, upper=2.5, speed=0.04, pause=1.5)
     return {"coins": [6, 7, 8, 27, 28, 29], "crates": [],
             "objects": bridge + [lift] + coins([50, 51, 52], road.y) + [crate(58, road.y)], "finish": road.x - 4}
 
@@ -130,8 +131,9 @@ def track_12(road):
 
 
 def track_13(road):
-    # A saw field: a row of blades stands up out of the road, too long to jump from the kicker before
-    # it; a firework lit on the way to the kicker carries the car over them all.
+    # A saw field: a long row of blades stands up out of the road, far too long to jump from the
+    # kicker before it; a firework lit on the way to the kicker carries a car that flies straight
+    # over them all.
     road.stretch(6)                       # x 0..24
     road.angle = 12
     road.stretch(2)                       # the kicker
@@ -139,7 +141,10 @@ def track_13(road):
     lip = road.x
     road.stretch(32)                      # the saw field and the long road after it
     road.edge()
+    # The blades past the eighth are named apart from the shared numbering, so later levels' blades
+    # keep their names.
     saws = [features.saw(lip + 6 + 7 * k, road.y + TOP) for k in range(8)]
+    saws += [features.saw(lip + 6 + 7 * k, road.y + TOP, f"saw_field_{k + 1}") for k in range(8, 14)]
     return {"coins": [8, 9, 10], "crates": [],
             # Along the firework's flight line over the saws.
             "objects": saws + coins_in_the_air([(lip + 12, 6.0), (lip + 23, 7.0), (lip + 34, 7.4)]),
