@@ -150,37 +150,38 @@ def track_19(road):
 
 
 def track_20(road):
-    # The grand canyon: crates and a kicker that throws the car over a standing saw, then a ramp,
-    # the firework and the open umbrella carry it over a canyon with a saw island in its middle to
-    # a far side seven units up.
-    road.stretch(5)                       # x 0..20, the crates
+    # The grand canyon: a kicker that throws the car off the road for a moment, then a ramp, the
+    # firework and the open umbrella carry it over a canyon with a saw island in its middle to a far
+    # side seven units up: too high for the umbrella alone, too far for the firework alone.
+    road.stretch(5)                       # x 0..20
     road.angle = 12
     road.stretch(1)                       # the kicker
     road.angle = 0
     kick, kick_y = road.x, road.y
     road.stretch(12)                      # x 24..72
-    saw_x, road_y_at_saw = kick + 9, road.y
-    objects = [standing_saw(road, saw_x)]
     ramp = platform(road)
     road.angle = 12
     road.stretch(2)                       # the ramp, up 1.7
     road.angle = 0
     edge = road.x
-    road.pit(120)
+    road.pit(90)
     road.y = 7.0
-    objects += cliff(road, depth=12)
+    # The name a standing saw on the kicker's landing once took stays unused, so the objects of the
+    # levels after this one keep their names.
+    next(features._ids)
+    objects = cliff(road, depth=12)
     far = road.x
     road.stretch(24, border_first=True)
     road.edge()
     # The saw island: a resting platform with a tower of two saws, under the flight line.
-    island_x, island_y = edge + 40, 3.0
+    island_x, island_y = edge + 30, 3.0
     objects.append(features.mover(island_x, island_y, lower=island_y, upper=island_y, speed=0.0))
     objects += [features.saw(island_x, island_y + TOP + 1.0), features.saw(island_x, island_y + TOP + 2.9)]
-    # The camera pulls in on the saw while the car jumps it.
-    objects.append(features.zoom_zone(saw_x, road_y_at_saw + 2.0, radius=10))
+    # The camera pulls in on the saw tower while the car flies past it.
+    objects.append(features.zoom_zone(island_x, island_y + 2.0, radius=10))
     # Coins where the kicker lands the car, along the flight's top over the island, and on the far side.
     objects += [coin(kick + d, kick_y + TOP + 0.75, f"kick_coin_{d}") for d in (42, 43, 44)]
-    objects += [coin(x, y, f"air_coin_{x}") for x, y in ((129, 9.5), (140, 9.4), (151, 9.2))]
+    objects += [coin(x, y, f"air_coin_{x}") for x, y in ((117, 9.5), (125, 9.4), (133, 9.2))]
     objects += [coin(far + d, road.y + TOP + 0.75, f"far_coin_{d}") for d in (62, 63, 64)]
     return {"coins": [3, 4, 5], "crates": [], "finish": road.x - 4, "objects": objects,
             "platforms": [ramp]}
@@ -275,7 +276,7 @@ LEVELS = {
              features="pit to a ledge 2.5 up with a crate wall on it, slope, coins",
              teaches="two gadgets: lift over the cliff, punch through the wall on the ledge"),
     20: dict(track=track_20, cases=[WHEELS_2, FIREWORK, ("umbrella", "", 1), NONE],
-             features="kicker over a saw, jump platform, ramp, canyon with a saw island, zoom, far side 7 up, coins",
+             features="kicker, jump platform, ramp, 90-unit canyon with a saw island (zoom), far side 7 up, coins",
              teaches="milestone: umbrella shut for the kicker, then firework and umbrella over the canyon"),
     21: dict(track=track_21, cases=[WHEELS_2, ("propeller", "", 1), ("umbrella", "", 1), NONE],
              features="pit with a rising platform, tower 5 up, long pit with a saw island, coins",

@@ -133,24 +133,23 @@ def track_25(road):
 
 
 def track_26(road):
-    # Glove and umbrella: a ramp up to a cliff whose edge a tall crate wall guards; punched through,
-    # the car glides off the cliff on the open umbrella over a very long pit, and the umbrella must
-    # close over the landing road, as a saw gate stands across it and no flying car passes.
+    # Glove and umbrella: a long run-up to a cliff whose edge a tall crate wall guards; punched
+    # through, the car glides off the cliff on the open umbrella over a very long pit, and the
+    # umbrella must close over the landing road, as a saw gate stands across it and no flying car
+    # passes. The run is flat, so a car meets the wall on its wheels and its glove hits the crates.
     road.stretch(3)                       # x 0..12
-    road.angle = 12
-    road.stretch(2)                       # up to the cliff top
-    road.angle = 0
+    road.stretch(2)
     top = road.y
-    road.stretch(4)
+    road.stretch(8)
     lip = road.x
     road.pit(44)
-    road.y = -5.0
+    road.y = top - 6.663
     land = road.x
     road.stretch(8, border_first=True)
     road.edge()
     objects = wall(lip - 9, top, high=5) + wall(lip - 8, top, high=5) + saw_gate(land + 18, road.y)
     objects += [features.zoom_zone(lip + 22, 0.0, radius=32)]
-    objects += coins_over(top, [lip - 4, lip - 3]) + arc(lip + 2, 2.2, lip + 36, -0.6, 0.3, 7)
+    objects += coins_over(top, [lip - 4, lip - 3]) + arc(lip + 2, 0.5, lip + 36, -2.3, 0.3, 7)
     objects += coins_over(road.y, [land + 6, land + 7])
     return on_poles({"coins": [5, 6, 7], "crates": [], "finish": road.x - 4, "objects": objects, "walls": []},
                     road)
@@ -268,7 +267,7 @@ LEVELS = {
              features="two moving bridges over pits, a long last pit, coins",
              teaches="switch the wheels on as the bridges rise, then fire over the last pit"),
     26: dict(track=track_26, cases=wheels_and(("glove", "right", 1), ("umbrella", "", 1)),
-             features="ramp to a cliff, a tall crate wall at its edge, very long pit (zoom), saw gate on the landing",
+             features="long flat run to a cliff, a tall crate wall at its edge, very long pit (zoom), saw gate on the landing",
              teaches="glove then umbrella: punch through the wall, glide off the cliff, close before the gate"),
     27: dict(track=track_27, cases=wheels_and(("umbrella", "", 1)),
              features="ramp to a cliff, a ledge below closed by a saw gate, a wide drop (zoom), a second gate",
@@ -318,7 +317,7 @@ SOLUTIONS = {
               taps=[(2.5, 1)])),
     26: ("a flat body, two wheels, the glove on the nose, the umbrella in the middle",
          dict(body=FLAT, wheels=WHEELS, gadgets=[(1, (230, -40)), (2, (0, -40))], driver=(3, (-120, 10)),
-              taps=[*punches(4.3, 12, 1), (10.9, 2)])),
+              taps=[*punches(4.0, 12, 1), (10.7, 2)])),
     27: ("a flat body, two wheels, the umbrella on the nose; closed to land, opened to glide, closed again",
          dict(body=FLAT, wheels=WHEELS, gadgets=[(1, (150, -40))], driver=(2, (0, 10)),
               taps=[(4.3, 1), (5.9, 1), (7.5, 1)])),
