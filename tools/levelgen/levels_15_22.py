@@ -306,8 +306,8 @@ SOLUTIONS = {
     "level_19": ("A solution: a flat body, two wheels, the propeller in the middle, a forward glove on the nose, "
                  "the driver; punch the wall, lift over the cliff, punch the wall on the ledge.",
                  lambda: build(FLAT, [(1, (-20, -40)), (2, (230, -40))],
-                                          punches((0.3, 1.5), button=2) + [(1, 0.6), (1, 2.3)]
-                                          + punches((3.2, 6), every=0.25, button=2), driver=(120, 10))),
+                                          punches((0.4, 1.6), button=2) + [(1, 0.7), (1, 2.4)]
+                                          + punches((3.3, 6.1), every=0.25, button=2), driver=(120, 10))),
     "level_20": ("A solution: a flat body, two wheels, a firework on the tail, the umbrella on top, the driver; the "
                  "umbrella shut at once for the kicker, then the firework lit and the umbrella opened at the ramp.",
                  lambda: build(FLAT, [(1, (-150, -20)), (2, (0, 40))], [(2, 0.05), (1, 4.0), (2, 4.2)],
@@ -315,7 +315,7 @@ SOLUTIONS = {
     "level_20_b": ("A second solution: a flat body with a mast, two wheels, a firework under the tail, the umbrella on "
                    "top of the mast, the driver in front; the same three taps, the firework a little earlier.",
                    lambda: build([FLAT[0], [(-100, -60), (-100, 20)]], [(1, (-150, -20)), (2, (-100, 40))],
-                                            [(2, 0.05), (1, 3.75), (2, 3.95)], driver=(60, 10))),
+                                            [(2, 0.0), (1, 3.7), (2, 3.9)], driver=(60, 10))),
     "level_21": ("A solution: a flat body, two wheels, the propeller in the middle, the umbrella on top, the "
                  "driver in front; propeller on once rolling and off above the tower, the umbrella left open.",
                  lambda: build(FLAT, [(1, (-20, -40)), (2, (0, 40))], [(1, 2.2), (1, 4.5)],

@@ -316,7 +316,7 @@ SOLUTIONS = {
               taps=[(2.5, 1)])),
     26: ("a flat body, two wheels, the glove on the nose, the umbrella in the middle",
          dict(body=FLAT, wheels=WHEELS, gadgets=[(1, (230, -40)), (2, (0, -40))], driver=(3, (-120, 10)),
-              taps=[*punches(4.3, 12, 1), (10.9, 2)])),
+              taps=[*punches(4.35, 12, 1), (10.95, 2)])),
     27: ("a flat body, two wheels, the umbrella on the nose; closed to land, opened to glide, closed again",
          dict(body=FLAT, wheels=WHEELS, gadgets=[(1, (150, -40))], driver=(2, (0, 10)),
               taps=[(4.3, 1), (5.9, 1), (7.2, 1)])),
@@ -336,7 +336,7 @@ SOLUTIONS = {
 SECOND_SOLUTIONS = {
     "level_30_b": (30, "a tub of a body, the glove on the nose punching down, the umbrella in the middle",
                    dict(body=TUB, wheels=[(-150, -85), (150, -85)], gadgets=[(1, (180, -60)), (2, (0, -30))],
-                        driver=(3, (-40, -20)), taps=[(5.1, 1), (8.0, 2)])),
+                        driver=(3, (-40, -20)), taps=[(5.2, 1), (8.1, 2)])),
 }
 
 
