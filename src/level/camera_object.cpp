@@ -77,6 +77,16 @@ void restoreDriver() {
         }
     }
     rc->SetFixers();
+    // Back to the very places on the pod they had at the start press.
+    const Transform& podT = vehicle->pod->transform();
+    const auto putBack = [&](SceneObject* o, const std::optional<CAMERA_OBJECT::PodPlace>& at) {
+        if (!o || !at || o->transform().parent() != &podT) return;
+        o->transform().setLocalPosition(at->position);
+        o->transform().setLocalRotation(at->rotation);
+    };
+    putBack(driver, CAMERA_OBJECT::saveRagdollOnPod);
+    putBack(rc->handFixer.get(), CAMERA_OBJECT::saveHandFixerOnPod);
+    putBack(rc->legFixer.get(), CAMERA_OBJECT::saveLegFixerOnPod);
 }
 
 size_t countTagged(const SceneObject& o, const std::string& tag) {
@@ -419,6 +429,13 @@ void CAMERA_OBJECT::SaveVehicle() {
         if (cv->handFixerToDeleteOnSave) saveHandFixerPosition = rc.transformPoint(cv->handFixerToDeleteOnSave->transform().position());
         if (cv->legFixerToDeleteOnSave) saveLegFixerPosition = rc.transformPoint(cv->legFixerToDeleteOnSave->transform().position());
     }
+    const auto onPod = [&](const Ref<SceneObject>& o) -> std::optional<PodPlace> {
+        if (!cv || !cv->pod || !o || o->transform().parent() != &cv->pod->transform()) return std::nullopt;
+        return PodPlace{o->transform().localPosition(), o->transform().localRotation()};
+    };
+    saveRagdollOnPod = cv ? onPod(cv->ragdollToDeleteOnSave) : std::nullopt;
+    saveHandFixerOnPod = cv ? onPod(cv->handFixerToDeleteOnSave) : std::nullopt;
+    saveLegFixerOnPod = cv ? onPod(cv->legFixerToDeleteOnSave) : std::nullopt;
     if (cv && cv->ragdollToDeleteOnSave)
         if (ToolScript* tool = cv->ragdollToDeleteOnSave->getBehaviour<ToolScript>()) saveRagdollID = tool->my_case_id;
     if (cv) {

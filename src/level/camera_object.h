@@ -20,6 +20,13 @@ public:
     static inline Ref<SceneObject> saved_prefab;
     static inline std::optional<std::vector<UI_Controller::Slot>> save_slots; // the case records at the start press
     static inline Vec3 saveRagdollPosition{0}, saveHandFixerPosition{0}, saveLegFixerPosition{0};
+    // The same three as they sat on the car's pod, to the bit: put back through world points, a
+    // place comes back a rounding away, and the rebuilt car would drive off a hair differently.
+    struct PodPlace {
+        Vec3 position{0};
+        Quat rotation{1, 0, 0, 0};
+    };
+    static inline std::optional<PodPlace> saveRagdollOnPod, saveHandFixerOnPod, saveLegFixerOnPod;
     static inline int saveRagdollID = 0;
     static inline std::vector<Vec3> posBuff;
     static inline std::vector<Quat> rotBuff;

@@ -1,7 +1,7 @@
 // A restart rebuilds a car that drives as the first one did: level 1 played through the real binary
-// with a body of the player's, once to the finish, and once restarted from the corner button shortly
-// before the finish and driven again; the second drive reaches the finish within a frame of the
-// first. The crate's splinters, the road's dressing, the crate's rest, the car's and the driver's
+// with a body of the player's, once to the finish, and once restarted from the corner button (shortly
+// before the finish, a second into the drive, or as the car meets the crate) and driven again; the
+// second drive reaches the finish within a frame of the first. The crate's splinters, the road's dressing, the crate's rest, the car's and the driver's
 // build all start again the same.
 #include "support/run_binary.h"
 
@@ -111,27 +111,54 @@ std::string play(const Scratch& s, const std::string& name, const std::string& t
     return run;
 }
 
-TEST(RestartDrive, TheRebuiltCarReachesTheFinishWithinAFrameOfTheFirst) {
-    const std::vector<Body> bodies = {
-        {"a long plank", {{-220, -60}, {220, -60}}, 40, {{-190, -75}, {190, -75}}, {0, 10}},
-        {"a short plank", {{-90, -60}, {90, -60}}, 20, {{-80, -75}, {80, -75}}, {0, 10}},
-        {"an arch", {{-200, -80}, {-100, 0}, {100, 0}, {200, -80}}, 20, {{-190, -95}, {190, -95}}, {0, 40}},
-    };
+// When to restart, in seconds after the start tap: a fixed moment, or a time before the first
+// drive's finish.
+struct Moment {
+    const char* name;
+    double at = 0;
+    bool beforeFinish = false;
+};
+
+// Plays each body to the finish once, then again restarted at each moment, on each seed; the
+// rebuilt car must reach the finish within a frame of the first drive.
+void expectRepeats(const std::vector<Body>& bodies, const std::vector<int>& seeds, const std::vector<Moment>& moments) {
     const Scratch s("restart_drive");
     for (const Body& b : bodies) {
-        for (int seed : {1, 2}) {
+        for (int seed : seeds) {
             SCOPED_TRACE(std::string(b.name) + ", seed " + std::to_string(seed));
             const std::string first = play(s, "first", script(b, std::nullopt), seed);
             const std::optional<double> once = lastDrive(first);
             ASSERT_TRUE(once) << "the body wins level 1\n" << first;
-            // Restarted about half a second before the finish: the crate is behind it, the pit crossed.
-            const std::string again = play(s, "again", script(b, *once - 0.4), seed);
-            EXPECT_NE(again.find("restart rebuilt the vehicle"), std::string::npos) << again;
-            const std::optional<double> twice = lastDrive(again);
-            ASSERT_TRUE(twice) << "the rebuilt car wins too\n" << again;
-            EXPECT_LE(std::abs(*twice - *once), 1.0 / 60 + 1e-3) << "first " << *once << " s, again " << *twice << " s";
+            for (const Moment& m : moments) {
+                SCOPED_TRACE(std::string("restarted ") + m.name);
+                const std::string again = play(s, "again", script(b, m.beforeFinish ? *once - m.at : m.at), seed);
+                EXPECT_NE(again.find("restart rebuilt the vehicle"), std::string::npos) << again;
+                const std::optional<double> twice = lastDrive(again);
+                ASSERT_TRUE(twice) << "the rebuilt car wins too\n" << again;
+                EXPECT_LE(std::abs(*twice - *once), 1.0 / 60 + 1e-3) << "first " << *once << " s, again " << *twice << " s";
+            }
         }
     }
+}
+
+const Body kLongPlank{"a long plank", {{-220, -60}, {220, -60}}, 40, {{-190, -75}, {190, -75}}, {0, 10}};
+const Body kShortPlank{"a short plank", {{-90, -60}, {90, -60}}, 20, {{-80, -75}, {80, -75}}, {0, 10}};
+const Body kArch{"an arch", {{-200, -80}, {-100, 0}, {100, 0}, {200, -80}}, 20, {{-190, -95}, {190, -95}}, {0, 40}};
+const Body kWedge{"a wedge", {{-200, -80}, {200, -80}, {-200, 20}, {-200, -80}}, 20, {{-190, -95}, {190, -95}}, {-150, 0}};
+const Body kBox{"a box", {{-150, -80}, {150, -80}, {150, 20}, {-150, 20}, {-150, -80}}, 15, {{-140, -95}, {140, -95}}, {0, 40}};
+const Body kZigZag{"a zig-zag", {{-200, -60}, {-100, -20}, {0, -60}, {100, -20}, {200, -60}}, 12, {{-190, -75}, {190, -75}},
+                   {0, -10}};
+
+TEST(RestartDrive, TheRebuiltCarReachesTheFinishWithinAFrameOfTheFirst) {
+    // Restarted about half a second before the finish: the crate is behind it, the pit crossed.
+    expectRepeats({kLongPlank, kShortPlank, kArch}, {1, 2}, {{"near the finish", 0.4, true}});
+}
+
+TEST(RestartDrive, AnEarlyRestartDrivesAsTheFirstToo) {
+    // A second into the drive, before the crate, and as the car meets the crate: nothing of the
+    // first drive (its contacts, the bodies' state inside the physics, the driver's place) may reach
+    // the second.
+    expectRepeats({kArch, kWedge, kBox, kZigZag}, {1, 2}, {{"after a second", 1.0}, {"at the crate", 1.8}});
 }
 
 } // namespace

@@ -156,11 +156,11 @@ def solutions():
 
 def retry_script():
     """Level 4 lost on the first try and played again from the lose panel's restart: a tall box whose
-    firework, fired at the hint, does not lift it onto the far side (on seeds 1 to 3). The retry must
-    stop at the hint again."""
+    firework, high on its tail and fired at the hint, does not carry it onto the far side (on seeds 1
+    to 3). The retry must stop at the hint again."""
     box = [(-110, -80), (110, -80), (110, 110), (-110, 110), (-110, -80)]
     s = build([box], lambda a, b, _: max(3, int(max(abs(b[0] - a[0]), abs(b[1] - a[1])) / 10)),
-              [(-100, -95), (100, -95)], [(1, (-110, 20))], (2, (0, 115)), [(1, 1.58)])
+              [(-100, -95), (100, -95)], [(1, (-110, 90))], (2, (0, 115)), [(1, 1.58)])
     s.t += 6.0                            # the lose panel is up
     s.tap((0, -60))                       # its restart
     s.t += 0.6

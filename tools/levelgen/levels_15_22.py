@@ -317,7 +317,7 @@ SOLUTIONS = {
     "level_20_b": ("A second solution: a flat body with a mast, two wheels, a firework under the tail, the umbrella on "
                    "top of the mast, the driver in front; the same three taps, the firework a little earlier.",
                    lambda: build([FLAT[0], [(-100, -60), (-100, 20)]], [(1, (-150, -20)), (2, (-100, 40))],
-                                            [(2, 0.05), (1, 3.75), (2, 3.95)], driver=(60, 10))),
+                                            [(2, 0.05), (1, 3.8), (2, 4.05)], driver=(60, 10))),
     "level_21": ("A solution: a flat body, two wheels, the propeller in the middle, the umbrella on top, the "
                  "driver in front; propeller on once rolling and off above the tower, the umbrella left open.",
                  lambda: build(FLAT, [(1, (-20, -40)), (2, (0, 40))], [(1, 2.2), (1, 4.5)],

@@ -317,7 +317,7 @@ SOLUTIONS = {
               taps=[(2.5, 1)])),
     26: ("a flat body, two wheels, the glove on the nose, the umbrella in the middle",
          dict(body=FLAT, wheels=WHEELS, gadgets=[(1, (230, -40)), (2, (0, -40))], driver=(3, (-120, 10)),
-              taps=[*punches(4.0, 12, 1), (10.7, 2)])),
+              taps=[*punches(4.0, 12, 1), (10.8, 2)])),
     27: ("a flat body, two wheels, the umbrella on the nose; closed to land, opened to glide, closed again",
          dict(body=FLAT, wheels=WHEELS, gadgets=[(1, (150, -40))], driver=(2, (0, 10)),
               taps=[(4.3, 1), (5.9, 1), (7.5, 1)])),
@@ -329,7 +329,7 @@ SOLUTIONS = {
               taps=[(0.9, 1), (2.05, 2)])),
     30: ("a flat body, two wheels, the glove under the middle punching down, the umbrella on the nose",
          dict(body=FLAT, wheels=WHEELS, gadgets=[(1, (0, -90)), (2, (150, -40))], driver=(3, (-60, 10)),
-              taps=[(2.4, 1), (4.0, 2), (5.4, 2)])),
+              taps=[(2.6, 1), (4.0, 2), (5.4, 2)])),
 }
 
 
@@ -337,7 +337,7 @@ SOLUTIONS = {
 SECOND_SOLUTIONS = {
     "level_30_b": (30, "a tub of a body, the glove on the nose punching down, the umbrella in the middle",
                    dict(body=TUB, wheels=[(-150, -85), (150, -85)], gadgets=[(1, (180, -60)), (2, (0, -30))],
-                        driver=(3, (-40, -20)), taps=[(2.4, 1), (4.0, 2), (5.8, 2)])),
+                        driver=(3, (-40, -20)), taps=[(2.25, 1), (4.0, 2), (5.8, 2)])),
 }
 
 

@@ -11,6 +11,7 @@
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <unordered_map>
 #include <unordered_set>
@@ -97,6 +98,14 @@ public:
 class OrderedWorld final : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    // Runs between the narrow phase and the islands: the contacts that began in this step take
+    // their places too before the solver meets them, rather than coming in the order the broad
+    // phase met their pairs (the order the objects were added to the world in).
+    std::function<void()> beforeIslands;
+    void calculateSimulationIslands() override {
+        if (beforeIslands) beforeIslands();
+        btDiscreteDynamicsWorld::calculateSimulationIslands();
+    }
     template <class Rank> void order(Rank rank) {
         const auto byRank = [&](const btCollisionObject* a, const btCollisionObject* b) { return rank(a) < rank(b); };
         // The static objects first, as they are (they take no part in the islands, and ranking the
@@ -160,6 +169,7 @@ PhysicsWorld::PhysicsWorld(Engine& engine) {
     m_world = std::make_unique<OrderedWorld>(m_dispatcher.get(), m_broadphase.get(),
                                                         m_solver.get(), m_config.get());
     m_world->setGravity(btVector3(0, -9.81f, 0));
+    static_cast<OrderedWorld&>(*m_world).beforeIslands = [this] { putInOrder(); };
     // Static colliders sleep and are updated when they move; only awake objects need new boxes.
     m_world->setForceUpdateAllAabbs(false);
     // Pairs are processed in proxy order rather than hash order, and proxies are added in serial
@@ -710,11 +720,13 @@ void PhysicsWorld::rebuildBody(BodyRecord& b) {
         body.forceActivationState(ACTIVE_TAG);
         body.setDeactivationTime(0);
     }
-    body.updateInertiaTensor();
-
     const btTransform pose = objectPose(b) * principal;
     body.setWorldTransform(pose);
     body.setInterpolationWorldTransform(pose);
+    // The world inertia follows the pose just set, not the one the body had before: a car held on
+    // the drawing screen and the same car put back by a restart stand turned differently inside
+    // Bullet before they are set down, and would otherwise take their first step differently.
+    body.updateInertiaTensor();
     body.setInterpolationLinearVelocity(btVector3(0, 0, 0));
     body.setInterpolationAngularVelocity(btVector3(0, 0, 0));
     if (carryVelocity) {
@@ -797,6 +809,7 @@ void PhysicsWorld::refreshBodyPlacement(BodyRecord& b, bool forStep) {
         const btTransform pose = objectPose(b) * b.comOffset;
         body.setWorldTransform(pose);
         body.setInterpolationWorldTransform(pose);
+        body.updateInertiaTensor();
         if (!body.isKinematicObject()) body.activate(true);
         if (b.inWorld) m_world->updateSingleAabb(&body);
         b.stamp = stamp;
