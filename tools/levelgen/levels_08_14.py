@@ -35,7 +35,7 @@ def track_8(road):
     road.stretch(7, border_first=True)   # x 27..55
     road.pit(4)
     road.stretch(5, border_first=True)   # x 59..79
-    road.bump(8, 2)                       # the hump...
+    road.bump(11, 2)                      # the hump, steep enough to throw a fast car too...
     hump = road.x
     road.stretch(9)                       # ...and the standing blade beyond it
     road.edge()
