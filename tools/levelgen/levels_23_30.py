@@ -91,7 +91,8 @@ def track_23(road):
 
 def track_24(road):
     # Glove down: each hazard has a jump platform before it; a punch into the platform hops the car
-    # over a pit, over a saw standing in the road, over a last pit down to the finish.
+    # over a pit, over a saw standing in the road, over a last pit down to the finish. A saw hangs
+    # high over the first pit, above a punched hop: a car that only bounces along flies into it.
     road.stretch(5)                       # x 0..20
     plats = [platform(8, 0)]
     road.pit(7)
@@ -104,7 +105,7 @@ def track_24(road):
     road.y -= 1.0
     road.stretch(4, border_first=True)
     road.edge()
-    objects = [features.saw(saw_x, TOP - 0.2, name="saw_in_road")]
+    objects = [features.saw(saw_x, TOP - 0.2, name="saw_in_road"), features.saw(23.5, TOP + 3.3, name="saw_over_pit")]
     objects += arc(18, 1.4, 28, 1.2, 1.2, 3) + arc(saw_x - 5, 1.4, saw_x + 5, 1.4, 1.3, 3)
     objects += arc(66, 1.4, 76, 0.4, 1.2, 3)
     return on_poles({"coins": [], "crates": [], "finish": road.x - 4, "walls": [], "platforms": plats,
