@@ -116,10 +116,13 @@ def track_25(road):
     # Moving bridges: two wide pits, each closed by a pair of platforms that rise, rest and sink
     # again, the second bridge a second and a half behind the first; the car must cross each one
     # while it is up (the player picks the moment to start), and the long last pit needs the firework.
+    # A saw hangs high over each bridge: a car that bounces over the pits instead of driving the
+    # bridges flies into it.
     road.stretch(4)                       # x 0..16
     objects = []
-    for start in (-3.0, -6.0):
+    for k, start in enumerate((-3.0, -6.0)):
         road.pit(8.4)
+        objects.append(features.saw(road.x - 4.2, TOP + 3.3, name=f"saw_over_bridge_{k + 1}"))
         for dx in (-6.2, -2.2):
             objects.append(features.mover(road.x + dx, start, lower=-3.0, upper=0.0, direction=features.UP,
                                           speed=0.04, pause=2.5))
@@ -130,7 +133,7 @@ def track_25(road):
     road.stretch(5, border_first=True)
     road.edge()
     objects += coins_over(0, [30, 31, 54, 55]) + arc(lip, 1.6, lip + 24, -0.4, 2.0, 5)
-    return {"coins": [6, 7, 8], "crates": [], "finish": road.x - 4, "objects": objects}
+    return on_poles({"coins": [6, 7, 8], "crates": [], "finish": road.x - 4, "objects": objects}, road)
 
 
 def track_26(road):
