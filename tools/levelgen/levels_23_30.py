@@ -188,7 +188,8 @@ def track_27(road):
 
 def track_28(road):
     # Two gloves: a downward one hops the pits from jump platforms, a forward one punches through the
-    # tall crate walls that stand on each landing; the player switches between them.
+    # tall crate walls that stand on each landing; the player switches between them. A saw hangs just
+    # above each wall, so a car gets past only by punching through, never by bouncing over.
     road.stretch(4)                       # x 0..16
     plats = [platform(5, 0)]
     objects = []
@@ -197,13 +198,15 @@ def track_28(road):
         land = road.x
         road.stretch(6, border_first=True)
         objects += wall(land + 9, 0.0, high=4)
+        objects.append(features.saw(land + 9, TOP + 5.5, name=f"saw_over_wall_{k + 1}"))
         objects += arc(land - 9, 1.4, land + 1, 1.2, 1.2, 3) + coins_over(0.0, [land + 12, land + 13])
         if k == 0:
             plats.append(platform(road.x - 11, 0))
     road.stretch(2)
     road.edge()
     # An empty "walls" list gives the level the glove's tuning without the plain walls.
-    return {"coins": [], "crates": [], "finish": road.x - 4, "objects": objects, "walls": [], "platforms": plats}
+    return on_poles({"coins": [], "crates": [], "finish": road.x - 4, "objects": objects, "walls": [],
+                     "platforms": plats}, road)
 
 
 def track_29(road):
