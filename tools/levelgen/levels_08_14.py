@@ -6,6 +6,7 @@ Each track function lays its road on a make_levels.Road and returns what stands 
 levelgen.first_levels and levelgen.features).
 """
 from levelgen import features
+from levelgen.levels_23_30 import on_poles
 from levelgen.solution import build
 
 TOP = 0.25          # the road's top where it is flat, above the road's y
@@ -107,8 +108,8 @@ def track_11(road):
         road.stretch(far, border_first=True)
     road.edge()
     # The second row of coins hangs over the first pit, where a good hop carries the car.
-    return {"coins": [8, 9, 10], "crates": [], "objects": coins([40, 41, 42], 1.0) + coins([82, 83, 84], road.y) + curtain,
-            "platforms": plats, "walls": [], "finish": road.x - 4}
+    return on_poles({"coins": [8, 9, 10], "crates": [], "objects": coins([40, 41, 42], 1.0) + coins([82, 83, 84], road.y)
+                     + curtain, "platforms": plats, "walls": [], "finish": road.x - 4}, road)
 
 
 def track_12(road):
