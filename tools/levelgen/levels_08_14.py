@@ -108,8 +108,9 @@ def track_11(road):
         road.stretch(far, border_first=True)
     road.edge()
     # The second row of coins hangs over the first pit, where a good hop carries the car.
-    return on_poles({"coins": [8, 9, 10], "crates": [], "objects": coins([40, 41, 42], 1.0) + coins([82, 83, 84], road.y)
-                     + curtain, "platforms": plats, "walls": [], "finish": road.x - 4}, road)
+    objects = coins([40, 41, 42], 1.0) + coins([82, 83, 84], road.y) + curtain
+    return on_poles({"coins": [8, 9, 10], "crates": [], "objects": objects, "platforms": plats, "walls": [],
+                     "finish": road.x - 4}, road)
 
 
 def track_12(road):
@@ -209,7 +210,7 @@ LEVELS = {
              teaches="milestone: the big jump; fire a firework up the climb, or open the umbrella and glide",
              umbrella_closed=True),
     11: dict(track=track_11, cases=PUNCH_11,
-             features="two jump platforms, each before a long pit to a higher road, coins over a pit",
+             features="two jump platforms, each before a long pit to a higher road, high saws over the second, coins",
              teaches="jump platforms: punch the road with a downward glove on the tiles to hop the pit"),
     12: dict(track=track_12, cases=LIFT_12,
              features="three humps, a pit below a high ledge, a slope down, coins",
