@@ -6,6 +6,7 @@ Each track function lays its road on a make_levels.Road and returns what stands 
 levelgen.first_levels and levelgen.features).
 """
 from levelgen import features
+from levelgen.levels_23_30 import on_poles
 from levelgen.solution import build
 
 TOP = 0.25          # the road's top where it is flat, above the road's y
@@ -92,18 +93,24 @@ PIT_11 = 10         # each pit of level 11: too long to drive over, short enough
 
 def track_11(road):
     # Jump platforms: the numbered tiles mark where a downward glove should punch the road, so the
-    # car hops over the long pit behind them onto the higher far side. Twice.
+    # car hops over the long pit behind them onto the higher far side. Twice. A column of saws hangs
+    # over the second pit above a punched hop: a car that bounces off the platform without a punch
+    # flies too high and into it.
     road.stretch(9)                       # x 0..36, the last twelve the jump platform
-    plats = []
-    for far in (6, 7):
+    plats, curtain = [], []
+    for k, far in enumerate((6, 7)):
         plats.append({"position": [road.x - 12, road.y, 4], "rotation": [0, 0, 0]})
+        if k == 1:
+            curtain = [features.saw(road.x + PIT_11 / 2, road.y + TOP + 3.3 + 1.8 * i, f"saw_over_pit_{i + 1}")
+                       for i in range(5)]
         road.pit(PIT_11)
         road.y += 0.5
         road.stretch(far, border_first=True)
     road.edge()
     # The second row of coins hangs over the first pit, where a good hop carries the car.
-    return {"coins": [8, 9, 10], "crates": [], "objects": coins([40, 41, 42], 1.0) + coins([82, 83, 84], road.y),
-            "platforms": plats, "walls": [], "finish": road.x - 4}
+    objects = coins([40, 41, 42], 1.0) + coins([82, 83, 84], road.y) + curtain
+    return on_poles({"coins": [8, 9, 10], "crates": [], "objects": objects, "platforms": plats, "walls": [],
+                     "finish": road.x - 4}, road)
 
 
 def track_12(road):
@@ -203,7 +210,7 @@ LEVELS = {
              teaches="milestone: the big jump; fire a firework up the climb, or open the umbrella and glide",
              umbrella_closed=True),
     11: dict(track=track_11, cases=PUNCH_11,
-             features="two jump platforms, each before a long pit to a higher road, coins over a pit",
+             features="two jump platforms, each before a long pit to a higher road, high saws over the second, coins",
              teaches="jump platforms: punch the road with a downward glove on the tiles to hop the pit"),
     12: dict(track=track_12, cases=LIFT_12,
              features="three humps, a pit below a high ledge, a slope down, coins",

@@ -91,7 +91,8 @@ def track_23(road):
 
 def track_24(road):
     # Glove down: each hazard has a jump platform before it; a punch into the platform hops the car
-    # over a pit, over a saw standing in the road, over a last pit down to the finish.
+    # over a pit, over a saw standing in the road, over a last pit down to the finish. A saw hangs
+    # high over the first pit, above a punched hop: a car that only bounces along flies into it.
     road.stretch(5)                       # x 0..20
     plats = [platform(8, 0)]
     road.pit(7)
@@ -104,7 +105,7 @@ def track_24(road):
     road.y -= 1.0
     road.stretch(4, border_first=True)
     road.edge()
-    objects = [features.saw(saw_x, TOP - 0.2, name="saw_in_road")]
+    objects = [features.saw(saw_x, TOP - 0.2, name="saw_in_road"), features.saw(23.5, TOP + 3.3, name="saw_over_pit")]
     objects += arc(18, 1.4, 28, 1.2, 1.2, 3) + arc(saw_x - 5, 1.4, saw_x + 5, 1.4, 1.3, 3)
     objects += arc(66, 1.4, 76, 0.4, 1.2, 3)
     return on_poles({"coins": [], "crates": [], "finish": road.x - 4, "walls": [], "platforms": plats,
@@ -115,10 +116,13 @@ def track_25(road):
     # Moving bridges: two wide pits, each closed by a pair of platforms that rise, rest and sink
     # again, the second bridge a second and a half behind the first; the car must cross each one
     # while it is up (the player picks the moment to start), and the long last pit needs the firework.
+    # A saw hangs high over each bridge: a car that bounces over the pits instead of driving the
+    # bridges flies into it.
     road.stretch(4)                       # x 0..16
     objects = []
-    for start in (-3.0, -6.0):
+    for k, start in enumerate((-3.0, -6.0)):
         road.pit(8.4)
+        objects.append(features.saw(road.x - 4.2, TOP + 3.3, name=f"saw_over_bridge_{k + 1}"))
         for dx in (-6.2, -2.2):
             objects.append(features.mover(road.x + dx, start, lower=-3.0, upper=0.0, direction=features.UP,
                                           speed=0.04, pause=2.5))
@@ -129,7 +133,7 @@ def track_25(road):
     road.stretch(5, border_first=True)
     road.edge()
     objects += coins_over(0, [30, 31, 54, 55]) + arc(lip, 1.6, lip + 24, -0.4, 2.0, 5)
-    return {"coins": [6, 7, 8], "crates": [], "finish": road.x - 4, "objects": objects}
+    return on_poles({"coins": [6, 7, 8], "crates": [], "finish": road.x - 4, "objects": objects}, road)
 
 
 def track_26(road):
@@ -184,7 +188,8 @@ def track_27(road):
 
 def track_28(road):
     # Two gloves: a downward one hops the pits from jump platforms, a forward one punches through the
-    # tall crate walls that stand on each landing; the player switches between them.
+    # tall crate walls that stand on each landing; the player switches between them. A saw hangs just
+    # above each wall, so a car gets past only by punching through, never by bouncing over.
     road.stretch(4)                       # x 0..16
     plats = [platform(5, 0)]
     objects = []
@@ -193,13 +198,15 @@ def track_28(road):
         land = road.x
         road.stretch(6, border_first=True)
         objects += wall(land + 9, 0.0, high=4)
+        objects.append(features.saw(land + 9, TOP + 5.5, name=f"saw_over_wall_{k + 1}"))
         objects += arc(land - 9, 1.4, land + 1, 1.2, 1.2, 3) + coins_over(0.0, [land + 12, land + 13])
         if k == 0:
             plats.append(platform(road.x - 11, 0))
     road.stretch(2)
     road.edge()
     # An empty "walls" list gives the level the glove's tuning without the plain walls.
-    return {"coins": [], "crates": [], "finish": road.x - 4, "objects": objects, "walls": [], "platforms": plats}
+    return on_poles({"coins": [], "crates": [], "finish": road.x - 4, "objects": objects, "walls": [],
+                     "platforms": plats}, road)
 
 
 def track_29(road):
@@ -261,10 +268,10 @@ LEVELS = {
              features="three pits up to ever higher ledges under ceilings of saws, coins",
              teaches="propeller in short bursts: lift onto each ledge, off before the saws"),
     24: dict(track=track_24, cases=wheels_and(("glove", "down", 1)),
-             features="three jump platforms: before a pit, a saw in the road, a pit down to the finish",
+             features="three jump platforms: before a pit under a high saw, a saw in the road, a pit down to the finish",
              teaches="a downward glove punched on a jump platform hops the car over what lies ahead"),
     25: dict(track=track_25, cases=wheels_and(("firework", "right", 1)),
-             features="two moving bridges over pits, a long last pit, coins",
+             features="two moving bridges over pits under high saws, a long last pit, coins",
              teaches="switch the wheels on as the bridges rise, then fire over the last pit"),
     26: dict(track=track_26, cases=wheels_and(("glove", "right", 1), ("umbrella", "", 1)),
              features="long flat run to a cliff, a tall crate wall at its edge, very long pit (zoom), saw gate on the landing",
@@ -273,7 +280,7 @@ LEVELS = {
              features="ramp to a cliff, a ledge below closed by a saw gate, a wide drop (zoom), a second gate",
              teaches="umbrella three times: close to land on the ledge, open to glide, close before the gate"),
     28: dict(track=track_28, cases=wheels_and(("glove", "down", 1), ("glove", "right", 1)),
-             features="two pits with jump platforms before them, a tall crate wall on each landing, coins",
+             features="two pits with jump platforms before them, a tall crate wall under a saw on each landing, coins",
              teaches="two gloves in turn: punch down on the platform to hop, punch forward through the wall"),
     29: dict(track=track_29, cases=wheels_and(("firework", "right", 1), ("propeller", "", 1)),
              features="long pit to a high far side roofed with saws, slope down, coins",
