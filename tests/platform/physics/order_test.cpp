@@ -106,8 +106,8 @@ TEST_F(OrderTest, AfterAHierarchyEditBodiesStepInTheOrderOfASceneBuiltThatWay) {
             c.edit(b, engine);
             steps(2);
             edited = bulletOrder();
-            for (auto& [label, o] : b)
-                if (o->transform().parent() == nullptr) engine.destroy(o);
+            // The edit may have removed one of them: only what is still in the scene is cleared.
+            for (SceneObject* r : engine.roots()) engine.destroy(r);
             steps(1);
         }
         build(c.after, true);
