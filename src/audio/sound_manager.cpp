@@ -12,13 +12,8 @@ namespace {
 // Asked by most cues and every frame: the setting is read again only once the profile may have
 // changed.
 bool soundOn() {
-    static uint64_t readAt = 0;
-    static bool on = false;
-    if (const uint64_t revision = prefs().revision(); revision != readAt) {
-        on = prefs().getInt("sound") == 1;
-        readAt = revision;
-    }
-    return on;
+    static ProfileValue<bool> on;
+    return on.get(prefs(), [] { return prefs().getInt("sound") == 1; });
 }
 
 // A throttled cue may play when its flag is still clear; playing sets it until the frame tick.

@@ -230,14 +230,13 @@ void PvpCar::frameTick() {
     // The enemy aims by the player's lead and by the player's recent good punches.
     if (playerSide() || !Vehicle::me || !Enemy::me) return;
     const float lead = (Vehicle::me->transform().position().x - Enemy::me->transform().position().x) / 100;
-    if (const uint64_t revision = prefs().revision(); revision != m_punchesReadAt) {
-        float mean = 0;
+    const float mean = m_punchMean.get(prefs(), [] {
+        float sum = 0;
         for (int k = 1; k <= 10; ++k)
-            mean += prefs().getFloat("punch_" + std::to_string(k), 4.0f);
-        m_punchMean = mean / 10;
-        m_punchesReadAt = revision;
-    }
-    currentBonus = enemyAim(lead, m_punchMean);
+            sum += prefs().getFloat("punch_" + std::to_string(k), 4.0f);
+        return sum / 10;
+    });
+    currentBonus = enemyAim(lead, mean);
 }
 
 void PvpCar::waitForWheels() {

@@ -112,10 +112,7 @@ private:
     bool m_countdownStarted = false;
     bool m_cannotDrive = false;
     double m_playSince = -1; // game time the player's car was started, while it waits for its wheels
-    // The mean of the player's last ten punches as the profile held them at m_punchesReadAt
-    // (PrefsStore::revision(); 0: not read yet).
-    float m_punchMean = 0;
-    uint64_t m_punchesReadAt = 0;
+    ProfileValue<float> m_punchMean; // the mean of the player's last ten punches
     Ref<WorldGeneration> world; // the road's bounds
 
     Transform* pivot() const;

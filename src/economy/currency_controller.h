@@ -15,17 +15,11 @@ public:
     void onFirstFrame() override { frameTick(); }
     void frameTick() override {
         if (!coins) return;
-        // The balance is read again only once the profile may have changed.
-        if (const uint64_t revision = prefs().revision(); revision != m_readAt) {
-            m_text = std::to_string(prefs().getInt("money"));
-            m_readAt = revision;
-        }
-        coins->text = m_text;
+        coins->text = m_balance.get(prefs(), [] { return std::to_string(prefs().getInt("money")); });
     }
 
 private:
-    std::string m_text;
-    uint64_t m_readAt = 0; // PrefsStore::revision() when the balance was read; 0: not yet
+    ProfileValue<std::string> m_balance; // the balance as shown
 };
 
 } // namespace game

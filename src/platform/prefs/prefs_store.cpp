@@ -632,10 +632,7 @@ void PrefsStore::setCurrent(PrefsStore* store) {
 
 PrefsStore::OpenResult PrefsStore::open(const std::string& path) {
     close();
-    struct Changed {
-        const PrefsStore& store;
-        ~Changed() { store.changed(); }
-    } changedAtEnd{*this};
+    const ChangedOnExit changedAtEnd{*this};
     OpenResult result;
     if (path.empty()) {
         result.error = "no place for the profile: neither XDG_DATA_HOME nor HOME is set";
@@ -1075,10 +1072,7 @@ bool PrefsStore::write(const std::string& key, const Value& value) {
 
 bool PrefsStore::transaction(const std::function<void()>& writes) {
     // A group that fails takes its writes back: what was read inside it may be gone.
-    struct Changed {
-        const PrefsStore& store;
-        ~Changed() { store.changed(); }
-    } changedAtEnd{*this};
+    const ChangedOnExit changedAtEnd{*this};
     if (m_transactionDepth > 0) {
         ++m_transactionDepth;
         writes();

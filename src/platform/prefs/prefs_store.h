@@ -138,6 +138,11 @@ private:
     sqlite3_stmt* lookUp(const std::string& key, Kind kind) const;
 
     void changed() const { m_revision = ++s_revisions; }
+    // Moves the revision on when it goes out of scope, however the work it guards ends.
+    struct ChangedOnExit {
+        const PrefsStore& store;
+        ~ChangedOnExit() { store.changed(); }
+    };
 
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_dataVersion = nullptr;
@@ -157,6 +162,23 @@ private:
     bool m_keepWhileLocked = false;   // keepWritesWhileLocked() was called
     bool m_keepingGroup = false;      // the open transaction's writes are being kept, not written
     std::unique_ptr<Kept> m_kept;
+};
+
+// A value worked out from the profile and kept by its reader until the store's revision moves:
+// for what is asked every frame.
+template <class T> class ProfileValue {
+public:
+    template <class Read> const T& get(const PrefsStore& store, Read&& read) {
+        if (const std::uint64_t revision = store.revision(); revision != m_readAt) {
+            m_value = read();
+            m_readAt = revision;
+        }
+        return m_value;
+    }
+
+private:
+    T m_value{};
+    std::uint64_t m_readAt = 0; // the revision it was worked out at; 0: not yet (revisions start at 1)
 };
 
 } // namespace sm
